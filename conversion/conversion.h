@@ -1,0 +1,98 @@
+// The sheet conversion: for every sheet named in a list file, read its
+// registration table (sheet name + ".tab"), compute the pixel sizes and the
+// shifted upper-left origin, and write its world file (sheet name + ".TFW").
+#ifndef KORVELD_CONVERSION_CONVERSION_H_
+#define KORVELD_CONVERSION_CONVERSION_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "runtime/channels.h"
+#include "runtime/real_arith.h"
+
+namespace korveld {
+
+// Channel numbers of the run.
+inline constexpr int kListChannel = 1;  // shift.txt while loading, then the list
+inline constexpr int kRegistrationChannel = 2;
+inline constexpr int kWorldFileChannel = 3;
+
+// ---- Shift table ---------------------------------------------------------
+
+struct ShiftEntry {
+  std::string key;  // compared whole with the first 4 bytes of a sheet name
+  Single dy = 0;    // added to the origin's y
+  Single dx = 0;    // added to the origin's x
+};
+
+// The current shift; it keeps its value from sheet to sheet until another
+// sheet finds a row.
+struct Shift {
+  Single dy = 0;
+  Single dx = 0;
+};
+
+struct ShiftTable {
+  // Rows 1 to 100 are loaded; row 0 is never used and row 101 never filled,
+  // so the lookup, which scans to the count, always ends on an empty row.
+  static constexpr int kMostRecords = 100;
+  std::array<ShiftEntry, kMostRecords + 2> rows;
+  // Where loading stopped: records read + 1, or 101 after 100 records.
+  Single count = 0;
+};
+
+// Loads "shift.txt" on the list channel, prints the count and a line end on
+// the screen, and closes the channel. 3 records -> " 4 ".
+void load_shift_table(Channels& channels, ShiftTable& table);
+
+// Sets `shift` from the first row whose key equals the first 4 bytes of
+// `sheet_name`; without a match `shift` keeps its value.
+void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
+                   Shift& shift);
+
+// ---- Registration table --------------------------------------------------
+
+struct ControlPoint {
+  Single x = 0;   // map coordinate, the column value times 1000
+  Single y = 0;
+  Single px = 0;  // pixel column
+  Single py = 0;  // pixel row
+};
+
+struct GeoReference {
+  Single pixel_size_x = 0;
+  Single pixel_size_y = 0;
+  Single origin_x = 0;
+  Single origin_y = 0;
+};
+
+// The four control points of a registration line, cut from fixed columns.
+std::array<ControlPoint, 4> read_control_points(std::string_view line);
+
+// Pixel sizes from points 1 and 3 (x) and 1 and 2 (y); the origin is point
+// 1 plus the shift.
+GeoReference compute_georeference(const std::array<ControlPoint, 4>& points,
+                                  Shift shift);
+
+// Reads the first line of the registration table open on `channel` and
+// computes its GeoReference. `line` is scratch space kept by the caller.
+GeoReference read_registration(Channels& channels, int channel, Shift shift,
+                               std::string& line);
+
+// ---- World file ----------------------------------------------------------
+
+// Prints the six lines of a world file and the closing 1Ah line to
+// `channel`.
+void write_world_file(Channels& channels, int channel,
+                      const GeoReference& reference);
+
+// ---- Driver --------------------------------------------------------------
+
+// The whole run: asks for the list file (or takes `typed_answer`), loads
+// the shift table and converts every listed sheet, at most 5000.
+void run_conversion(Channels& channels, const std::string* typed_answer);
+
+}  // namespace korveld
+
+#endif  // KORVELD_CONVERSION_CONVERSION_H_

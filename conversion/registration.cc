@@ -1,0 +1,66 @@
+#include "conversion/conversion.h"
+#include "runtime/number_text.h"
+#include "runtime/strings.h"
+#include "runtime/text_input.h"
+
+namespace korveld {
+namespace {
+
+// Columns (1-based) of point 1; each further point starts 59 columns on.
+constexpr int kFirstX = 106;
+constexpr int kFirstY = 117;
+constexpr int kFirstPixelColumn = 130;
+constexpr int kFirstPixelRow = 139;
+constexpr int kPointStep = 59;
+constexpr int kCoordinateWidth = 10;
+constexpr int kPixelWidth = 8;
+// Map coordinates are written in kilometres and used in metres.
+constexpr double kMetresPerKilometre = 1000;
+
+Single coordinate(std::string_view line, int start) {
+  return store_product(
+      text_to_number(mid_part(line, start, kCoordinateWidth)),
+      kMetresPerKilometre);
+}
+
+Single pixel(std::string_view line, int start) {
+  return store_single(text_to_number(mid_part(line, start, kPixelWidth)));
+}
+
+}  // namespace
+
+std::array<ControlPoint, 4> read_control_points(std::string_view line) {
+  std::array<ControlPoint, 4> points;
+  for (int k = 0; k < 4; ++k) {
+    int offset = k * kPointStep;
+    ControlPoint& point = points[static_cast<std::size_t>(k)];
+    point.x = coordinate(line, kFirstX + offset);
+    point.y = coordinate(line, kFirstY + offset);
+    point.px = pixel(line, kFirstPixelColumn + offset);
+    point.py = pixel(line, kFirstPixelRow + offset);
+  }
+  return points;
+}
+
+GeoReference compute_georeference(const std::array<ControlPoint, 4>& points,
+                                  Shift shift) {
+  const ControlPoint& p1 = points[0];
+  const ControlPoint& p2 = points[1];
+  const ControlPoint& p3 = points[2];
+  GeoReference reference;
+  reference.pixel_size_x = store_single(
+      divide(Extended{p3.x} - p1.x, Extended{p3.px} - p1.px));
+  reference.pixel_size_y = store_single(
+      divide(Extended{p1.y} - p2.y, Extended{p2.py} - p1.py));
+  reference.origin_x = store_single(Extended{p1.x} + shift.dx);
+  reference.origin_y = store_single(Extended{p1.y} + shift.dy);
+  return reference;
+}
+
+GeoReference read_registration(Channels& channels, int channel, Shift shift,
+                               std::string& line) {
+  read_line(channels.select_input(channel), line);
+  return compute_georeference(read_control_points(line), shift);
+}
+
+}  // namespace korveld

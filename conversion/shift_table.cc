@@ -1,0 +1,40 @@
+#include "conversion/conversion.h"
+#include "runtime/print.h"
+#include "runtime/strings.h"
+#include "runtime/text_input.h"
+
+namespace korveld {
+
+void load_shift_table(Channels& channels, ShiftTable& table) {
+  channels.open_channel("shift.txt", kListChannel, kDefaultRecordLength,
+                        ChannelMode::kInput);
+  const Single last = ShiftTable::kMostRecords;
+  Single row = 1;
+  for (; row <= last; row = next_count(row)) {
+    if (channels.at_end_of_file(kListChannel)) break;
+    Channel& input = channels.select_input(kListChannel);
+    ShiftEntry& entry = table.rows[static_cast<std::size_t>(to_index(row))];
+    read_string_field(input, entry.key);
+    read_real_field(input, entry.dy);
+    read_real_field(input, entry.dx);
+  }
+  table.count = row;
+  print_real(channels.screen(), table.count, Separator::kEndOfStatement);
+  channels.close_channel(kListChannel);
+}
+
+void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
+                   Shift& shift) {
+  std::string_view prefix = left_part(sheet_name, 4);
+  for (Single row = 1; row <= table.count; row = next_count(row)) {
+    const ShiftEntry& entry =
+        table.rows[static_cast<std::size_t>(to_index(row))];
+    if (strings_equal(prefix, entry.key)) {
+      shift.dy = entry.dy;
+      shift.dx = entry.dx;
+      return;
+    }
+  }
+}
+
+}  // namespace korveld

@@ -1,0 +1,140 @@
+// File channels: numbered files and devices for input and print statements.
+//
+// A disk file opened for output is written under a temporary name in its
+// folder and takes its real name when its channel is closed normally, so an
+// earlier file of that name stays as it was until the new one is complete,
+// and a run that fails leaves no half-written file behind.
+#ifndef KORVELD_RUNTIME_CHANNELS_H_
+#define KORVELD_RUNTIME_CHANNELS_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "runtime/console.h"
+#include "runtime/dos_name.h"
+#include "runtime/errors.h"
+#include "runtime/file_system.h"
+#include "runtime/folder_index.h"
+#include "runtime/print_target.h"
+
+namespace korveld {
+
+enum class ChannelMode { kInput = 1, kOutput = 2 };
+
+// How the run ends, for close_all_channels().
+enum class RunEnd {
+  kNormal,  // output channels are completed
+  kFailed,  // unfinished output is removed; earlier files stay as they were
+};
+
+inline constexpr int kDefaultRecordLength = -1;
+inline constexpr int kEndOfData = -1;
+
+// kHostDevice is a name that turned out to be a host device, such as
+// "/dev/null": it is used unbuffered and never replaced.
+enum class Device { kDisk, kKeyboard, kScreen, kSerial, kPrinter, kHostDevice };
+
+class Channel final : public PrintTarget {
+ public:
+  static constexpr std::size_t kDiskBufferSize = 512;
+
+  // The next input byte without taking it, or kEndOfData at the end of the
+  // data: the end of the file, or a 1Ah byte in a disk file, after which
+  // nothing more is ever read.
+  int peek_byte();
+  // Takes the byte that peek_byte() returned.
+  void skip_byte() { ++position_; }
+
+  void write_bytes(std::string_view bytes) override;
+
+  bool is_open() const { return open_; }
+  ChannelMode mode() const { return mode_; }
+  Device device() const { return device_; }
+  bool is_disk_file() const { return device_ == Device::kDisk; }
+
+ private:
+  friend class Channels;
+
+  void fill();
+  void flush();
+  // Closes the handle and removes unfinished output.
+  void discard();
+  // Discards the channel, then raises the error.
+  [[noreturn]] void fail(int number, ErrorSite site);
+
+  FileSystem* file_system_ = nullptr;
+  Console* console_ = nullptr;
+  bool open_ = false;
+  ChannelMode mode_ = ChannelMode::kInput;
+  Device device_ = Device::kDisk;
+  int handle_ = -1;
+  bool data_available_ = false;
+  std::size_t buffer_size_ = kDiskBufferSize;
+  std::size_t count_ = 0;
+  std::size_t position_ = 0;
+  // Identity of the host file, for the check that a file is not opened for
+  // output twice. A new output file has none yet; its target path is used.
+  bool has_identity_ = false;
+  FileInfo identity_;
+  std::string target_path_;     // output: the file the data replaces
+  std::size_t target_file_start_ = 0;
+  bool target_is_new_ = false;
+  std::string temporary_path_;  // output: where the data is written until close
+  std::array<char, kDiskBufferSize> buffer_;
+};
+
+class Channels {
+ public:
+  static constexpr int kHighestChannel = 255;
+
+  Channels(FileSystem& file_system, Console& console);
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  // Opens `name` on channel `number`, checking in this order: an empty name
+  // (52), a device name such as "KYBD:" (68 if unavailable, 54 in a mode it
+  // does not allow), the DOS name rules (64, 68), the channel number (52),
+  // a channel already open (55), the record length (5), and for output the
+  // same file open on any channel (55). Host failures map to 53, 75, 70, 76,
+  // 67, 57.
+  void open_channel(std::string_view name, int number, int record_length,
+                    ChannelMode mode);
+  // Completes and closes a channel; a channel that is not open is ignored.
+  void close_channel(int number);
+  // True when an input channel has no more data. 52 when not open, 54 for
+  // an output channel.
+  bool at_end_of_file(int number);
+  // The channel for an input statement: 52 when not open, 62 for output.
+  Channel& select_input(int number);
+  // The channel for a print statement: 52 when not open, 54 for input.
+  PrintTarget& select_output(int number);
+  PrintTarget& screen() { return console_; }
+  Console& console() { return console_; }
+
+  void close_all_channels(RunEnd end);
+
+ private:
+  Channel& open_slot(int number, int record_length);
+  Channel& existing(int number);
+  void open_device(Channel& channel, Device device, ChannelMode mode,
+                   std::string_view name);
+  void open_disk_input(Channel& channel);
+  void open_disk_output(Channel& channel);
+  void release(Channel& channel, bool keep_output);
+  bool is_open_elsewhere(const Channel& candidate, bool exists,
+                         const FileInfo& target) const;
+
+  FileSystem& file_system_;
+  Console& console_;
+  FolderIndex folders_;
+  FileName name_;
+  std::string folder_;
+  std::string path_;
+  std::array<Channel, kHighestChannel + 1> channels_;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_CHANNELS_H_

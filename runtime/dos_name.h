@@ -1,0 +1,56 @@
+// DOS file names: the checks a name must pass before it is opened, and the
+// 8.3 short form that DOS stores.
+#ifndef KORVELD_RUNTIME_DOS_NAME_H_
+#define KORVELD_RUNTIME_DOS_NAME_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korveld {
+
+// A disk file name checked against the DOS rules and turned into a host
+// path. Components are kept as written (the host resolves letter case and
+// short forms later); "." components are dropped and ".." removes the
+// component before it.
+struct FileName {
+  std::string host_path;      // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
+  std::size_t file_start = 0;  // where the last component begins
+
+  std::string_view folder() const {  // "maps/", "/data/", "" for the current
+    return std::string_view(host_path).substr(0, file_start);
+  }
+  std::string_view file() const {
+    return std::string_view(host_path).substr(file_start);
+  }
+};
+
+// Checks `name` and fills `out`; raises 64 "Bad file name" or, for a drive
+// other than the current drive C:, 68 "Device unavailable".
+//   "a1.tab"          -> "a1.tab"
+//   "maps\\a1.tab"    -> "maps/a1.tab"
+//   "c:\\maps\\a1"    -> "/maps/a1"
+//   "x\\..\\a1.tab"   -> "a1.tab"
+//   "a+b.tab", "a.b.c", ".tab", "a*", "\\..\\a" -> error 64
+//   "d:a1.tab"        -> error 68
+// Both '\' and '/' separate components. The DOS length limit of 129
+// characters applies to the full DOS path of the name ("C:\" and the short
+// forms of its components); the host's own path to the current folder is not
+// counted.
+void normalise_file_name(std::string_view name, FileName& out);
+
+// The 8.3 short form of one component: letters upper-cased, the base cut to
+// 8 characters and the extension to 3; a base longer than 8 characters
+// without a dot continues as the extension.
+//   "sheet.tab" -> "SHEET.TAB"   "longsheetname.tfw" -> "LONGSHEE.TFW"
+//   "abcdefghijk" -> "ABCDEFGH.IJK"   "a.tiff" -> "A.TIF"
+std::string short_form(std::string_view component);
+
+// Upper-cases the letters a to z only.
+char upper_case(char byte);
+// Upper-cases the letters a to z only, into `out`.
+void fold_case(std::string_view text, std::string& out);
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_DOS_NAME_H_

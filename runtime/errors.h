@@ -1,0 +1,67 @@
+// Run-time errors: the numbered failures of every run-time service.
+//
+// A service that fails calls raise_error(number, site). The exception
+// travels to the program entry, which writes the report and ends the run;
+// nothing in between catches it.
+#ifndef KORVELD_RUNTIME_ERRORS_H_
+#define KORVELD_RUNTIME_ERRORS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korveld {
+
+// The place in the program's code that raised an error. The report shows it
+// as segment:offset; each run-time service has an offset of its own so that
+// a report tells which kind of operation failed and stays the same from run
+// to run.
+enum class ErrorSite : std::uint16_t {
+  kOpenChannel = 0x0112,
+  kCloseChannel = 0x0186,
+  kEndOfFileTest = 0x01C4,
+  kSelectChannel = 0x01F2,
+  kReadData = 0x0238,
+  kWriteData = 0x0274,
+  kFieldInput = 0x02B6,
+  kLineInput = 0x02F8,
+  kConsoleInput = 0x0330,
+  kTextToNumber = 0x036A,
+  kStringOperation = 0x03A4,
+  kArithmetic = 0x03DE,
+  kMemory = 0x0418,
+};
+
+class RuntimeError {
+ public:
+  RuntimeError(int number, ErrorSite site) : number_(number), site_(site) {}
+  int number() const { return number_; }
+  ErrorSite site() const { return site_; }
+
+ private:
+  int number_;
+  ErrorSite site_;
+};
+
+// Thrown when the user breaks the run (Ctrl-C) at the keyboard prompt.
+struct UserBreak {};
+
+[[noreturn]] void raise_error(int number, ErrorSite site);
+
+// The message of a run-time error number: 53 -> "File not found";
+// a number without a message -> "Unprintable error".
+std::string_view error_text(int number);
+
+// The report of a run-time error, exactly as written to the screen:
+// 53 -> "\r\nFile not found in module KORVELD  at address 1C3F:0112\r\n".
+std::string error_report(const RuntimeError& error);
+
+inline constexpr std::string_view kModuleName = "KORVELD ";
+inline constexpr std::uint16_t kCodeSegment = 0x1C3F;
+inline constexpr std::string_view kFinalPrompt =
+    "Hit any key to return to system";
+inline constexpr std::string_view kBreakText = "*Break*";
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_ERRORS_H_

@@ -1,0 +1,59 @@
+// Resolves DOS-style names to the host's entries, for data brought over
+// from a system whose file names ignore letter case and are cut to 8.3.
+//
+// Each folder's listing is read once, the first time one of its names needs
+// resolving, and kept for the rest of the run; entries that the run itself
+// creates are added to it. Nothing is rescanned per file.
+#ifndef KORVELD_RUNTIME_FOLDER_INDEX_H_
+#define KORVELD_RUNTIME_FOLDER_INDEX_H_
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/file_system.h"
+
+namespace korveld {
+
+class FolderIndex {
+ public:
+  explicit FolderIndex(FileSystem& file_system) : file_system_(file_system) {}
+
+  // The host form of a folder path as written ("" the current folder, else
+  // ending in '/'): each component as written where it exists, else the
+  // entry that find_entry() names. 0 and `resolved` set, or -errno.
+  //   "MAPS/" with a folder "maps" -> "maps/"
+  int resolve_folder(std::string_view written, std::string& resolved);
+
+  // The entry of `folder` (a resolved folder) that `name` means when no
+  // entry is called exactly that: one equal to it ignoring letter case, else
+  // one with the same 8.3 short form; the smallest such name when several
+  // qualify. nullptr when there is none.
+  //   "a1.tab" with an entry "A1.TAB" -> "A1.TAB"
+  //   "longsheetname.tab" with an entry "LONGSHEE.TAB" -> "LONGSHEE.TAB"
+  const std::string* find_entry(std::string_view folder, std::string_view name);
+
+  // Records an entry that this run created in `folder`.
+  void add_entry(std::string_view folder, std::string_view name);
+
+ private:
+  struct Listing {
+    std::unordered_map<std::string, std::string> by_folded_name;
+    std::unordered_map<std::string, std::string> by_short_form;
+  };
+
+  Listing& listing(std::string_view folder);
+  static void keep_smallest(std::unordered_map<std::string, std::string>& map,
+                            std::string key, std::string_view name);
+
+  FileSystem& file_system_;
+  std::unordered_map<std::string, Listing> listings_;
+  std::unordered_map<std::string, std::string> resolved_folders_;
+  std::vector<std::string> names_;
+  std::string key_;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_FOLDER_INDEX_H_

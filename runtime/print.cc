@@ -1,0 +1,60 @@
+#include "runtime/print.h"
+
+#include "runtime/number_text.h"
+
+namespace korveld {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void advance_column(PrintTarget& target, std::string_view bytes) {
+  for (char byte : bytes) {
+    unsigned char code = static_cast<unsigned char>(byte);
+    if (code >= 0x20) {
+      ++target.column;
+    } else if (code == '\r') {
+      target.column = 0;
+    }
+  }
+}
+
+// An item of `length` bytes starts a new line when it does not fit the rest
+// of a limited line; at column 0 it is written as it is.
+void make_room(PrintTarget& target, std::size_t length) {
+  if (target.width == kUnlimitedWidth || target.column == 0) return;
+  if (length >= 256 ||
+      static_cast<std::size_t>(target.width - target.column) < length) {
+    print_end_line(target);
+  }
+}
+
+void write_item(PrintTarget& target, std::string_view first,
+                std::string_view second, Separator separator) {
+  make_room(target, first.size() + second.size());
+  target.write_bytes(first);
+  advance_column(target, first);
+  if (!second.empty()) {
+    target.write_bytes(second);
+    advance_column(target, second);
+  }
+  if (separator == Separator::kEndOfStatement) print_end_line(target);
+}
+
+}  // namespace
+
+void print_text(PrintTarget& target, std::string_view text,
+                Separator separator) {
+  write_item(target, text, {}, separator);
+}
+
+void print_real(PrintTarget& target, Single value, Separator separator) {
+  RealText text = real_text(value);
+  write_item(target, text.view(), " ", separator);
+}
+
+void print_end_line(PrintTarget& target) {
+  target.write_bytes(kLineEnd);
+  target.column = 0;
+}
+
+}  // namespace korveld

@@ -1,0 +1,51 @@
+// Single-precision arithmetic with extended intermediates.
+//
+// Every stored number is a Single. Expressions are evaluated in Extended
+// (64-bit significand) from exactly loaded operands and rounded once, to
+// nearest with ties to even, when stored. Faults stop the run:
+//   0/0 (an invalid operation)          -> error 6 "Overflow"
+//   nonzero / 0                         -> error 11 "Division by zero"
+//   a value too large for a Single      -> error 6 "Overflow" at the store
+// Underflow and inexact results are silent: 1E-30 * 1E-20 stores as 0.
+#ifndef KORVELD_RUNTIME_REAL_ARITH_H_
+#define KORVELD_RUNTIME_REAL_ARITH_H_
+
+#include <cstdint>
+#include <limits>
+
+namespace korveld {
+
+using Single = float;
+using Extended = long double;
+
+static_assert(std::numeric_limits<Single>::is_iec559 &&
+                  std::numeric_limits<Single>::digits == 24,
+              "Single must be IEEE-754 binary32");
+static_assert(std::numeric_limits<Extended>::digits == 64 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384,
+              "Extended must be the 80-bit x87 format: other formats would "
+              "round intermediates differently");
+
+// Rounds an extended value to a Single as a store does.
+// 2.5L -> 2.5f; 1E39L -> error 6; 1E-50L -> 0.
+Single store_single(Extended value);
+
+// dividend / divisor in extended precision, raising 6 for 0/0 and 11 for a
+// nonzero value divided by zero.
+Extended divide(Extended dividend, Extended divisor);
+
+// A double scaled by a double constant (a map coordinate times 1000) and
+// stored: the product is formed in extended precision, then rounded once.
+// 3456.789 * 1000 -> 3456789f; 1E36 * 1000 -> error 6.
+Single store_product(double value, double factor);
+
+// A Single used as an array index: rounded to nearest, ties to even, into a
+// 16-bit signed integer. 2.5 -> 2, 3.5 -> 4; outside -32768..32767 -> error 6.
+std::int16_t to_index(Single value);
+
+// A counting loop's step: counter + 1 in extended precision, stored.
+Single next_count(Single counter);
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_REAL_ARITH_H_

@@ -1,0 +1,166 @@
+#include "runtime/text_input.h"
+
+#include "runtime/errors.h"
+#include "runtime/number_text.h"
+#include "runtime/print.h"
+#include "runtime/strings.h"
+
+namespace korveld {
+namespace {
+
+constexpr int kQuote = '"';
+
+// The typed line, read with the same field rules as a channel.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view line) : line_(line) {}
+  int peek_byte() const {
+    return at_ < line_.size() ? static_cast<unsigned char>(line_[at_])
+                              : kEndOfData;
+  }
+  void skip_byte() { ++at_; }
+  bool is_disk_file() const { return true; }
+
+ private:
+  std::string_view line_;
+  std::size_t at_ = 0;
+};
+
+enum class FieldKind { kString, kReal };
+
+template <class Source>
+void skip_spaces(Source& source) {
+  while (source.peek_byte() == ' ') source.skip_byte();
+}
+
+template <class Source>
+void take_line_end(Source& source) {
+  source.skip_byte();
+  if (source.is_disk_file() && source.peek_byte() == '\n') source.skip_byte();
+}
+
+// Scans one field that starts at the next byte into `out`, then takes what
+// follows the field.
+template <class Source>
+void scan_field(Source& source, FieldKind kind, std::string& out) {
+  out.clear();
+  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+    source.skip_byte();
+    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
+      source.skip_byte();
+      if (byte == kQuote) break;
+      out.push_back(static_cast<char>(byte));
+    }
+  } else {
+    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
+      if (byte == ',') {
+        source.skip_byte();
+        if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+        return;
+      }
+      if (byte == '\r') break;
+      if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) break;
+      source.skip_byte();
+      if (byte == 0) continue;
+      if (byte == '\n') {
+        while (source.peek_byte() == '\n') source.skip_byte();
+        if (source.peek_byte() == '\r') source.skip_byte();
+        continue;
+      }
+      out.push_back(static_cast<char>(byte));
+    }
+    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+  }
+  skip_spaces(source);
+  int next = source.peek_byte();
+  if (next == ',') {
+    source.skip_byte();
+  } else if (next == '\r') {
+    take_line_end(source);
+  } else if (next == '\n' && kind == FieldKind::kReal) {
+    source.skip_byte();
+  }
+}
+
+template <class Source>
+void read_field(Source& source, FieldKind kind, std::string& out) {
+  skip_spaces(source);
+  if (source.peek_byte() == kEndOfData) {
+    raise_error(62, ErrorSite::kFieldInput);
+  }
+  scan_field(source, kind, out);
+}
+
+}  // namespace
+
+void read_string_field(Channel& channel, std::string& target) {
+  read_field(channel, FieldKind::kString, target);
+}
+
+void read_real_field(Channel& channel, Single& target) {
+  std::string text;
+  read_field(channel, FieldKind::kReal, text);
+  target = store_single(text_to_number(text));
+}
+
+void read_line(Channel& channel, std::string& target) {
+  target.clear();
+  if (channel.peek_byte() == kEndOfData) raise_error(62, ErrorSite::kLineInput);
+  for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
+    channel.skip_byte();
+    if (byte == '\r') {
+      if (channel.is_disk_file() && channel.peek_byte() == '\n') {
+        channel.skip_byte();
+      }
+      return;
+    }
+    if (byte == 0) continue;
+    target.push_back(static_cast<char>(byte));
+    if (byte == '\n') {
+      while (channel.peek_byte() == '\n') {
+        target.push_back('\n');
+        channel.skip_byte();
+      }
+      if (channel.peek_byte() == '\r') {
+        target.push_back('\r');
+        channel.skip_byte();
+      }
+    }
+  }
+}
+
+void prompt_input(Console& console, std::string_view prompt,
+                  const std::string* typed_answer, std::string& target) {
+  print_text(console, prompt, Separator::kContinue);
+  std::string line;
+  bool echo = true;
+  if (typed_answer != nullptr) {
+    line = *typed_answer;
+  } else {
+    TypedLine status = console.read_typed_line(line);
+    echo = !console.input_is_terminal();
+    if (status == TypedLine::kBreak) {
+      if (echo) console.write_bytes(line);
+      console.write_bytes(kBreakText);
+      console.flush();
+      throw UserBreak{};
+    }
+    if (status == TypedLine::kEndOfInput) {
+      raise_error(62, ErrorSite::kConsoleInput);
+    }
+  }
+  if (echo) {
+    console.write_bytes(line);
+    console.write_bytes("\r\n");
+  }
+  console.column = 0;
+
+  LineSource source(line);
+  skip_spaces(source);
+  target.clear();
+  if (source.peek_byte() != kEndOfData) {
+    scan_field(source, FieldKind::kString, target);
+  }
+}
+
+}  // namespace korveld

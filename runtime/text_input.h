@@ -1,0 +1,58 @@
+// Input statements: comma-separated fields, whole lines and the typed
+// answer to a prompt.
+//
+// Field rules, for a channel:
+//   - spaces (20h only) before a field are skipped;
+//   - a string field that begins with a double quote runs to the closing
+//     quote (or the end of the data) and keeps commas and spaces;
+//   - any other field runs to a comma, a carriage return or the end of the
+//     data; a real field also ends at a space or a line feed;
+//   - zero bytes are dropped; in an unquoted string field a line feed is
+//     dropped together with further line feeds and a carriage return
+//     directly after them, and the field goes on;
+//   - trailing spaces of an unquoted string field are not part of it;
+//   - after the field, spaces are skipped, then one comma, or a carriage
+//     return with one line feed after it, is taken.
+//   "A1 , 2.5\r\n" -> string "A1", then real 2.5
+//   "\"A, B \",x"  -> string "A, B ", then string "x"
+#ifndef KORVELD_RUNTIME_TEXT_INPUT_H_
+#define KORVELD_RUNTIME_TEXT_INPUT_H_
+
+#include <string>
+#include <string_view>
+
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "runtime/real_arith.h"
+
+namespace korveld {
+
+// Reads one string field. The end of the data before the field raises 62.
+void read_string_field(Channel& channel, std::string& target);
+
+// Reads one real field, converted like text_to_number and stored as a
+// Single: text without a number gives 0, a value beyond the Single range
+// raises 6. The end of the data before the field raises 62.
+void read_real_field(Channel& channel, Single& target);
+
+// Reads one whole line, commas and quotes included, up to a carriage return
+// (taken with one line feed after it on a disk file) or the end of the data.
+// A line feed that does not follow a carriage return stays in the line,
+// together with further line feeds and a carriage return right after them.
+// Zero bytes are dropped. The end of the data before the line raises 62.
+//   "a,\"b\"\r\nnext" -> "a,\"b\""   "one\ntwo\n" -> "one\ntwo\n"
+void read_line(Channel& channel, std::string& target);
+
+// Writes `prompt` to the screen unchanged and reads one typed line; its
+// first item, by the field rules, becomes `target`, and any further items
+// are ignored. A typed line that does not come from a terminal is written
+// after the prompt, so the screen shows what a console would. With
+// `typed_answer` set, that text is taken as the typed line. The end of the
+// input before a line raises 62; Ctrl-C writes "*Break*" after the text
+// typed so far and throws UserBreak.
+void prompt_input(Console& console, std::string_view prompt,
+                  const std::string* typed_answer, std::string& target);
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_TEXT_INPUT_H_
