@@ -19,20 +19,23 @@ void Console::flush() {
 }
 
 TypedLine Console::read_typed_line(std::string& line) {
+  // Watching starts before the prompt reaches the screen, so a Ctrl-C
+  // pressed as soon as it shows is not lost.
+  file_system_.watch_for_break(true);
   flush();
   line.clear();
-  file_system_.watch_for_break(true);
   TypedLine result = TypedLine::kComplete;
   bool any = false;
   // One byte at a time, so that nothing after the line is taken from the
   // input: a keyboard channel may read on from there.
   for (;;) {
-    char byte;
-    long count = file_system_.read(kStandardInput, &byte, 1);
     if (file_system_.break_requested()) {
       result = TypedLine::kBreak;
       break;
     }
+    char byte;
+    long count = file_system_.read(kStandardInput, &byte, 1);
+    if (count < 0 && file_system_.break_requested()) continue;
     if (count <= 0) {
       if (!any) result = TypedLine::kEndOfInput;
       break;
