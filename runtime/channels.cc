@@ -177,7 +177,11 @@ void Channel::fail(int number, ErrorSite site) {
 // ---- Channels ------------------------------------------------------------
 
 Channels::Channels(FileSystem& file_system, Console& console)
-    : file_system_(file_system), console_(console), folders_(file_system) {
+    : file_system_(file_system),
+      console_(console),
+      folders_(file_system),
+      temporary_suffix_(".korveld-" +
+                        std::to_string(file_system.process_id())) {
   for (Channel& channel : channels_) {
     channel.file_system_ = &file_system;
     channel.console_ = &console;
@@ -333,8 +337,7 @@ void Channels::open_disk_output(Channel& channel) {
     temporary = folder_;
     temporary.push_back('.');
     temporary.append(name_.file());
-    temporary.append(".korveld-");
-    temporary.append(std::to_string(file_system_.process_id()));
+    temporary.append(temporary_suffix_);
     if (attempt > 0) {
       temporary.push_back('-');
       temporary.append(std::to_string(attempt));

@@ -129,6 +129,7 @@ class Channels {
   FileSystem& file_system_;
   Console& console_;
   FolderIndex folders_;
+  const std::string temporary_suffix_;  // ".korveld-<pid>"
   FileName name_;
   std::string folder_;
   std::string path_;
