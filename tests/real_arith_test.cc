@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "runtime/errors.h"
+#include "runtime/real_arith.h"
+
+namespace korveld {
+namespace {
+
+struct FaultCase {
+  std::string operation;
+  std::function<void()> run;
+  int error;
+};
+
+TEST(RealArith, FaultsStopWithTheirErrorNumbers) {
+  const Extended kLargestSingle = std::numeric_limits<Single>::max();
+  // Half an ulp above the largest Single, where the rounding goes to 2^128.
+  const Extended kOverflowTie = 0x1.ffffffp+127L;
+  const FaultCase kCases[] = {
+      {"0 / 0", [] { divide(0, 0); }, 6},
+      {"0 / -0", [] { divide(0, -0.0L); }, 6},
+      {"5 / 0", [] { divide(5, 0); }, 11},
+      {"-5 / 0", [] { divide(-5, 0); }, 11},
+      {"1E36 * 1000 stored", [] { store_product(1e36, 1000); }, 6},
+      {"-1E36 * 1000 stored", [] { store_product(-1e36, 1000); }, 6},
+      {"1E39 stored", [] { store_single(1e39L); }, 6},
+      {"largest * 2 stored", [=] { store_single(kLargestSingle * 2); }, 6},
+      {"tie above largest stored", [=] { store_single(kOverflowTie); }, 6},
+      {"huge quotient", [] { divide(1e4000L, 1e-4000L); }, 6},
+      {"index 32768", [] { to_index(32768.0f); }, 6},
+      {"index 32767.5", [] { to_index(32767.5f); }, 6},  // rounds to 32768
+      {"index -32769", [] { to_index(-32769.0f); }, 6},
+      {"index 1E10", [] { to_index(1e10f); }, 6},
+  };
+  for (const auto& c : kCases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.operation << " raised no error";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.number(), c.error) << c.operation;
+      EXPECT_EQ(error.site(), ErrorSite::kArithmetic) << c.operation;
+    }
+  }
+}
+
+TEST(RealArith, StoresRoundOnceToNearestWithGradualUnderflow) {
+  const Single kLargestSingle = std::numeric_limits<Single>::max();
+  EXPECT_EQ(store_single(Extended{1} + 1), 2.0f);
+  EXPECT_EQ(store_single(Extended{1e-30f} * Extended{1e-20f}), 0.0f);
+  EXPECT_EQ(store_single(1e-40L), 1e-40f);  // a denormal
+  EXPECT_EQ(store_single(0x1.fffffefffp+127L), kLargestSingle);
+  EXPECT_EQ(store_single(0x1.000001p0L), 1.0f);  // ties go to even
+  EXPECT_EQ(store_single(0x1.000003p0L), 0x1.000004p0f);
+  EXPECT_EQ(store_product(3456.789, 1000), 3456789.0f);
+  // The product 63659930.0000000003 is just above a tie between two
+  // Singles. Rounded to a double first it would become the tie itself and
+  // then go to even, 63659928.
+  EXPECT_EQ(store_product(63659.93, 1000), 63659932.0f);
+}
+
+TEST(RealArith, DividesInExtendedPrecision) {
+  EXPECT_EQ(divide(1, 3), Extended{1} / 3);
+  EXPECT_NE(divide(1, 3), Extended{1.0 / 3.0});
+  EXPECT_EQ(divide(0, 5), 0);
+  EXPECT_EQ(divide(-7.5L, 2.5L), -3);
+}
+
+TEST(RealArith, IndicesRoundToNearestEven) {
+  const struct {
+    Single value;
+    std::int16_t index;
+  } kCases[] = {
+      {2.5f, 2},          {3.5f, 4},        {-2.5f, -2},
+      {2.4999998f, 2},    {2.5000002f, 3},  {0.5f, 0},
+      {32767.0f, 32767},  {32767.498f, 32767},
+      {-32768.0f, -32768}, {-32768.5f, -32768},  // -32768 is even
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(to_index(c.value), c.index) << "value " << c.value;
+  }
+}
+
+TEST(RealArith, CountingLoopEndsOnePastItsLimit) {
+  int passes = 0;
+  Single counter = 1;
+  for (; counter <= 100.0f; counter = next_count(counter)) ++passes;
+  EXPECT_EQ(passes, 100);
+  EXPECT_EQ(counter, 101.0f);
+}
+
+TEST(RealArith, CountsExactlyUpTo16777216) {
+  Single counter = 16777200.0f;
+  for (int step = 1; step <= 16; ++step) {
+    counter = next_count(counter);
+    EXPECT_EQ(counter, 16777200.0f + static_cast<Single>(step));
+  }
+  EXPECT_EQ(counter, 16777216.0f);
+  // 16777217 is no Single: the tie goes to the even 16777216.
+  EXPECT_EQ(next_count(counter), 16777216.0f);
+}
+
+}  // namespace
+}  // namespace korveld
