@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The whole test suite, end-to-end tests included, built and run under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Any report fails the run.
+#   .ci/sanitize.sh [BUILD_DIR]     (default: build-asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-asan}"
+jobs="${JOBS:-$(nproc)}"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVELD_SANITIZE=ON -DKORVELD_BENCHMARKS=OFF -DKORVELD_FUZZERS=OFF
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" -j"$jobs" --output-on-failure

@@ -1,0 +1,95 @@
+// A FileSystem held in memory, so that a fuzz run does no disk I/O and
+// every run starts from exactly the files its input describes.
+//
+// Paths are the host paths the channels produce ("A1.tab", "maps/A1.tab");
+// a folder exists when it was added or holds a file. Absolute paths and
+// paths above the root name nothing. The keyboard reads a fixed text, the
+// screen swallows what it is given, and one operation can be made to fail
+// with a chosen errno, to drive the error paths.
+#ifndef KORVELD_FUZZ_MEMORY_FILE_SYSTEM_H_
+#define KORVELD_FUZZ_MEMORY_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/file_system.h"
+
+namespace korveld::fuzzing {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  // Adds (or replaces) a file, and every folder on its path. False, and
+  // nothing added, for a path that is not a plain relative one ("", "/a",
+  // "a//b", "./a", "../a") or that runs through or onto the other kind.
+  bool add_file(const std::string& path, std::string bytes);
+  // Adds a folder ("maps" or "maps/") and every folder above it, alike.
+  bool add_folder(const std::string& path);
+  void set_keyboard(std::string bytes) { keyboard_ = std::move(bytes); }
+  // The `count`th fallible operation from now (1 = the next one) fails with
+  // -`error`. Removing a file never fails.
+  void fail_operation(long count, int error);
+
+  // The files by path.
+  std::map<std::string, std::string> files() const;
+  // Handles opened and not closed yet, the keyboard and screen aside.
+  std::size_t open_handles() const { return handles_.size(); }
+
+  int open_for_reading(const std::string& path) override;
+  int open_device(const std::string& path, bool for_output) override;
+  int create_new_file(const std::string& path) override;
+  long read(int handle, char* buffer, std::size_t size) override;
+  long write(int handle, const char* data, std::size_t size) override;
+  int close(int handle) override;
+  int describe(int handle, FileInfo& info) override;
+  int describe_path(const std::string& path, FileInfo& info) override;
+  int check_writable(const std::string& path) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int list_folder(const std::string& path,
+                  std::vector<std::string>& names) override;
+  bool is_terminal(int) override { return false; }
+  const char* environment_value(const char*) override { return nullptr; }
+  int process_id() override { return 4242; }
+  void watch_for_break(bool) override {}
+  bool break_requested() override { return false; }
+  void wait_for_key() override {}
+
+ private:
+  struct File {
+    std::string bytes;
+    ino_t inode = 0;
+  };
+  struct Handle {
+    std::string path;  // a file, or a folder opened for reading
+    bool is_folder = false;
+    bool for_output = false;
+    std::size_t position = 0;
+  };
+
+  // True when the operation chosen by fail_operation() is this one.
+  bool injected_failure(int& error);
+  // True when every folder on the path of `path` can be a folder.
+  bool can_hold(const std::string& path) const;
+  bool folder_exists(const std::string& path) const;
+  // 0 when the folder holding `path` exists, else -ENOENT or -ENOTDIR.
+  int check_parent(const std::string& path) const;
+  File* find_file(const std::string& path);
+  int new_handle(Handle handle);
+
+  std::map<std::string, File> files_;
+  std::set<std::string> folders_{""};
+  std::map<int, Handle> handles_;
+  std::string keyboard_;
+  std::size_t keyboard_position_ = 0;
+  int next_handle_ = 3;
+  ino_t next_inode_ = 1;
+  long operations_until_failure_ = 0;
+  int failure_error_ = 0;
+};
+
+}  // namespace korveld::fuzzing
+
+#endif  // KORVELD_FUZZ_MEMORY_FILE_SYSTEM_H_

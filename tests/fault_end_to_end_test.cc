@@ -1,0 +1,299 @@
+// Runs that meet a file-system fault in real folders: each ends with its
+// numbered error and report, keeps the world files written before the
+// fault whole, and leaves no temporary file behind.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/end_to_end.h"
+
+namespace korveld::testing {
+namespace {
+
+// The world file of sheet A1 (see SetUp), the one written before each fault.
+const std::string kWorldFileA1 =
+    "         2.5 \r\n"
+    "         0.0\r\n"
+    "         0.0\r\n"
+    "        -2.5 \r\n"
+    "         3456789.00\r\n"
+    "         5678901.00\r\n"
+    "\x1A\r\n";
+
+constexpr std::string_view kOpenOffset = "0112";
+constexpr std::string_view kWriteOffset = "0274";
+
+std::string report(std::string_view message, std::string_view offset) {
+  return "\r\n" + std::string(message) + " in module KORVELD  at address 1C3F:" +
+         std::string(offset) + "\r\n";
+}
+
+// Temporary output files are named ".<name>.korveld-<pid>".
+bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) {
+  for (const std::string& name : folder.entries(subfolder)) {
+    if (name.find(".korveld-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Root passes every permission check, so as root korveld runs without the
+// two capabilities that let it; a mode then binds it as it binds any user.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+const std::vector<std::string> kWithoutPermissionOverride = {
+    "--bounding-set=-dac_override,-dac_read_search", "--"};
+
+bool permissions_bind_korveld(const TestFolder& folder) {
+  if (::geteuid() != 0) return true;
+  if (::access(kSetpriv, X_OK) != 0) return false;
+  std::vector<std::string> probe = kWithoutPermissionOverride;
+  probe.push_back("/bin/true");
+  return run_program(kSetpriv, folder, "", probe).status == 0;
+}
+
+RunResult run_korveld_bound_by_permissions(const TestFolder& folder,
+                                           std::string_view typed) {
+  if (::geteuid() != 0) return run_korveld(folder, typed);
+  std::vector<std::string> arguments = kWithoutPermissionOverride;
+  arguments.push_back(KORVELD_BINARY);
+  return run_program(kSetpriv, folder, typed, arguments);
+}
+
+// A tmpfs of `size` mounted on a folder for one test, in a mount namespace
+// of the test process's own, so nothing outside ever sees it. Needs root.
+class SmallDisk {
+ public:
+  SmallDisk(std::string path, std::string_view size) : path_(std::move(path)) {
+    static const bool private_mounts =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    std::string options = "size=" + std::string(size);
+    mounted_ = private_mounts && ::mount("tmpfs", path_.c_str(), "tmpfs", 0,
+                                         options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+  bool make_read_only() {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                   nullptr) == 0;
+  }
+
+  // Takes all the room left with a file called `name`.
+  void fill(std::string_view name) {
+    int handle = ::open((path_ + "/" + std::string(name)).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(handle, 0);
+    const std::string block(4096, 'x');
+    while (::write(handle, block.data(), block.size()) > 0) {
+    }
+    ::close(handle);
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+class FaultEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write("shift.txt", "");
+    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
+    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  }
+
+  // The screen of a run of a list of A1 and then `sheet`, which fails.
+  static std::string screen_failing_after_a1(std::string_view sheet,
+                                             std::string_view message,
+                                             std::string_view offset) {
+    return screen_start("list.txt", " 1 ") + echo_lines("A1") +
+           echo_lines(sheet) + report(message, offset);
+  }
+
+  TestFolder folder_;
+};
+
+TEST_F(FaultEndToEnd, ReadOnlyFolderKeepsItsEarlierWorldFile) {
+  if (!permissions_bind_korveld(folder_)) {
+    GTEST_SKIP() << "running as root without " << kSetpriv
+                 << " to drop the permission override";
+  }
+  folder_.make_folder("ro");
+  folder_.write("ro/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("ro/B2.TFW", "earlier world file");
+  ::chmod(folder_.path_of("ro").c_str(), 0555);
+  folder_.write("list.txt", "A1\r\nro\\B2\r\n");
+  RunResult run = run_korveld_bound_by_permissions(folder_, "list.txt\n");
+  EXPECT_EQ(run.screen, screen_failing_after_a1(
+                            "ro\\B2", "Path/File access error", kOpenOffset));
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.read("ro/B2.TFW"), "earlier world file");
+  EXPECT_EQ(folder_.entries("ro"),
+            (std::vector<std::string>{"B2.TFW", "B2.tab"}));
+  EXPECT_FALSE(holds_temporary_file(folder_, ""));
+}
+
+TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
+  if (!permissions_bind_korveld(folder_)) {
+    GTEST_SKIP() << "running as root without " << kSetpriv
+                 << " to drop the permission override";
+  }
+  ::chmod(folder_.path_of("B2.tab").c_str(), 0);
+  folder_.write("list.txt", "A1\r\nB2\r\n");
+  RunResult run = run_korveld_bound_by_permissions(folder_, "list.txt\n");
+  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Path/File access error",
+                                                kOpenOffset));
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
+                                      "list.txt", "shift.txt"}));
+}
+
+TEST_F(FaultEndToEnd, FolderWhereARegistrationTableIsExpected) {
+  folder_.make_folder("C3.tab");
+  folder_.write("list.txt", "A1\r\nC3\r\n");
+  RunResult run = run_korveld(folder_, "list.txt\n");
+  EXPECT_EQ(run.screen, screen_failing_after_a1("C3", "Path/File access error",
+                                                kOpenOffset));
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "C3.tab",
+                                      "list.txt", "shift.txt"}));
+}
+
+TEST_F(FaultEndToEnd, FolderWhereAWorldFileIsExpected) {
+  folder_.make_folder("B2.TFW");
+  folder_.write("list.txt", "A1\r\nB2\r\n");
+  RunResult run = run_korveld(folder_, "list.txt\n");
+  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Path/File access error",
+                                                kOpenOffset));
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.entries("B2.TFW"), std::vector<std::string>{});
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
+                                      "list.txt", "shift.txt"}));
+}
+
+TEST_F(FaultEndToEnd, FolderWhereTheListIsExpected) {
+  folder_.make_folder("maps");
+  RunResult run = run_korveld(folder_, "maps\n");
+  EXPECT_EQ(run.screen, screen_start("maps", " 1 ") +
+                            report("Path/File access error", kOpenOffset));
+  EXPECT_EQ(run.status, 75);
+  EXPECT_FALSE(folder_.exists("A1.TFW"));
+}
+
+TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
+  folder_.make_folder("disk");
+  SmallDisk disk(folder_.path_of("disk"), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/B2.TFW", "earlier world file");
+  disk.fill("filler");
+  folder_.write("list.txt", "A1\r\ndisk\\B2\r\n");
+  RunResult run = run_korveld(folder_, "list.txt\n");
+  EXPECT_EQ(run.screen,
+            screen_failing_after_a1("disk\\B2", "Disk full", kWriteOffset));
+  EXPECT_EQ(run.status, 61);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.read("disk/B2.TFW"), "earlier world file");
+  EXPECT_EQ(folder_.entries("disk"),
+            (std::vector<std::string>{"B2.TFW", "B2.tab", "filler"}));
+  EXPECT_FALSE(holds_temporary_file(folder_, ""));
+}
+
+TEST_F(FaultEndToEnd, WriteProtectedDisk) {
+  folder_.make_folder("disk");
+  SmallDisk disk(folder_.path_of("disk"), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/C3.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/C3.TFW", "earlier world file");
+  ASSERT_TRUE(disk.make_read_only());
+  struct Case {
+    const char* sheet;
+    const char* why;
+  };
+  for (const Case& sheet : {Case{"disk\\B2", "a new world file"},
+                            Case{"disk\\C3", "an existing world file"}}) {
+    SCOPED_TRACE(sheet.why);
+    ::unlink(folder_.path_of("A1.TFW").c_str());
+    folder_.write("list.txt", "A1\r\n" + std::string(sheet.sheet) + "\r\n");
+    RunResult run = run_korveld(folder_, "list.txt\n");
+    EXPECT_EQ(run.screen, screen_failing_after_a1(
+                              sheet.sheet, "Permission denied", kOpenOffset));
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  }
+  EXPECT_EQ(folder_.read("disk/C3.TFW"), "earlier world file");
+  EXPECT_EQ(folder_.entries("disk"),
+            (std::vector<std::string>{"B2.tab", "C3.TFW", "C3.tab"}));
+  EXPECT_FALSE(holds_temporary_file(folder_, ""));
+}
+
+TEST_F(FaultEndToEnd, ListNamedByADeviceThatCannotBeRead) {
+  struct Case {
+    const char* list;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"LPT1:", 54, "Bad file mode"},
+      {"lpt3:", 54, "Bad file mode"},
+      {"SCRN:", 54, "Bad file mode"},
+      {"CONS:", 54, "Bad file mode"},
+      {"PIPE:", 68, "Device unavailable"},
+  };
+  for (const Case& device : cases) {
+    SCOPED_TRACE(device.list);
+    RunResult run = run_korveld(folder_, std::string(device.list) + "\n");
+    EXPECT_EQ(run.screen, screen_start(device.list, " 1 ") +
+                              report(device.message, kOpenOffset));
+    EXPECT_EQ(run.status, device.status);
+    EXPECT_EQ(folder_.entries(),
+              (std::vector<std::string>{"A1.tab", "B2.tab", "shift.txt"}));
+  }
+}
+
+// The keyboard gives the sheet names typed after the list's name; Enter
+// ends each with a carriage return.
+TEST_F(FaultEndToEnd, KeyboardListReadsTheNamesTypedAfterIt) {
+  RunResult run = run_korveld(folder_, "KYBD:\nA1\rB2\r");
+  EXPECT_EQ(run.screen,
+            screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_TRUE(folder_.exists("B2.TFW"));
+}
+
+TEST_F(FaultEndToEnd, KeyboardListEndsOnAMissingSheet) {
+  RunResult run = run_korveld(folder_, "kybd:\nA1\rC3\rB2\r");
+  EXPECT_EQ(run.screen, screen_start("kybd:", " 1 ") + echo_lines("A1") +
+                            echo_lines("C3") +
+                            report("File not found", kOpenOffset));
+  EXPECT_EQ(run.status, 53);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
+                                      "shift.txt"}));
+}
+
+}  // namespace
+}  // namespace korveld::testing
