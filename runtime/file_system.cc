@@ -58,7 +58,7 @@ int HostFileSystem::open_for_reading(const std::string& path) {
 
 int HostFileSystem::open_device(const std::string& path, bool for_output) {
   int flags = (for_output ? O_WRONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
-  int handle = ::open(path.c_str(), flags);
+  int handle = ::openat(root_, host_path(path), flags);
   return handle >= 0 ? handle : failure();
 }
 

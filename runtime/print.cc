@@ -19,11 +19,12 @@ void advance_column(PrintTarget& target, std::string_view bytes) {
 }
 
 // An item of `length` bytes starts a new line when it does not fit the rest
-// of a limited line; at column 0 it is written as it is.
+// of a limited line; at column 0 it is written as it is. The rest is
+// negative after a longer item was written that way.
 void make_room(PrintTarget& target, std::size_t length) {
   if (target.width == kUnlimitedWidth || target.column == 0) return;
   if (length >= 256 ||
-      static_cast<std::size_t>(target.width - target.column) < length) {
+      target.width - target.column < static_cast<int>(length)) {
     print_end_line(target);
   }
 }

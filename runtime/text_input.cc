@@ -19,7 +19,6 @@ class LineSource {
                               : kEndOfData;
   }
   void skip_byte() { ++at_; }
-  bool is_disk_file() const { return true; }
 
  private:
   std::string_view line_;
@@ -33,10 +32,12 @@ void skip_spaces(Source& source) {
   while (source.peek_byte() == ' ') source.skip_byte();
 }
 
+// A carriage return and one line feed after it, from a file or a device
+// alike: a keyboard line ended by CR LF leaves nothing for the next field.
 template <class Source>
 void take_line_end(Source& source) {
   source.skip_byte();
-  if (source.is_disk_file() && source.peek_byte() == '\n') source.skip_byte();
+  if (source.peek_byte() == '\n') source.skip_byte();
 }
 
 // Scans one field that starts at the next byte into `out`, then takes what
