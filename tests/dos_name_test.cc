@@ -1,0 +1,236 @@
+// DOS file names: the rules a name must pass, the host path it becomes and
+// the 8.3 short form.
+#include "runtime/dos_name.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "runtime/errors.h"
+
+namespace korveld {
+namespace {
+
+// The run-time error that `operation` raises; number 0 when it raises none.
+template <class Operation>
+RuntimeError raised(Operation operation) {
+  try {
+    operation();
+  } catch (const RuntimeError& error) {
+    return error;
+  }
+  return RuntimeError(0, ErrorSite{});
+}
+
+struct NameCase {
+  std::string name;
+  std::string host_path;  // when accepted
+  int error;              // else the error raised
+};
+
+void PrintTo(const NameCase& test, std::ostream* out) {
+  *out << '"' << test.name << '"';
+}
+
+// Components of eight characters joined by backslashes: the DOS path
+// "C:\" + this is 2 + 9 * count characters long.
+std::string eight_letter_components(int count) {
+  std::string name;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) name += '\\';
+    name += "ABCDEFGH";
+  }
+  return name;
+}
+
+std::string host_form(std::string dos_path) {
+  for (char& byte : dos_path) {
+    if (byte == '\\') byte = '/';
+  }
+  return dos_path;
+}
+
+class NormaliseFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NormaliseFileName, GivesTheHostPathOrTheError) {
+  const NameCase& test = GetParam();
+  FileName out;
+  RuntimeError error = raised([&] { normalise_file_name(test.name, out); });
+  EXPECT_EQ(error.number(), test.error);
+  if (test.error == 0) {
+    EXPECT_EQ(out.host_path, test.host_path);
+  } else {
+    EXPECT_EQ(error.site(), ErrorSite::kOpenChannel);
+  }
+}
+
+const NameCase kAccepted[] = {
+    {"a1.tab", "a1.tab", 0},
+    {"A1.TAB", "A1.TAB", 0},
+    {"maps\\a1.tab", "maps/a1.tab", 0},
+    {"maps/a1.tab", "maps/a1.tab", 0},
+    {"maps/sub\\a1.tab", "maps/sub/a1.tab", 0},
+    {"c:\\maps\\a1", "/maps/a1", 0},
+    {"C:/maps/a1", "/maps/a1", 0},
+    {"C:a1.tab", "a1.tab", 0},
+    {"\\a1.tab", "/a1.tab", 0},
+    {"\\", "/", 0},
+    {".\\a1.tab", "a1.tab", 0},
+    {"maps\\.\\a1.tab", "maps/a1.tab", 0},
+    {"maps\\a1.tab\\.", "maps/a1.tab", 0},
+    {"x\\..\\a1.tab", "a1.tab", 0},
+    {"a\\b\\..\\c", "a/c", 0},
+    {"\\a\\..\\b", "/b", 0},
+    {"..\\a1.tab", "../a1.tab", 0},
+    {"..\\..\\a1.tab", "../../a1.tab", 0},
+    {"x\\..\\..\\a1", "../a1", 0},
+    {"..\\a\\..\\b", "../b", 0},
+    // Names keep their letters and length as written; the host resolves
+    // letter case and short forms later.
+    {"longsheetname.tfw", "longsheetname.tfw", 0},
+    {"My Sheet.tab", "My Sheet.tab", 0},
+    {" a1.tab ", " a1.tab ", 0},
+    {"A1.", "A1.", 0},
+    {"a_b-c!.t~b", "a_b-c!.t~b", 0},
+    {"#$%&'()@.^`{", "#$%&'()@.^`{", 0},
+    {"\x80\xE4\xFF.tab", "\x80\xE4\xFF.tab", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Accepted, NormaliseFileName,
+                         ::testing::ValuesIn(kAccepted));
+
+const NameCase kBadCharacters[] = {
+    {"a\"b", "", 64},
+    {"a+b", "", 64},
+    {"a,b", "", 64},
+    {"ab:c", "", 64},
+    {"a;b", "", 64},
+    {"a<b", "", 64},
+    {"a=b", "", 64},
+    {"a>b", "", 64},
+    {"a[b", "", 64},
+    {"a]b", "", 64},
+    {"a|b", "", 64},
+    {"a*", "", 64},
+    {"a?.tab", "", 64},
+    {"*.*", "", 64},
+    {"maps\\a?\\b", "", 64},
+    {"a\tb", "", 64},
+    {"a\x01", "", 64},
+    {"a\x1F", "", 64},
+    {std::string("a\0b", 3), "", 64},
+    {"a\rb", "", 64},
+};
+INSTANTIATE_TEST_SUITE_P(BadCharacters, NormaliseFileName,
+                         ::testing::ValuesIn(kBadCharacters));
+
+const NameCase kBadForms[] = {
+    {".tab", "", 64},                              // a leading dot
+    {"maps\\.hidden", "", 64}, {"a.b.c", "", 64},  // a second dot
+    {"a..b", "", 64},          {"a1.tab.", "", 64},
+    {"...", "", 64},                                // a third consecutive dot
+    {"a\\...\\b", "", 64},     {"a\\\\b", "", 64},  // an empty component
+    {"a//b", "", 64},          {"\\\\a", "", 64},
+    {"maps\\", "", 64},                              // a trailing separator
+    {"maps/", "", 64},         {"\\..\\a", "", 64},  // climbing above the root
+    {"c:\\..\\a", "", 64},     {"\\a\\..\\..\\b", "", 64},
+    {"\\..", "", 64},          {"1:a", "", 64},  // not a drive letter
+    {"d:a+b", "", 68},                           // the drive is checked first
+    {"d:a1.tab", "", 68},                        // a drive other than C:
+    {"A:\\a1.tab", "", 68},    {"z:", "", 68},
+};
+INSTANTIATE_TEST_SUITE_P(BadForms, NormaliseFileName,
+                         ::testing::ValuesIn(kBadForms));
+
+// The 129-character limit applies to "C:\" and the 8.3 forms of the
+// components, not to the name as written.
+const NameCase kLengths[] = {
+    {eight_letter_components(14), host_form(eight_letter_components(14)), 0},
+    {eight_letter_components(13) + "\\ABCDEF.IJ",
+     host_form(eight_letter_components(13)) + "/ABCDEF.IJ", 0},  // 129
+    {eight_letter_components(13) + "\\ABCDEF.IJK", "", 64},      // 130
+    {eight_letter_components(14) + "\\X", "", 64},
+    {"\\" + eight_letter_components(14) + "\\X", "", 64},
+    {"C:" + eight_letter_components(14) + "\\X", "", 64},
+    // Long host names whose short forms fit.
+    {eight_letter_components(12) + "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+     host_form(eight_letter_components(12)) + "/ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0},
+    {eight_letter_components(12) + "\\ABCDEFGHIJKLMN.OPQRSTUVWXYZ",
+     host_form(eight_letter_components(12)) + "/ABCDEFGHIJKLMN.OPQRSTUVWXYZ",
+     0},
+    // Components taken back by ".." no longer count.
+    {"X\\..\\" + eight_letter_components(14),
+     host_form(eight_letter_components(14)), 0},
+    {eight_letter_components(14) + "\\X\\..",
+     host_form(eight_letter_components(14)), 0},
+};
+INSTANTIATE_TEST_SUITE_P(Lengths, NormaliseFileName,
+                         ::testing::ValuesIn(kLengths));
+
+TEST(NormaliseFileName, SplitsFolderAndFile) {
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"a1.tab", "", "a1.tab"},
+      {"maps\\a1.tab", "maps/", "a1.tab"},
+      {"maps\\sub/a1.tab", "maps/sub/", "a1.tab"},
+      {"c:\\a1", "/", "a1"},
+      {"c:\\maps\\a1", "/maps/", "a1"},
+      {"..\\a1", "../", "a1"},
+      {"x\\..\\a1", "", "a1"},
+  };
+  for (const Case& test : cases) {
+    FileName out;
+    normalise_file_name(test.name, out);
+    EXPECT_EQ(out.folder(), test.folder) << test.name;
+    EXPECT_EQ(out.file(), test.file) << test.name;
+  }
+}
+
+TEST(NormaliseFileName, ReusesTheOutputWithoutTraces) {
+  FileName out;
+  normalise_file_name("maps\\sub\\longsheetname.tab", out);
+  normalise_file_name("a1", out);
+  EXPECT_EQ(out.host_path, "a1");
+  EXPECT_EQ(out.folder(), "");
+  EXPECT_EQ(out.file(), "a1");
+}
+
+TEST(ShortForm, IsTheUpperCase83Form) {
+  struct Case {
+    const char* component;
+    const char* short_form;
+  };
+  const Case cases[] = {
+      {"sheet.tab", "SHEET.TAB"},
+      {"SHEET.TAB", "SHEET.TAB"},
+      {"longsheetname.tfw", "LONGSHEE.TFW"},
+      {"abcdefgh", "ABCDEFGH"},
+      {"abcdefghi", "ABCDEFGH.I"},
+      {"abcdefghijk", "ABCDEFGH.IJK"},
+      {"abcdefghijklmn", "ABCDEFGH.IJK"},
+      {"a.tiff", "A.TIF"},
+      {"a1", "A1"},
+      {"a1.", "A1"},
+      {"my sheet.tab", "MY SHEET.TAB"},
+      {"`az{.~", "`AZ{.~"},
+      {"\xE4x.t\xFC", "\xE4X.T\xFC"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(short_form(test.component), test.short_form) << test.component;
+  }
+}
+
+TEST(FoldCase, UpperCasesOnlyTheLettersAToZ) {
+  std::string folded;
+  fold_case("a1.Tab@[`{z\xE9", folded);
+  EXPECT_EQ(folded, "A1.TAB@[`{Z\xE9");
+  fold_case("", folded);
+  EXPECT_EQ(folded, "");
+}
+
+}  // namespace
+}  // namespace korveld

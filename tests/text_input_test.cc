@@ -1,0 +1,397 @@
+// Input statements: comma-separated fields and whole lines from a file, and
+// the typed answer to the prompt.
+#include "runtime/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "tests/fake_file_system.h"
+#include "tests/test_folder.h"
+
+namespace korveld::testing {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+// The run-time error that `operation` raises; number 0 when it raises none.
+template <class Operation>
+RuntimeError raised(Operation operation) {
+  try {
+    operation();
+  } catch (const RuntimeError& error) {
+    return error;
+  }
+  return RuntimeError(0, ErrorSite{});
+}
+
+class TextInputTest : public ::testing::Test {
+ protected:
+  ~TextInputTest() override { channels_.close_all_channels(RunEnd::kFailed); }
+
+  // Channel 1 open on a file holding `bytes`.
+  Channel& file(std::string_view bytes) {
+    channels_.close_channel(1);
+    folder_.write("data.txt", bytes);
+    channels_.open_channel("data.txt", 1, kDefaultRecordLength,
+                           ChannelMode::kInput);
+    return channels_.select_input(1);
+  }
+  // Every string field of `bytes`, read while the file has data, as the
+  // sheet loop reads its list.
+  Fields string_fields(std::string_view bytes) {
+    file(bytes);
+    Fields fields;
+    while (!channels_.at_end_of_file(1)) {
+      fields.emplace_back();
+      read_string_field(channels_.select_input(1), fields.back());
+    }
+    return fields;
+  }
+  // Every line of `bytes`, read while the file has data.
+  Fields lines(std::string_view bytes) {
+    file(bytes);
+    Fields lines;
+    while (!channels_.at_end_of_file(1)) {
+      lines.emplace_back();
+      read_line(channels_.select_input(1), lines.back());
+    }
+    return lines;
+  }
+
+  TestFolder folder_;
+  FakeFileSystem files_{folder_};
+  Console console_{files_};
+  Channels channels_{files_, console_};
+};
+
+// ---- String fields --------------------------------------------------------
+
+struct FieldCase {
+  std::string bytes;
+  Fields fields;
+};
+
+const FieldCase kStringFields[] = {
+    {"A1", {"A1"}},
+    {"A1,B2", {"A1", "B2"}},
+    {"A1\r\nB2\r\n", {"A1", "B2"}},
+    {"A1\rB2\r", {"A1", "B2"}},
+    {"A1\r\n\r\nB2", {"A1", "", "B2"}},
+    {"A1,,B2", {"A1", "", "B2"}},
+    {"A1,", {"A1"}},
+    {"A1,\r\nB2", {"A1", "", "B2"}},
+    // Spaces: skipped before a field, dropped after an unquoted one.
+    {"   A1", {"A1"}},
+    {"  A1  ,  B2  \r\n  C3", {"A1", "B2", "C3"}},
+    {"A 1 , B\t2", {"A 1", "B\t2"}},
+    {"\tA1", {"\tA1"}},
+    {"A1   \r\nB2", {"A1", "B2"}},
+    // Quoted fields keep commas and spaces, and end at the closing quote.
+    {"\"A, B \",x", {"A, B ", "x"}},
+    {"  \"  lead\"", {"  lead"}},
+    {"\"A1  \"  ,B2", {"A1  ", "B2"}},
+    {"\"A1\"\r\nB2", {"A1", "B2"}},
+    {"\"A1\"B2,C3", {"A1", "B2", "C3"}},
+    {"\"\",B2", {"", "B2"}},
+    {"\"line\r\nend\"", {"line\r\nend"}},
+    {"\"open, to the end  ", {"open, to the end  "}},
+    {"A\"B\",C", {"A\"B\"", "C"}},
+    // A line feed alone is dropped, with further ones and a CR after them,
+    // and the field goes on.
+    {"A\nB,C", {"AB", "C"}},
+    {"A\n\n\nB", {"AB"}},
+    {"A\n\rB", {"AB"}},
+    {"A\n\r\nB", {"AB"}},
+    {"A1\nB2\n", {"A1B2"}},
+    {"A1\r\n\nB2", {"A1", "B2"}},
+    // Zero bytes are dropped.
+    {std::string{'A', '\0', '1', ',', '\0', 'B', '2'}, {"A1", "B2"}},
+    {std::string("\0\0", 2), {""}},
+    // Byte 1Ah ends the data.
+    {"A1\x1AZ2,Z3", {"A1"}},
+    {"A1,B2\x1A,C3", {"A1", "B2"}},
+    {"\"A1\x1AZ2\",Z3", {"A1"}},
+};
+
+TEST_F(TextInputTest, ReadsStringFields) {
+  for (const FieldCase& test : kStringFields) {
+    EXPECT_EQ(string_fields(test.bytes), test.fields) << test.bytes;
+  }
+}
+
+TEST_F(TextInputTest, AFieldIsNotLimitedInLength) {
+  std::string long_field;
+  for (int i = 0; i < 1000; ++i)
+    long_field.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t length : {255u, 256u, 511u, 512u, 513u, 1000u}) {
+    std::string field = long_field.substr(0, length);
+    EXPECT_EQ(string_fields(field + "," + field + "\r\nx"),
+              (Fields{field, field, "x"}))
+        << length;
+    EXPECT_EQ(string_fields("\"" + field + "\""), Fields{field}) << length;
+  }
+}
+
+TEST_F(TextInputTest, TheEndOfTheDataBeforeAFieldIsError62) {
+  const std::string cases[] = {"",       "   ",  "A1,",     "A1\r\n",
+                               "A1,   ", "\x1A", "A1\x1AZ2"};
+  for (const std::string& bytes : cases) {
+    Channel& channel = file(bytes);
+    std::string field;
+    while (!channels_.at_end_of_file(1) && channel.peek_byte() != ' ') {
+      read_string_field(channel, field);
+    }
+    RuntimeError error = raised([&] { read_string_field(channel, field); });
+    EXPECT_EQ(error.number(), 62) << bytes;
+    EXPECT_EQ(error.site(), ErrorSite::kFieldInput) << bytes;
+    Single value = 0;
+    EXPECT_EQ(raised([&] { read_real_field(channel, value); }).number(), 62)
+        << bytes;
+  }
+}
+
+TEST_F(TextInputTest, ReadsTheRecordsOfAShiftList) {
+  Channel& channel = file("K312,12.5,-3\r\nAB12 , 1.5 , 2\r\n");
+  std::string key;
+  Single dy = 0;
+  Single dx = 0;
+  read_string_field(channel, key);
+  read_real_field(channel, dy);
+  read_real_field(channel, dx);
+  EXPECT_EQ(key, "K312");
+  EXPECT_EQ(dy, 12.5f);
+  EXPECT_EQ(dx, -3.0f);
+  read_string_field(channel, key);
+  read_real_field(channel, dy);
+  read_real_field(channel, dx);
+  EXPECT_EQ(key, "AB12");
+  EXPECT_EQ(dy, 1.5f);
+  EXPECT_EQ(dx, 2.0f);
+  EXPECT_TRUE(channels_.at_end_of_file(1));
+}
+
+// ---- Real fields ----------------------------------------------------------
+
+struct RealCase {
+  std::string bytes;
+  std::vector<Single> values;
+};
+
+const RealCase kRealFields[] = {
+    {"1.5,2", {1.5f, 2.0f}},
+    {"  1.5  ,  -2  \r\n3", {1.5f, -2.0f, 3.0f}},
+    {"1.5 2", {1.5f, 2.0f}},  // a space ends a real field
+    {"1.5   2\r\n", {1.5f, 2.0f}},
+    {"1.5\n2", {1.5f, 2.0f}},  // and so does a line feed
+    {"1.5\r\n\n2", {1.5f, 0.0f, 2.0f}},
+    {"12abc,3", {12.0f, 3.0f}},  // the leading number
+    {"abc,3", {0.0f, 3.0f}},     // no number
+    {",3", {0.0f, 3.0f}},
+    {"-,+", {0.0f, 0.0f}},
+    {std::string{'1', '\0', '2', '.', '5', ',', '3'}, {12.5f, 3.0f}},
+    {"2.5\x1A,7", {2.5f}},
+    {"1E38,-1E38", {1E38f, -1E38f}},
+    {"1E-50", {0.0f}},
+    {".1", {0.1f}},
+};
+
+TEST_F(TextInputTest, ReadsRealFields) {
+  for (const RealCase& test : kRealFields) {
+    file(test.bytes);
+    std::vector<Single> values;
+    while (!channels_.at_end_of_file(1)) {
+      values.push_back(-99);
+      read_real_field(channels_.select_input(1), values.back());
+    }
+    EXPECT_EQ(values, test.values) << test.bytes;
+  }
+}
+
+TEST_F(TextInputTest, ARealBeyondTheSingleRangeIsAnOverflow) {
+  for (const char* bytes : {"1E39", "-3.5E38,1", "1E300", "1E400"}) {
+    Channel& channel = file(bytes);
+    Single value = 7;
+    EXPECT_EQ(raised([&] { read_real_field(channel, value); }).number(), 6)
+        << bytes;
+    EXPECT_EQ(value, 7.0f) << bytes;
+  }
+}
+
+TEST_F(TextInputTest, AQuoteIsNoDelimiterForARealField) {
+  Channel& channel = file("\"1,5\"");
+  Single value = 7;
+  std::string rest;
+  read_real_field(channel, value);
+  read_string_field(channel, rest);
+  EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(rest, "5\"");
+}
+
+// ---- Fields from the keyboard ----------------------------------------------
+
+TEST_F(TextInputTest, KeyboardFieldsEndLikeFileFields) {
+  files_.type("A1\r\nB2, C3\r\n");
+  channels_.open_channel("KYBD:", 2, kDefaultRecordLength, ChannelMode::kInput);
+  Fields fields;
+  while (!channels_.at_end_of_file(2)) {
+    fields.emplace_back();
+    read_string_field(channels_.select_input(2), fields.back());
+  }
+  EXPECT_EQ(fields, (Fields{"A1", "B2", "C3"}));
+}
+
+// ---- Whole lines ----------------------------------------------------------
+
+const FieldCase kLines[] = {
+    {"one", {"one"}},
+    {"one\r\ntwo\r\n", {"one", "two"}},
+    {"one\rtwo\r", {"one", "two"}},
+    {"a, \"b\" ,c  \r\nnext", {"a, \"b\" ,c  ", "next"}},
+    {"  lead\r\n", {"  lead"}},
+    {"\r\n\r\nx", {"", "", "x"}},
+    // Line feeds alone stay in the line, with a CR right after them.
+    {"one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+    {"one\n\n\rtwo\r\nx", {"one\n\n\rtwo", "x"}},
+    {"one\n\r\ntwo", {"one\n\r\ntwo"}},
+    {"one\r\n\ntwo\r\n", {"one", "\ntwo"}},
+    // Zero bytes are dropped; 1Ah ends the data.
+    {std::string("a\0b\r\n\0", 6), {"ab", ""}},
+    {"ab\x1Ayz\r\n", {"ab"}},
+    {"ab\r\n\x1Ayz", {"ab"}},
+};
+
+TEST_F(TextInputTest, ReadsWholeLines) {
+  for (const FieldCase& test : kLines) {
+    EXPECT_EQ(lines(test.bytes), test.fields) << test.bytes;
+  }
+}
+
+TEST_F(TextInputTest, ALineIsNotLimitedInLength) {
+  std::string line;
+  for (int i = 0; i < 1400; ++i)
+    line.push_back(static_cast<char>('!' + i % 90));
+  for (std::size_t length : {323u, 400u, 511u, 512u, 1400u}) {
+    std::string text = line.substr(0, length);
+    EXPECT_EQ(lines(text + "\r\nnext line\r\n"), (Fields{text, "next line"}))
+        << length;
+    EXPECT_EQ(lines(text), Fields{text}) << length;
+  }
+}
+
+TEST_F(TextInputTest, TheEndOfTheDataBeforeALineIsError62) {
+  for (const char* bytes : {"", "last\r\n", "\x1Ayz"}) {
+    Channel& channel = file(bytes);
+    std::string line = "unchanged";
+    while (!channels_.at_end_of_file(1)) read_line(channel, line);
+    RuntimeError error = raised([&] { read_line(channel, line); });
+    EXPECT_EQ(error.number(), 62) << bytes;
+    EXPECT_EQ(error.site(), ErrorSite::kLineInput) << bytes;
+  }
+}
+
+TEST_F(TextInputTest, ALineAndFieldsShareTheChannel) {
+  Channel& channel = file("header, \"x\"\r\nA1,B2\r\n");
+  std::string line;
+  std::string field;
+  read_line(channel, line);
+  EXPECT_EQ(line, "header, \"x\"");
+  read_string_field(channel, field);
+  EXPECT_EQ(field, "A1");
+  read_line(channel, line);
+  EXPECT_EQ(line, "B2");
+}
+
+// ---- The typed answer -----------------------------------------------------
+
+constexpr std::string_view kPrompt = "enter filename of mapsheet list";
+
+class PromptInputTest : public TextInputTest {
+ protected:
+  // The answer to the prompt; its screen is files_.screen().
+  std::string answer(const std::string* typed_answer = nullptr) {
+    std::string target = "unchanged";
+    prompt_input(console_, kPrompt, typed_answer, target);
+    console_.flush();
+    return target;
+  }
+};
+
+TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
+  struct Case {
+    std::string typed;
+    std::string answer;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"list.txt\r\n", "list.txt", "list.txt"},
+      {"list.txt\n", "list.txt", "list.txt"},
+      {"list.txt", "list.txt", "list.txt"},
+      {"list.txt\r", "list.txt", "list.txt"},
+      {"  list.txt  \n", "list.txt", "  list.txt  "},
+      {"a.txt,b.txt\n", "a.txt", "a.txt,b.txt"},
+      {"\"my list.txt\",x\r\n", "my list.txt", "\"my list.txt\",x"},
+      {"\"a,b\n", "a,b", "\"a,b"},
+      {"a\rb\n", "a", "a\rb"},
+      {"\n", "", ""},
+      {"   \n", "", "   "},
+      {"first\nsecond\n", "first", "first"},
+  };
+  for (const Case& test : cases) {
+    TestFolder folder;
+    FakeFileSystem files(folder);
+    Console console(files);
+    files.type(test.typed);
+    std::string target;
+    prompt_input(console, kPrompt, nullptr, target);
+    console.flush();
+    EXPECT_EQ(target, test.answer) << test.typed;
+    EXPECT_EQ(files.screen(), std::string(kPrompt) + test.echo + "\r\n")
+        << test.typed;
+  }
+}
+
+TEST_F(PromptInputTest, AtATerminalTheTerminalEchoes) {
+  files_.set_terminals(true, true);
+  files_.type("list.txt\n");
+  EXPECT_EQ(answer(), "list.txt");
+  EXPECT_EQ(files_.screen(), kPrompt);
+}
+
+TEST_F(PromptInputTest, TakesAnAnswerGivenBeforehand) {
+  files_.type("typed.txt\n");
+  const std::string given = "\"given list\"";
+  EXPECT_EQ(answer(&given), "given list");
+  EXPECT_EQ(files_.screen(), std::string(kPrompt) + given + "\r\n");
+}
+
+TEST_F(PromptInputTest, TheEndOfInputBeforeALineIsError62) {
+  RuntimeError error = raised([&] { answer(); });
+  EXPECT_EQ(error.number(), 62);
+  EXPECT_EQ(error.site(), ErrorSite::kConsoleInput);
+  console_.flush();
+  EXPECT_EQ(files_.screen(), kPrompt);
+}
+
+TEST_F(PromptInputTest, CtrlCWritesBreakAfterTheTypedText) {
+  files_.type("lis");
+  files_.press_break_after_typing();
+  EXPECT_THROW(answer(), UserBreak);
+  EXPECT_EQ(files_.screen(), std::string(kPrompt) + "lis*Break*");
+}
+
+TEST_F(PromptInputTest, TheKeyboardReadsOnAfterTheTypedLine) {
+  files_.type("KYBD:\r\nA1\r\n");
+  std::string list = answer();
+  EXPECT_EQ(list, "KYBD:");
+  channels_.open_channel(list, 1, kDefaultRecordLength, ChannelMode::kInput);
+  std::string sheet;
+  read_string_field(channels_.select_input(1), sheet);
+  EXPECT_EQ(sheet, "A1");
+  EXPECT_TRUE(channels_.at_end_of_file(1));
+}
+
+}  // namespace
+}  // namespace korveld::testing
