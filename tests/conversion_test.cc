@@ -1,0 +1,437 @@
+// Unit tests of the conversion's own steps: the shift
+// lookup, the cutting of a registration line into control points, and the
+// pixel sizes and origin computed from them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "runtime/errors.h"
+
+namespace korveld {
+namespace {
+
+// The number of the RuntimeError that `action` raises, or 0.
+template <typename Action>
+int error_of(Action action) {
+  try {
+    action();
+  } catch (const RuntimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// ---- look_up_shift ---------------------------------------------------------
+
+struct Row {
+  std::string key;
+  Single dy;
+  Single dx;
+};
+
+// Rows 1 to n as given; the count is n + 1, as a load leaves it.
+ShiftTable table_of(const std::vector<Row>& rows) {
+  ShiftTable table;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    table.rows[i + 1] = {rows[i].key, rows[i].dy, rows[i].dx};
+  }
+  table.count = static_cast<Single>(rows.size() + 1);
+  return table;
+}
+
+struct LookUpCase {
+  const char* name;
+  std::vector<Row> rows;
+  std::string sheet;
+  Shift expected;  // from a current shift of dy = 7, dx = 8
+};
+
+// Shown by the test runner as the case name alone.
+void PrintTo(const LookUpCase& c, std::ostream* out) { *out << c.name; }
+
+const Shift kBefore = {7, 8};
+
+std::vector<LookUpCase> look_up_cases() {
+  return {
+      {"FourCharacterKey", {{"K312", 12.5f, -7.25f}}, "K3120001",
+       {12.5f, -7.25f}},
+      {"NameOfExactlyTheKey", {{"K312", 1, 2}}, "K312", {1, 2}},
+      {"FiveCharacterNameMatchesFourCharacterKey",
+       {{"ABCDE", 9, 9}, {"ABCD", 1, 2}}, "ABCDE", {1, 2}},
+      {"ThreeCharacterNameMatchesThreeCharacterKeyOnly",
+       {{"ABCD", 1, 2}, {"ABC", 3, 4}}, "ABC", {3, 4}},
+      {"ThreeCharacterKeyDoesNotMatchALongerName", {{"ABC", 3, 4}}, "ABCD",
+       kBefore},
+      {"FiveCharacterKeyNeverMatches", {{"ABCDE", 9, 9}}, "ABCDE", kBefore},
+      {"LetterCaseMatters", {{"ABCD", 1, 2}}, "abcd", kBefore},
+      {"TrailingSpaceOfAKeyCounts", {{"K31 ", 1, 2}, {"K31", 3, 4}}, "K31",
+       {3, 4}},
+      {"SpaceInsideTheFirstFourCharacters", {{"K31", 3, 4}, {"K31 ", 1, 2}},
+       "K31 A", {1, 2}},
+      {"BytesAboveAscii", {{"\xC4" "BC1", 1, 2}}, "\xC4" "BC1X", {1, 2}},
+      {"FirstOfTwoEqualKeysWins", {{"ABCD", 1, 2}, {"ABCD", 5, 6}}, "ABCD1",
+       {1, 2}},
+      {"NoMatchKeepsTheCurrentShift", {{"K312", 1, 2}}, "L4050001", kBefore},
+      {"EmptyTableKeepsTheCurrentShift", {}, "K3120001", kBefore},
+      // An empty name compares equal to the never-filled row N...
+      {"EmptyNameMatchesTheNeverFilledRow", {{"K312", 1, 2}}, "", {0, 0}},
+      {"EmptyNameInAnEmptyTable", {}, "", {0, 0}},
+      // ... unless an earlier row has an empty key.
+      {"EmptyNameMatchesAnEmptyKey", {{"K312", 1, 2}, {"", 3, 4}}, "", {3, 4}},
+      {"EmptyKeyMatchesNoOtherName", {{"", 3, 4}}, "K312", kBefore},
+      {"ZeroShiftIsAShift", {{"K312", 0, 0}}, "K3120001", {0, 0}},
+  };
+}
+
+class LookUp : public ::testing::TestWithParam<LookUpCase> {};
+
+TEST_P(LookUp, SetsTheShiftOfTheFirstMatchingRow) {
+  const LookUpCase& c = GetParam();
+  ShiftTable table = table_of(c.rows);
+  Shift shift = kBefore;
+  look_up_shift(table, c.sheet, shift);
+  EXPECT_EQ(shift.dy, c.expected.dy);
+  EXPECT_EQ(shift.dx, c.expected.dx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
+    [](const ::testing::TestParamInfo<LookUpCase>& info) {
+      return std::string(info.param.name);
+    });
+
+std::vector<Row> numbered_rows(int count) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= count; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "R%03d", i);
+    rows.push_back({key, static_cast<Single>(i), static_cast<Single>(-i)});
+  }
+  return rows;
+}
+
+TEST(LookUpFullTable, HundredRowsAreScannedToTheNeverFilledRow101) {
+  ShiftTable table = table_of(numbered_rows(100));
+  ASSERT_EQ(table.count, 101);
+  ASSERT_GE(table.rows.size(), 102u);
+  Shift shift = kBefore;
+  look_up_shift(table, "R1001", shift);
+  EXPECT_EQ(shift.dy, 100);
+  EXPECT_EQ(shift.dx, -100);
+  look_up_shift(table, "R1011", shift);  // no row 101 was loaded
+  EXPECT_EQ(shift.dy, 100);
+  look_up_shift(table, "", shift);  // row 101: empty key, no shift
+  EXPECT_EQ(shift.dy, 0);
+  EXPECT_EQ(shift.dx, 0);
+}
+
+TEST(LookUpFullTable, RowsBeyondTheCountAreNotScanned) {
+  ShiftTable table = table_of({{"K312", 1, 2}});
+  // Row 2 is row N, which a load never fills but the scan still compares;
+  // row 3 lies beyond it.
+  table.rows[2] = {"L405", 3, 4};
+  table.rows[3] = {"M520", 5, 6};
+  Shift shift = kBefore;
+  look_up_shift(table, "M5200001", shift);
+  EXPECT_EQ(shift.dy, kBefore.dy);
+  look_up_shift(table, "L4050001", shift);  // row N itself is compared
+  EXPECT_EQ(shift.dy, 3);
+}
+
+// ---- read_control_points ---------------------------------------------------
+
+// A 323-character registration line with the texts right-aligned at the
+// fixed columns.
+std::string line_of(const std::array<std::array<const char*, 4>, 4>& texts,
+                    std::string header = "") {
+  std::string line(323, ' ');
+  line.replace(0, header.size(), header);
+  const int starts[4] = {106, 117, 130, 139};
+  const std::size_t widths[4] = {10, 10, 8, 8};
+  for (int k = 0; k < 4; ++k) {
+    for (int field = 0; field < 4; ++field) {
+      std::string text = texts[static_cast<std::size_t>(k)]
+                              [static_cast<std::size_t>(field)];
+      std::size_t width = widths[field];
+      EXPECT_LE(text.size(), width) << text;
+      line.replace(static_cast<std::size_t>(starts[field] + 59 * k - 1), width,
+                   std::string(width - text.size(), ' ') + text);
+    }
+  }
+  return line;
+}
+
+const std::string kSheetLine = line_of({{
+    {"3456.789", "5678.901", "412.25", "388.50"},
+    {"3456.789", "5667.651", "405.75", "9390.25"},
+    {"3468.039", "5678.901", "9413.50", "395.00"},
+    {"3468.039", "5667.651", "9407.00", "9396.75"},
+}});
+
+void expect_point(const ControlPoint& point, Single x, Single y, Single px,
+                  Single py, int k) {
+  EXPECT_EQ(point.x, x) << "point " << k;
+  EXPECT_EQ(point.y, y) << "point " << k;
+  EXPECT_EQ(point.px, px) << "point " << k;
+  EXPECT_EQ(point.py, py) << "point " << k;
+}
+
+TEST(ReadControlPoints, CutsTheSixteenSlices) {
+  std::array<ControlPoint, 4> points = read_control_points(kSheetLine);
+  expect_point(points[0], 3456789, 5678901, 412.25f, 388.5f, 1);
+  expect_point(points[1], 3456789, 5667651, 405.75f, 9390.25f, 2);
+  expect_point(points[2], 3468039, 5678901, 9413.5f, 395, 3);
+  expect_point(points[3], 3468039, 5667651, 9407, 9396.75f, 4);
+}
+
+TEST(ReadControlPoints, HeaderAndTextAfterColumn323DoNotCount) {
+  std::string line = kSheetLine;
+  line.replace(0, 105, std::string(105, '7'));
+  line += "12345678901234567890";
+  std::array<ControlPoint, 4> points = read_control_points(line);
+  expect_point(points[0], 3456789, 5678901, 412.25f, 388.5f, 1);
+  expect_point(points[3], 3468039, 5667651, 9407, 9396.75f, 4);
+}
+
+// The product of the double and 1000 is exact in extended precision and
+// rounded once to a single. Rounded to double first, 16777.217, 16777.227
+// and 32456.789 would give the ties 16777217, 16777227 and 32456789, and so
+// 16777216, 16777228 and 32456788.
+TEST(ReadControlPoints, CoordinateIsTheDoubleTimes1000RoundedOnce) {
+  struct Case {
+    const char* slice;
+    Single x;
+  } cases[] = {
+      {"3456.789", 3456789},     {"3.456789E3", 3456789},
+      {"3456.789km", 3456789},   {"  -12.345", -12345},
+      {"0.00075", 0.75f},        {"123.45625", 123456.25f},
+      {"12345.678", 12345678},   {"16777.217", 16777218},
+      {"16777.227", 16777226},   {"32456.789", 32456790},
+      {"", 0},                   {"abc", 0},
+      {"&H10", 16000},           {"1.5E-10", 1.5E-7f},
+  };
+  for (const Case& c : cases) {
+    std::string line = kSheetLine;
+    std::string slice = c.slice;
+    line.replace(105, 10, slice + std::string(10 - slice.size(), ' '));
+    EXPECT_EQ(read_control_points(line)[0].x, c.x) << c.slice;
+  }
+}
+
+TEST(ReadControlPoints, ShortLinesGiveEmptyOrCutSlices) {
+  // Beyond the end of the line a slice is empty, and so 0.
+  for (std::size_t length : {0u, 50u, 105u}) {
+    std::array<ControlPoint, 4> points =
+        read_control_points(kSheetLine.substr(0, length));
+    for (int k = 0; k < 4; ++k) {
+      expect_point(points[static_cast<std::size_t>(k)], 0, 0, 0, 0, k + 1);
+    }
+  }
+  // Shorter than 130: point 1's coordinates, but every pixel slice is 0.
+  std::array<ControlPoint, 4> points =
+      read_control_points(kSheetLine.substr(0, 129));
+  expect_point(points[0], 3456789, 5678901, 0, 0, 1);
+  for (int k = 1; k < 4; ++k) {
+    expect_point(points[static_cast<std::size_t>(k)], 0, 0, 0, 0, k + 1);
+  }
+  // py(4), columns 316 to 323, holds " 9396.75"; cut after column 320 it
+  // is " 9396".
+  EXPECT_EQ(read_control_points(kSheetLine.substr(0, 320))[3].py, 9396);
+  EXPECT_EQ(read_control_points(kSheetLine.substr(0, 282))[3].x, 0);
+  EXPECT_EQ(read_control_points(kSheetLine.substr(0, 282))[2].py, 395);
+}
+
+TEST(ReadControlPoints, EverySliceIsConverted) {
+  const int starts[4] = {106, 117, 130, 139};
+  for (int k = 0; k < 4; ++k) {
+    for (int field = 0; field < 4; ++field) {
+      int column = starts[field] + 59 * k;
+      std::string line = kSheetLine;
+      // A coordinate slice times 1000, or a pixel slice itself, beyond the
+      // single range.
+      std::string text = field < 2 ? "      1E36" : "    1E39";
+      line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+      EXPECT_EQ(error_of([&] { read_control_points(line); }), 6)
+          << "column " << column;
+    }
+  }
+  std::string line = kSheetLine;
+  line.replace(105, 10, "     1E400");
+  EXPECT_EQ(error_of([&] { read_control_points(line); }), 6);
+}
+
+// ---- compute_georeference --------------------------------------------------
+
+struct GeoCase {
+  const char* name;
+  std::array<ControlPoint, 4> points;
+  Shift shift;
+  GeoReference expected;
+};
+
+// Shown by the test runner as the case name alone.
+void PrintTo(const GeoCase& c, std::ostream* out) { *out << c.name; }
+
+ControlPoint point(Single x, Single y, Single px, Single py) {
+  return {x, y, px, py};
+}
+
+std::vector<GeoCase> geo_cases() {
+  const ControlPoint unused = point(-99, 99, -99, 99);
+  return {
+      {"PixelsOf2_5",
+       {point(3456789, 5678901, 0, 0), point(3456789, 5677901, 0, 400),
+        point(3457789, 5678901, 400, 0), unused},
+       {0, 0},
+       {2.5f, 2.5f, 3456789, 5678901}},
+      {"OnlyThePointsThatCountAreUsed",
+       {point(3456789, 5678901, 0, 0), point(-1, 5677901, -5, 400),
+        point(3457789, -1, 400, -5), point(1, 2, 3, 4)},
+       {0, 0},
+       {2.5f, 2.5f, 3456789, 5678901}},
+      // 11250 / 9001.25 and 11250 / 9001.75, each rounded once.
+      {"QuotientsRoundedOnce",
+       {point(3456789, 5678901, 412.25f, 388.5f),
+        point(3456789, 5667651, 405.75f, 9390.25f),
+        point(3468039, 5678901, 9413.5f, 395), unused},
+       {0, 0},
+       {0x1.3ff4a0p+0f, 0x1.3ff012p+0f, 3456789, 5678901}},
+      // 16777215.5 / 3: the difference is not rounded to a single (which
+      // would give 16777216 / 3 = 5592405.5).
+      {"DifferenceKeptInExtendedPrecision",
+       {point(0.5f, 3, 0, 0), point(0, 0, 0, 1), point(16777216, 0, 3, 0),
+        unused},
+       {0, 0},
+       {5592405, 3, 0.5f, 3}},
+      {"YRisingWithThePixelRowGivesANegativeSize",
+       {point(0, 1000, 0, 0), point(0, 2000, 0, 400), point(1000, 0, 400, 0),
+        unused},
+       {0, 0},
+       {2.5f, -2.5f, 0, 1000}},
+      {"XFallingWithThePixelColumnGivesANegativeSize",
+       {point(1000, 1000, 0, 0), point(0, 0, 0, 400), point(0, 0, 400, 0),
+        unused},
+       {0, 0},
+       {-2.5f, 2.5f, 1000, 1000}},
+      {"ShiftAddsDxToXAndDyToY",
+       {point(3456789, 5678901, 0, 0), point(0, 5677901, 0, 400),
+        point(3457789, 0, 400, 0), unused},
+       {12.5f, -7.25f},
+       {2.5f, 2.5f, 3456781.75f, 5678913.5f}},
+      // 5512341.25 is halfway between two singles: ties to even.
+      {"OriginRoundedOnceToNearestEven",
+       {point(456789, 5512345, 0, 0), point(0, 5511345, 0, 400),
+        point(457789, 0, 400, 0), unused},
+       {-3.75f, 12.625f},
+       {2.5f, 2.5f, 456801.625f, 5512341}},
+      // 16777217 and 16777219 lie halfway between singles 2 apart.
+      {"OriginBeyond2To24",
+       {point(16777216, 16777216, 0, 0), point(0, 16776216, 0, 400),
+        point(16778216, 0, 400, 0), unused},
+       {3, 1},
+       {2.5f, 2.5f, 16777216, 16777220}},
+      {"TinySizeUnderflowsSilently",
+       {point(1E-30f, 0, 0, 0), point(0, -1E-30f, 0, 1E30f),
+        point(2E-30f, 0, 1E30f, 0), unused},
+       {0, 0},
+       {0, 0, 1E-30f, 0}},
+  };
+}
+
+class Georeference : public ::testing::TestWithParam<GeoCase> {};
+
+TEST_P(Georeference, PixelSizesAndOrigin) {
+  const GeoCase& c = GetParam();
+  GeoReference reference = compute_georeference(c.points, c.shift);
+  EXPECT_EQ(reference.pixel_size_x, c.expected.pixel_size_x);
+  EXPECT_EQ(reference.pixel_size_y, c.expected.pixel_size_y);
+  EXPECT_EQ(reference.origin_x, c.expected.origin_x);
+  EXPECT_EQ(reference.origin_y, c.expected.origin_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Georeference, ::testing::ValuesIn(geo_cases()),
+    [](const ::testing::TestParamInfo<GeoCase>& info) {
+      return std::string(info.param.name);
+    });
+
+struct GeoFaultCase {
+  const char* name;
+  std::array<ControlPoint, 4> points;
+  Shift shift;
+  int error;
+};
+
+// Shown by the test runner as the case name alone.
+void PrintTo(const GeoFaultCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<GeoFaultCase> geo_fault_cases() {
+  const ControlPoint unused = point(0, 0, 0, 0);
+  return {
+      {"AllZero", {unused, unused, unused, unused}, {0, 0}, 6},
+      {"EqualPixelColumnsWithDifferentX",
+       {point(0, 1000, 5, 0), point(0, 0, 0, 400), point(1000, 0, 5, 0),
+        unused},
+       {0, 0}, 11},
+      {"EqualPixelColumnsAndEqualX",
+       {point(7, 1000, 5, 0), point(0, 0, 0, 400), point(7, 0, 5, 0), unused},
+       {0, 0}, 6},
+      {"EqualPixelRowsWithDifferentY",
+       {point(0, 1000, 0, 9), point(0, 0, 0, 9), point(1000, 0, 400, 0),
+        unused},
+       {0, 0}, 11},
+      {"EqualPixelRowsAndEqualY",
+       {point(0, 1000, 0, 9), point(0, 1000, 0, 9), point(1000, 0, 400, 0),
+        unused},
+       {0, 0}, 6},
+      // The x size comes first: its division by zero is the one reported.
+      {"XSizeBeforeYSize",
+       {point(0, 0, 5, 0), point(0, 0, 0, 0), point(1000, 0, 5, 0), unused},
+       {0, 0}, 11},
+      {"QuotientBeyondTheSingleRange",
+       {point(0, 1000, 0, 0), point(0, 0, 0, 400), point(3E38f, 0, 1E-30f, 0),
+        unused},
+       {0, 0}, 6},
+      {"DifferenceBeyondTheSingleRange",
+       {point(-3E38f, 1000, 0, 0), point(0, 0, 0, 400),
+        point(3E38f, 0, 1, 0), unused},
+       {0, 0}, 6},
+      {"OriginBeyondTheSingleRange",
+       {point(3.4E38f, 1000, 0, 0), point(0, 0, 0, 400),
+        point(3.4E38f, 0, 400, 0), unused},
+       {0, 3.4E38f}, 6},
+  };
+}
+
+class GeoreferenceFault : public ::testing::TestWithParam<GeoFaultCase> {};
+
+TEST_P(GeoreferenceFault, RaisesItsError) {
+  const GeoFaultCase& c = GetParam();
+  EXPECT_EQ(error_of([&] { compute_georeference(c.points, c.shift); }),
+            c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeoreferenceFault, ::testing::ValuesIn(geo_fault_cases()),
+    [](const ::testing::TestParamInfo<GeoFaultCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The whole road from the line: the example sheet K3120001 with the shift
+// of its key.
+TEST(Georeference, FromTheLineOfAnExampleSheet) {
+  GeoReference reference =
+      compute_georeference(read_control_points(kSheetLine), {12.5f, -7.25f});
+  EXPECT_EQ(reference.pixel_size_x, 0x1.3ff4a0p+0f);
+  EXPECT_EQ(reference.pixel_size_y, 0x1.3ff012p+0f);
+  EXPECT_EQ(reference.origin_x, 3456781.75f);
+  EXPECT_EQ(reference.origin_y, 5678913.5f);
+}
+
+}  // namespace
+}  // namespace korveld
