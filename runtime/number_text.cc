@@ -175,96 +175,96 @@ PrintedDigits printed_digits(BinaryParts parts) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The digits of a decimal number as written: integer digits, then
+// optionally a point and fraction digits. The value is the digits read as
+// one whole number, times 10^(written exponent - fraction digits).
+struct Mantissa {
+  const char* begin;
+  const char* end;
+  long long fraction_digits;
+};
+
+// The nearest double of a mantissa of more than 19 significant digits, or
+// one beyond the powers of ten that a double holds exactly. Only the
+// leading 768 significant digits are passed on: that many decide the
+// nearest double of any decimal, and the rest matter only by being zero or
+// not, so a nonzero tail goes on as one further digit 1.
+double nearest_double_by_text(const char* significant, const char* end,
+                              long long exponent) {
+  constexpr std::size_t kKept = 768;
+  // Kept digits, the tail digit, "e" and a signed exponent of 6 figures.
+  char text[kKept + 1 + 1 + 7];
+  std::size_t length = 0;
+  bool tail_nonzero = false;
+  for (const char* p = significant; p != end; ++p) {
+    if (*p == '.') continue;
+    if (length < kKept) {
+      text[length++] = *p;
+    } else {
+      ++exponent;
+      tail_nonzero |= *p != '0';
+    }
+  }
+  if (tail_nonzero) {
+    text[length++] = '1';
+    --exponent;
+  }
+  // Far beyond either end of the range the exact size no longer matters.
+  constexpr long long kFar = 100'000;
+  exponent = std::clamp(exponent, -kFar, kFar);
+  const auto digit_count = static_cast<long long>(length);
+  text[length++] = 'e';
+  const auto written =
+      std::to_chars(text + length, std::end(text), static_cast<int>(exponent));
+  double value = 0;
+  const auto parsed = std::from_chars(text, written.ptr, value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Too large (1 or more), or too small even for a denormal.
+    if (digit_count + exponent > 0) text_fault(kOverflow);
+    return 0;
+  }
+  return value;
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
-constexpr int kLargestExactPowerOfTen = 22;
+constexpr long long kLargestExactPowerOfTen = 22;
+constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
 
-// The digits of a decimal number as the integer digits * 10^exponent. Only
-// the leading 768 significant digits are kept: that many decide the nearest
-// double of any decimal, and the rest matter only by being zero or not, so
-// a nonzero tail is kept as one further digit 1.
-class SignificantDigits {
- public:
-  void add_integer_digit(char digit) {
-    if (count_ == 0 && digit == '0') return;
-    if (count_ < kKept) {
-      keep(digit);
-    } else {
-      ++exponent_;
-      tail_nonzero_ |= digit != '0';
-    }
+// The nearest double of mantissa * 10^written_exponent. Raises 6 beyond the
+// double range; a value too small for a denormal gives 0.
+double nearest_double(Mantissa mantissa, long long written_exponent) {
+  const char* significant = mantissa.begin;
+  while (significant != mantissa.end &&
+         (*significant == '0' || *significant == '.')) {
+    ++significant;
   }
-
-  void add_fraction_digit(char digit) {
-    if (count_ == 0 && digit == '0') {
-      --exponent_;
-    } else if (count_ < kKept) {
-      keep(digit);
-      --exponent_;
-    } else {
-      tail_nonzero_ |= digit != '0';
-    }
+  const long long exponent = written_exponent - mantissa.fraction_digits;
+  std::uint64_t whole = 0;
+  int taken = 0;
+  const char* p = significant;
+  for (; p != mantissa.end; ++p) {
+    if (*p == '.') continue;
+    if (taken == 19) break;
+    whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++taken;
   }
-
-  // The nearest double of the digits times 10^written_exponent. Raises 6
-  // when it lies beyond the double range; a value too small for a denormal
-  // gives 0.
-  double magnitude(long long written_exponent) {
-    if (count_ == 0) return 0;
-    long long exponent = exponent_ + written_exponent;
-    // Digits and power both exact as doubles: one division or
-    // multiplication rounds correctly. This covers most texts met.
-    if (count_ <= kDigitsInValue && value_ <= kLargestExactWhole &&
-        exponent >= -kLargestExactPowerOfTen &&
+  if (p == mantissa.end) {
+    if (taken == 0) return 0;
+    // The whole number and the power of ten are both exact doubles, so one
+    // division or multiplication rounds correctly. Most texts end here.
+    if (whole <= kLargestExactWhole && exponent >= -kLargestExactPowerOfTen &&
         exponent <= kLargestExactPowerOfTen) {
-      const double whole = static_cast<double>(value_);
-      return exponent < 0 ? whole / kExactPowersOfTen[-exponent]
-                          : whole * kExactPowersOfTen[exponent];
+      const double exact = static_cast<double>(whole);
+      return exponent < 0 ? exact / kExactPowersOfTen[-exponent]
+                          : exact * kExactPowersOfTen[exponent];
     }
-    std::size_t length = count_;
-    if (tail_nonzero_) {
-      text_[length++] = '1';
-      --exponent;
-    }
-    // Far beyond either end of the range the exact size no longer matters.
-    constexpr long long kFar = 100'000;
-    if (exponent > kFar) exponent = kFar;
-    if (exponent < -kFar) exponent = -kFar;
-    text_[length++] = 'e';
-    const auto written = std::to_chars(text_ + length, std::end(text_),
-                                       static_cast<int>(exponent));
-    double value = 0;
-    const auto parsed = std::from_chars(text_, written.ptr, value);
-    if (parsed.ec == std::errc::result_out_of_range) {
-      if (static_cast<long long>(length) + exponent > 0) text_fault(kOverflow);
-      return 0;
-    }
-    return value;
   }
-
- private:
-  static constexpr std::size_t kKept = 768;
-  static constexpr std::size_t kDigitsInValue = 19;
-  static constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
-
-  void keep(char digit) {
-    if (count_ < kDigitsInValue) {
-      value_ = value_ * 10 + static_cast<std::uint64_t>(digit - '0');
-    }
-    text_[count_++] = digit;
-  }
-
-  // Kept digits, the tail digit, "e" and a signed exponent of up to 6 figures.
-  char text_[kKept + 1 + 1 + 7];
-  std::size_t count_ = 0;
-  long long exponent_ = 0;
-  bool tail_nonzero_ = false;
-  // The value of the first kDigitsInValue digits.
-  std::uint64_t value_ = 0;
-};
+  return nearest_double_by_text(significant, mantissa.end, exponent);
+}
 
 bool is_exponent_letter(char c) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
@@ -289,27 +289,29 @@ void check_suffix(char suffix, double value, bool fraction_written) {
   }
 }
 
+const char* skip_digits(const char* p, const char* end) {
+  while (p != end && is_digit(*p)) ++p;
+  return p;
+}
+
 double decimal_number(const char* p, const char* end) {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  SignificantDigits digits;
-  bool any_digit = false;
-  for (; p != end && is_digit(*p); ++p) {
-    digits.add_integer_digit(*p);
-    any_digit = true;
-  }
+  Mantissa mantissa{p, skip_digits(p, end), 0};
+  bool any_digit = mantissa.end != mantissa.begin;
   bool fraction_written = false;
-  if (p != end && *p == '.') {
+  if (mantissa.end != end && *mantissa.end == '.') {
     fraction_written = true;
-    for (++p; p != end && is_digit(*p); ++p) {
-      digits.add_fraction_digit(*p);
-      any_digit = true;
-    }
+    const char* fraction = mantissa.end + 1;
+    mantissa.end = skip_digits(fraction, end);
+    mantissa.fraction_digits = mantissa.end - fraction;
+    any_digit |= mantissa.fraction_digits != 0;
   }
   if (!any_digit) return 0;
+  p = mantissa.end;
 
   // An exponent letter counts only when digits follow it (after an optional
   // sign); otherwise the number ends before the letter.
@@ -334,7 +336,7 @@ double decimal_number(const char* p, const char* end) {
     }
   }
 
-  const double magnitude = digits.magnitude(written_exponent);
+  const double magnitude = nearest_double(mantissa, written_exponent);
   const double value = negative ? -magnitude : magnitude;
   if (p != end) check_suffix(*p, value, fraction_written);
   return value;

@@ -85,6 +85,7 @@ TEST(TextToNumber, RoundsLongDigitStringsToTheNearest) {
       {"0." + kZeros + kTie + "E3016", 9007199254740992.0},
       {kZeros + "12.5", 12.5},
       {"1" + kZeros + "E-3000", 1},
+      {"-0." + kZeros + "1", -0.0},  // too small even for a denormal
   };
   for (const auto& c : kCases) {
     expect_same_double(text_to_number(c.text), c.value, c.text);
