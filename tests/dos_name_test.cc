@@ -152,6 +152,8 @@ const NameCase kLengths[] = {
     {eight_letter_components(14) + "\\X", "", 64},
     {"\\" + eight_letter_components(14) + "\\X", "", 64},
     {"C:" + eight_letter_components(14) + "\\X", "", 64},
+    // A base past 8 characters goes on as the extension: 8 + 1 + 2 here.
+    {eight_letter_components(13) + "\\ABCDEFGHIJ", "", 64},  // 131
     // Long host names whose short forms fit.
     {eight_letter_components(12) + "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ",
      host_form(eight_letter_components(12)) + "/ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0},

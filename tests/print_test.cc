@@ -99,6 +99,17 @@ TEST(Print, AnItemThatDoesNotFitTheScreenLineStartsANewOne) {
   }
 }
 
+TEST(Print, AnItemOf256BytesStartsANewLineAtAnyLimitedWidth) {
+  for (int length : {255, 256}) {
+    Recorder wide(1000);
+    std::string item(static_cast<std::size_t>(length), 'y');
+    print_text(wide, "x", kContinue);
+    print_text(wide, item, kContinue);
+    EXPECT_EQ(wide.bytes(),
+              "x" + std::string(length == 256 ? "\r\n" : "") + item);
+  }
+}
+
 TEST(Print, ARealCountsItsSpaceInTheWidthRule) {
   for (int column : {75, 76}) {
     Recorder screen(kScreenWidth);
