@@ -605,7 +605,9 @@ TEST_F(ChannelsTest, AnOutputFileIsReplacedOnlyAtClose) {
   open("A1.TFW", 3, kOut);
   print(3, "new");
   EXPECT_EQ(folder_.read("A1.TFW"), "old content");
-  EXPECT_EQ(folder_.entries(), (Names{".A1.TFW.korveld-4242", "A1.TFW"}));
+  const std::string temporary =
+      ".A1.TFW.korveld-" + std::to_string(FakeFileSystem::kProcessId);
+  EXPECT_EQ(folder_.entries(), (Names{temporary, "A1.TFW"}));
   channels_.close_channel(3);
   EXPECT_EQ(folder_.read("A1.TFW"), "new");
   EXPECT_EQ(folder_.entries(), Names{"A1.TFW"});

@@ -65,9 +65,6 @@ class FakeFileSystem final : public FileSystem {
   }
   // The size asked for by each write to a file or device, in order.
   const std::vector<std::size_t>& write_sizes() const { return write_sizes_; }
-  const std::vector<std::string>& listed_folders() const {
-    return listed_folders_;
-  }
   // Handles opened or created and not closed yet.
   std::size_t open_handles() const { return open_handles_.size(); }
 
@@ -81,7 +78,6 @@ class FakeFileSystem final : public FileSystem {
   }
   // Everything written to standard output.
   const std::string& screen() const { return screen_; }
-  int keys_awaited() const { return keys_awaited_; }
 
   static constexpr int kProcessId = 4242;
 
@@ -145,7 +141,6 @@ class FakeFileSystem final : public FileSystem {
   }
   int list_folder(const std::string& path,
                   std::vector<std::string>& names) override {
-    listed_folders_.push_back(path);
     if (int error = injected(Call::kListFolder)) return error;
     return host_.list_folder(path, names);
   }
@@ -159,7 +154,7 @@ class FakeFileSystem final : public FileSystem {
   int process_id() override { return kProcessId; }
   void watch_for_break(bool on) override { watching_break_ = on; }
   bool break_requested() override { return break_requested_; }
-  void wait_for_key() override { ++keys_awaited_; }
+  void wait_for_key() override {}
 
  private:
   struct Plan {
@@ -218,7 +213,6 @@ class FakeFileSystem final : public FileSystem {
   std::set<int> short_writes_;
   std::set<int> open_handles_;
   std::vector<std::size_t> write_sizes_;
-  std::vector<std::string> listed_folders_;
   std::string keyboard_;
   std::size_t keyboard_at_ = 0;
   bool break_after_typing_ = false;
@@ -227,7 +221,6 @@ class FakeFileSystem final : public FileSystem {
   bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;
   std::string screen_;
-  int keys_awaited_ = 0;
 };
 
 }  // namespace korveld::testing
