@@ -73,28 +73,6 @@ std::string report(std::string_view message, std::string_view offset) {
          " in module KORVELD  at address 1C3F:" + std::string(offset) + "\r\n";
 }
 
-// Runs the conversion with `typed` on standard input and ends it as the
-// program does: a report for a run-time error, unfinished output removed.
-RunResult run_conversion_in(FakeFileSystem& files,
-                            std::string_view typed = "list.txt\r\n") {
-  files.type(typed);
-  Console console(files);
-  auto channels = std::make_unique<Channels>(files, console);
-  RunResult result;
-  result.status = 0;
-  try {
-    run_conversion(*channels, nullptr);
-    channels->close_all_channels(RunEnd::kNormal);
-  } catch (const RuntimeError& error) {
-    console.write_bytes(error_report(error));
-    channels->close_all_channels(RunEnd::kFailed);
-    result.status = error.number();
-  }
-  console.flush();
-  result.screen = files.screen();
-  return result;
-}
-
 std::string screen_start(std::string_view typed = "list.txt") {
   return std::string(kPrompt) + std::string(typed) + "\r\n 1 \r\n";
 }
@@ -112,8 +90,25 @@ struct Sheets {
     folder.write("B2.tab", registration_line(1234.5, 2345.25));
     folder.write("list.txt", "A1\r\nB2\r\n");
   }
+  // Runs the conversion with `typed` on standard input and ends it as the
+  // program does: a report for a run-time error, unfinished output removed.
   RunResult run(std::string_view typed = "list.txt\r\n") {
-    return run_conversion_in(files, typed);
+    files.type(typed);
+    Console console(files);
+    auto channels = std::make_unique<Channels>(files, console);
+    RunResult result;
+    result.status = 0;
+    try {
+      run_conversion(*channels, nullptr);
+      channels->close_all_channels(RunEnd::kNormal);
+    } catch (const RuntimeError& error) {
+      console.write_bytes(error_report(error));
+      channels->close_all_channels(RunEnd::kFailed);
+      result.status = error.number();
+    }
+    console.flush();
+    result.screen = files.screen();
+    return result;
   }
 
   TestFolder folder;
