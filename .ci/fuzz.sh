@@ -21,9 +21,11 @@ failed=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/findings"
   cp -r "fuzz/corpus/$target" "$work/$target/corpus"
+  dictionary=()
+  if [ -f "fuzz/$target.dict" ]; then dictionary=(-dict="fuzz/$target.dict"); fi
   echo "== $target: ${seconds}s"
   if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 \
+        -rss_limit_mb=2048 -print_final_stats=1 "${dictionary[@]}" \
         -artifact_prefix="$work/$target/findings/" \
         "$work/$target/corpus" >"$work/$target/log" 2>&1; then
     failed=1

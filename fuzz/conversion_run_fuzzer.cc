@@ -10,7 +10,10 @@
 //   @@ A1.tab          any other file; "maps/A1.tab" puts it in a folder
 //   @@ maps/           an empty folder
 //   @@ KYBD:           what the keyboard yields
-//   @@ !COUNT ERRNO    the COUNT-th file operation fails with ERRNO
+//   @@ !COUNT CHOICE   the COUNT-th file operation fails, with the
+//                      CHOICE-th of the host errors below (modulo their
+//                      number)
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +36,13 @@ constexpr std::string_view kSectionStart = "@@ ";
 constexpr std::string_view kTemporaryMark = ".korveld-";
 const std::string kTypedAnswer = "list.txt";
 
+// The errors a file operation can meet on the host.
+constexpr int kHostErrors[] = {
+    ENOENT, ENOTDIR, EACCES, EPERM,  EISDIR, EROFS,   ENOSPC, EDQUOT,
+    EFBIG,  EIO,     EMFILE, ENFILE, EEXIST, ETXTBSY, EBUSY,  EAGAIN,
+};
+constexpr unsigned long kHostErrorCount = sizeof kHostErrors / sizeof(int);
+
 void add_section(MemoryFileSystem& file_system, const std::string& name,
                  std::string bytes) {
   if (name == "KYBD:") {
@@ -40,9 +50,9 @@ void add_section(MemoryFileSystem& file_system, const std::string& name,
   } else if (!name.empty() && name[0] == '!') {
     char* rest = nullptr;
     long count = std::strtol(name.c_str() + 1, &rest, 10);
-    long error = std::strtol(rest, nullptr, 10);
-    if (count > 0 && error > 0 && error < 4096) {
-      file_system.fail_operation(count, static_cast<int>(error));
+    auto choice = static_cast<unsigned long>(std::strtol(rest, nullptr, 10));
+    if (count > 0) {
+      file_system.fail_operation(count, kHostErrors[choice % kHostErrorCount]);
     }
   } else if (name.find(kTemporaryMark) == std::string::npos) {
     // Names such as temporary files would confuse the checks below.
@@ -54,27 +64,22 @@ void add_section(MemoryFileSystem& file_system, const std::string& name,
   }
 }
 
+// The input read as if it began with "@@ shift.txt", cut at each "\n@@ ".
 void build_folder(std::string_view input, MemoryFileSystem& file_system) {
-  std::string name = "shift.txt";
-  std::size_t at = 0;
-  if (input.substr(0, kSectionStart.size()) != kSectionStart) {
-    std::size_t next = input.find(std::string("\n").append(kSectionStart));
-    std::size_t end = next == std::string_view::npos ? input.size() : next;
-    add_section(file_system, name, std::string(input.substr(0, end)));
-    at = next == std::string_view::npos ? input.size() : next + 1;
-  }
-  while (at < input.size()) {
-    std::size_t name_start = at + kSectionStart.size();
-    std::size_t name_end = input.find('\n', name_start);
-    if (name_end == std::string_view::npos) name_end = input.size();
-    name = std::string(input.substr(name_start, name_end - name_start));
-    std::size_t body = name_end < input.size() ? name_end + 1 : name_end;
-    std::size_t next =
-        input.find(std::string("\n").append(kSectionStart), name_end);
-    std::size_t end = next == std::string_view::npos ? input.size() : next;
-    if (end < body) end = body;
-    add_section(file_system, name, std::string(input.substr(body, end - body)));
-    at = next == std::string_view::npos ? input.size() : next + 1;
+  const std::string text = "@@ shift.txt\n" + std::string(input);
+  constexpr std::string_view kSectionBreak = "\n@@ ";
+  for (std::size_t at = kSectionStart.size(); at <= text.size();) {
+    std::size_t next = text.find(kSectionBreak, at);
+    if (next == std::string::npos) next = text.size();
+    std::string_view section = std::string_view(text).substr(at, next - at);
+    std::size_t name_end = section.find('\n');
+    std::string bytes;
+    if (name_end != std::string_view::npos) {
+      bytes = std::string(section.substr(name_end + 1));
+    }
+    add_section(file_system, std::string(section.substr(0, name_end)),
+                std::move(bytes));
+    at = next + kSectionBreak.size();
   }
 }
 

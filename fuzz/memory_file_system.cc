@@ -159,15 +159,17 @@ long MemoryFileSystem::read(int handle, char* buffer, std::size_t size) {
 }
 
 long MemoryFileSystem::write(int handle, const char* data, std::size_t size) {
-  int error;
-  if (injected_failure(error)) return error;
+  int error = 0;
+  bool fails = injected_failure(error);
+  if (fails && (error != -ENOSPC || size < 2)) return error;
   if (handle == kStandardOutput) return static_cast<long>(size);
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.for_output) return -EBADF;
   File* file = find_file(found->second.path);
   if (file == nullptr) return -EBADF;
-  file->bytes.append(data, size);
-  return static_cast<long>(size);
+  std::size_t stored = fails ? size / 2 : size;
+  file->bytes.append(data, stored);
+  return static_cast<long>(stored);
 }
 
 // Like the host, a handle is released even when its close reports an error.

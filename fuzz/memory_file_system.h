@@ -29,7 +29,8 @@ class MemoryFileSystem final : public FileSystem {
   bool add_folder(const std::string& path);
   void set_keyboard(std::string bytes) { keyboard_ = std::move(bytes); }
   // The `count`th fallible operation from now (1 = the next one) fails with
-  // -`error`. Removing a file never fails.
+  // -`error`. Removing a file never fails. A write that fails with ENOSPC
+  // first stores half its bytes, as a write onto a disk that fills up.
   void fail_operation(long count, int error);
 
   // The files by path.
