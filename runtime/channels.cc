@@ -1,5 +1,6 @@
 #include "runtime/channels.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -106,7 +107,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // ---- Channel -------------------------------------------------------------
 
-int Channel::peek_byte() {
+int Channel::peek_byte_slowly() {
   if (!data_available_) return kEndOfData;
   if (position_ == count_) {
     fill();
@@ -141,8 +142,20 @@ void Channel::write_bytes(std::string_view bytes) {
     }
     return;
   }
+  if (is_disk_file()) {
+    // Whole pieces at a time; a full buffer is flushed only when more
+    // bytes follow.
+    while (!bytes.empty()) {
+      if (count_ == buffer_size_) flush();
+      std::size_t piece = std::min(buffer_size_ - count_, bytes.size());
+      std::memcpy(buffer_.data() + count_, bytes.data(), piece);
+      count_ += piece;
+      bytes.remove_prefix(piece);
+    }
+    return;
+  }
   for (char byte : bytes) {
-    if (byte == 0x1A && !is_disk_file()) continue;
+    if (byte == 0x1A) continue;
     if (count_ == buffer_size_) flush();
     buffer_[count_++] = byte;
   }
@@ -230,6 +243,7 @@ Channel& Channels::open_slot(int number, int record_length) {
   if (record_length != kDefaultRecordLength && record_length <= 0) {
     raise_error(5, ErrorSite::kOpenChannel);
   }
+  if (number > highest_opened_) highest_opened_ = number;
   return channel;
 }
 
@@ -356,7 +370,8 @@ void Channels::open_disk_output(Channel& channel) {
 
 bool Channels::is_open_elsewhere(const Channel& candidate, bool exists,
                                  const FileInfo& target) const {
-  for (const Channel& channel : channels_) {
+  for (int number = 1; number <= highest_opened_; ++number) {
+    const Channel& channel = channels_[static_cast<std::size_t>(number)];
     if (!channel.open_ || &channel == &candidate) continue;
     if (exists && channel.has_identity_ &&
         channel.identity_.device == target.device &&

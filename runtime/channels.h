@@ -42,10 +42,26 @@ class Channel final : public PrintTarget {
 
   // The next input byte without taking it, or kEndOfData at the end of the
   // data: the end of the file, or a 1Ah byte in a disk file, after which
-  // nothing more is ever read.
-  int peek_byte();
+  // nothing more is ever read. Inline for the bytes already buffered, as
+  // input is read byte by byte.
+  int peek_byte() {
+    if (data_available_ && position_ < count_) {
+      unsigned char byte = static_cast<unsigned char>(buffer_[position_]);
+      if (byte != 0x1A || !is_disk_file()) return byte;
+    }
+    return peek_byte_slowly();
+  }
   // Takes the byte that peek_byte() returned.
   void skip_byte() { ++position_; }
+  // The bytes already buffered from the next one on (a 1Ah byte among them
+  // not yet judged), so that a reader can take a run of ordinary bytes at
+  // once; skip_bytes() takes them.
+  std::string_view buffered() const {
+    return data_available_ ? std::string_view(buffer_.data() + position_,
+                                              count_ - position_)
+                           : std::string_view();
+  }
+  void skip_bytes(std::size_t count) { position_ += count; }
 
   void write_bytes(std::string_view bytes) override;
 
@@ -57,6 +73,7 @@ class Channel final : public PrintTarget {
  private:
   friend class Channels;
 
+  int peek_byte_slowly();
   void fill();
   void flush();
   // Closes the handle and removes unfinished output.
@@ -133,6 +150,9 @@ class Channels {
   FileName name_;
   std::string folder_;
   std::string path_;
+  // No channel above this number has been opened in this run, so the
+  // search for a file open elsewhere stops here instead of at 255.
+  int highest_opened_ = 0;
   std::array<Channel, kHighestChannel + 1> channels_;
 };
 

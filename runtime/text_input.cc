@@ -27,6 +27,12 @@ class LineSource {
 
 enum class FieldKind { kString, kReal };
 
+// A byte that a whole line takes as it is: not a line end, a zero byte or
+// 1Ah.
+bool is_plain_line_byte(char byte) {
+  return byte != '\r' && byte != '\n' && byte != '\0' && byte != '\x1a';
+}
+
 template <class Source>
 void skip_spaces(Source& source) {
   while (source.peek_byte() == ' ') source.skip_byte();
@@ -108,6 +114,15 @@ void read_line(Channel& channel, std::string& target) {
   target.clear();
   if (channel.peek_byte() == kEndOfData) raise_error(62, ErrorSite::kLineInput);
   for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
+    // A run of bytes that no rule touches is taken from the buffer at once.
+    std::string_view run = channel.buffered();
+    std::size_t length = 0;
+    while (length < run.size() && is_plain_line_byte(run[length])) ++length;
+    if (length > 0) {
+      target.append(run.data(), length);
+      channel.skip_bytes(length);
+      continue;
+    }
     channel.skip_byte();
     if (byte == '\r') {
       if (channel.is_disk_file() && channel.peek_byte() == '\n') {
