@@ -13,6 +13,16 @@ void FolderIndex::keep_smallest(
   if (!inserted && name < entry->second) entry->second = name;
 }
 
+void FolderIndex::add_to(Listing& listing, std::string_view name,
+                         std::string& folded) {
+  fold_case(name, folded);
+  std::string short_name = short_form(name);
+  if (short_name != folded) {
+    keep_smallest(listing.by_short_form, std::move(short_name), name);
+  }
+  keep_smallest(listing.by_folded_name, folded, name);
+}
+
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   key_.assign(folder);
   auto found = listings_.find(key_);
@@ -22,13 +32,8 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   // A folder that cannot be listed simply has no entries to offer.
   if (file_system_.list_folder(key_, names_) == 0) {
     listing.by_folded_name.reserve(names_.size());
-    listing.by_short_form.reserve(names_.size());
     std::string folded;
-    for (const std::string& name : names_) {
-      fold_case(name, folded);
-      keep_smallest(listing.by_folded_name, folded, name);
-      keep_smallest(listing.by_short_form, short_form(name), name);
-    }
+    for (const std::string& name : names_) add_to(listing, name, folded);
   }
   names_.clear();
   names_.shrink_to_fit();
@@ -41,17 +46,23 @@ const std::string* FolderIndex::find_entry(std::string_view folder,
   fold_case(name, key_);
   auto folded = entries.by_folded_name.find(key_);
   if (folded != entries.by_folded_name.end()) return &folded->second;
-  auto short_match = entries.by_short_form.find(short_form(name));
-  if (short_match != entries.by_short_form.end()) return &short_match->second;
-  return nullptr;
+  // The names with this short form: those kept by it, and those that are
+  // their own short form, kept by their upper-case form.
+  key_ = short_form(name);
+  const std::string* best = nullptr;
+  auto short_match = entries.by_short_form.find(key_);
+  if (short_match != entries.by_short_form.end()) best = &short_match->second;
+  auto own_short = entries.by_folded_name.find(key_);
+  if (own_short != entries.by_folded_name.end() &&
+      (best == nullptr || own_short->second < *best)) {
+    best = &own_short->second;
+  }
+  return best;
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  Listing& entries = listing(folder);
   std::string folded;
-  fold_case(name, folded);
-  keep_smallest(entries.by_folded_name, std::move(folded), name);
-  keep_smallest(entries.by_short_form, short_form(name), name);
+  add_to(listing(folder), name, folded);
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

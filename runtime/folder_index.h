@@ -38,12 +38,17 @@ class FolderIndex {
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
+  // A name whose short form is its own upper-case form (any name that is
+  // already 8.3) is kept only by_folded_name, where a short-form search
+  // looks too: most folders then need one map, not two.
   struct Listing {
     std::unordered_map<std::string, std::string> by_folded_name;
     std::unordered_map<std::string, std::string> by_short_form;
   };
 
   Listing& listing(std::string_view folder);
+  static void add_to(Listing& listing, std::string_view name,
+                     std::string& folded);
   static void keep_smallest(std::unordered_map<std::string, std::string>& map,
                             std::string key, std::string_view name);
 

@@ -79,6 +79,21 @@ TEST_F(FolderIndexTest, SmallestNameWinsWhenSeveralQualify) {
   EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
 }
 
+// An 8.3 name is its own short form; it competes with the long names of
+// that short form, the smallest winning either way.
+TEST_F(FolderIndexTest, ShortFormMatchWeighsShortAndLongNamesAlike) {
+  folder_.write("sheetnam.tfw", "");
+  folder_.write("SHEETNAM-ONE.tfw", "");
+  folder_.write("LONGSHEE.TAB", "");
+  folder_.write("longsheetname.tab", "");
+  EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
+  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE.TAB");
+  index_.add_entry("", "LONGSHEETA.TAB");
+  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE.TAB");
+  index_.add_entry("", "LONGSHEE-0.TAB");
+  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE-0.TAB");
+}
+
 TEST_F(FolderIndexTest, FindsEntriesOfASubfolder) {
   folder_.make_folder("maps");
   folder_.write("maps/A1.TAB", "");
