@@ -174,6 +174,13 @@ void Channel::flush() {
   count_ = 0;
 }
 
+void Channel::write_pending_quietly() {
+  if (count_ > 0 && handle_ >= 0) {
+    file_system_->write(handle_, buffer_.data(), count_);
+  }
+  count_ = 0;
+}
+
 void Channel::discard() {
   if (handle_ >= 0 && device_ != Device::kKeyboard) file_system_->close(handle_);
   if (!temporary_path_.empty()) file_system_->remove(temporary_path_);
@@ -345,12 +352,16 @@ void Channels::open_disk_output(Channel& channel) {
 
   channel.device_ = Device::kDisk;
   channel.buffer_size_ = Channel::kDiskBufferSize;
-  // The temporary file is hidden beside its target: ".A1.TFW.korveld-<pid>".
+  // The temporary file is hidden beside its target: ".A1.TFW.korveld-<pid>",
+  // or ".korveld-<pid>" where the target's name leaves no room for more.
   std::string& temporary = channel.temporary_path_;
+  bool with_name = true;
   for (int attempt = 0;; ++attempt) {
     temporary = folder_;
-    temporary.push_back('.');
-    temporary.append(name_.file());
+    if (with_name) {
+      temporary.push_back('.');
+      temporary.append(name_.file());
+    }
     temporary.append(temporary_suffix_);
     if (attempt > 0) {
       temporary.push_back('-');
@@ -360,6 +371,10 @@ void Channels::open_disk_output(Channel& channel) {
     if (handle >= 0) {
       channel.handle_ = handle;
       return;
+    }
+    if (handle == -ENAMETOOLONG && with_name) {
+      with_name = false;
+      continue;
     }
     if (handle != -EEXIST || attempt == 100) {
       temporary.clear();
@@ -430,8 +445,15 @@ void Channels::close_channel(int number) {
 }
 
 void Channels::release(Channel& channel, bool keep_output) {
-  if (channel.mode_ == ChannelMode::kInput || !keep_output ||
+  if (channel.mode_ == ChannelMode::kInput ||
       channel.device_ == Device::kScreen) {
+    channel.discard();
+    return;
+  }
+  if (!keep_output) {
+    // A device or a file written in place keeps what was printed to it;
+    // a file under a temporary name is removed unfinished.
+    if (channel.temporary_path_.empty()) channel.write_pending_quietly();
     channel.discard();
     return;
   }

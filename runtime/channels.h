@@ -76,6 +76,9 @@ class Channel final : public PrintTarget {
   int peek_byte_slowly();
   void fill();
   void flush();
+  // Writes what the buffer holds, ignoring failures: the run is ending
+  // already.
+  void write_pending_quietly();
   // Closes the handle and removes unfinished output.
   void discard();
   // Discards the channel, then raises the error.

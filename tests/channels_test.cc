@@ -455,6 +455,15 @@ TEST_F(ChannelsTest, AHostDeviceIsUsedInPlace) {
   EXPECT_EQ(files_.write_sizes(), std::vector<std::size_t>(4, 1));
 }
 
+TEST_F(ChannelsTest, AFailedRunStillDeliversWhatADeviceWasSent) {
+  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  open("nul", 2, kOut);
+  print(2, "ab");  // "a" is written at once, "b" waits in the buffer
+  channels_.close_all_channels(RunEnd::kFailed);
+  EXPECT_EQ(files_.write_sizes(), std::vector<std::size_t>(2, 1));
+  EXPECT_EQ(files_.open_handles(), 0u);
+}
+
 TEST_F(ChannelsTest, AFailingHostDeviceIsADeviceError) {
   ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
   const std::pair<int, bool> cases[] = {
@@ -627,6 +636,17 @@ TEST_F(ChannelsTest, AFailedRunLeavesEarlierFilesAndNoNewOnes) {
   EXPECT_EQ(folder_.entries(), Names{"A1.TFW"});
   EXPECT_EQ(files_.screen(), "shown");
   EXPECT_EQ(files_.count(Call::kRename), 0);
+}
+
+TEST_F(ChannelsTest, ANameTooLongForATemporaryBesideItStillGetsItsFile) {
+  // The host allows 255 bytes for a name: room for the target, not for
+  // ".<target>.korveld-<pid>".
+  const std::string name = std::string(248, 's') + ".TFW";
+  open(name, 3, kOut);
+  print(3, "new");
+  channels_.close_channel(3);
+  EXPECT_EQ(folder_.read(name), "new");
+  EXPECT_EQ(folder_.entries(), Names{name});
 }
 
 TEST_F(ChannelsTest, ANormalEndCompletesEveryOutputFile) {
