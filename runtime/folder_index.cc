@@ -47,12 +47,14 @@ const std::string* FolderIndex::find_entry(std::string_view folder,
   auto folded = entries.by_folded_name.find(key_);
   if (folded != entries.by_folded_name.end()) return &folded->second;
   // The names with this short form: those kept by it, and those that are
-  // their own short form, kept by their upper-case form.
-  key_ = short_form(name);
+  // their own short form, kept by their upper-case form (which was just
+  // looked for when `name` is its own short form too).
+  std::string short_name = short_form(name);
   const std::string* best = nullptr;
-  auto short_match = entries.by_short_form.find(key_);
+  auto short_match = entries.by_short_form.find(short_name);
   if (short_match != entries.by_short_form.end()) best = &short_match->second;
-  auto own_short = entries.by_folded_name.find(key_);
+  if (short_name == key_) return best;
+  auto own_short = entries.by_folded_name.find(short_name);
   if (own_short != entries.by_folded_name.end() &&
       (best == nullptr || own_short->second < *best)) {
     best = &own_short->second;
