@@ -15,15 +15,19 @@
 #   3. a folder of 20,000 entries, 5000 of them listed: a lower-case list
 #      over upper-case file names against the same folder with exact names.
 #
-# Folder state: every program runs once unmeasured in each folder first,
-# which creates the world files; every measured run then replaces the world
-# files of the run before it, so korveld and the floor always face the same
-# folder. World files are never deleted between runs.
+# All of it is done for two states of the folder (STATES, default both):
+#   create   the world files are deleted (untimed) before every run, so
+#            every run creates all of them;
+#   replace  the world files are left in place, so every run replaces the
+#            world files of the run before it.
+# korveld and the floor always face the same state. Every program runs once
+# unmeasured in each folder first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build-bench}"
 runs="${RUNS:-7}"
+states="${STATES:-create replace}"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" \
@@ -39,9 +43,14 @@ trap 'rm -rf "$work"' EXIT
 "$tools/generate_sheets" "$work/exact" 5000 --entries 20000
 "$tools/generate_sheets" "$work/upper" 5000 --entries 20000 --upper-case-files
 
+state=create
+
 # run_timed prints "wall_us user_us sys_us max_rss_kib exit_status".
 run_once() {  # FOLDER PROGRAM -> one result line
   local result
+  if [[ "$state" == create ]]; then
+    find "$1" -maxdepth 1 -name '*.TFW' -delete
+  fi
   result="$("$tools/run_timed" "$1" "$2" sheets.txt)"
   if [[ "${result##* }" != 0 ]]; then
     echo "run_benchmark: $2 in $1 ended with status ${result##* }" >&2
@@ -68,72 +77,74 @@ median() {  # FILE COLUMN
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-compare s5000 "$work/s5000" "$korveld" "$work/s5000" "$tools/io_floor"
-compare s500 "$work/s500" "$korveld" "$work/s500" "$tools/io_floor"
-compare names "$work/upper" "$korveld" "$work/exact" "$korveld"
+calc() {  # EXPRESSION [FORMAT]
+  awk "BEGIN { printf \"${2:-%.3f}\", $1 }"
+}
 
 report() {  # LABEL FILE SHEETS
-  printf '%-28s %9.2f %9.2f %9.2f %9.2f %9.3f %8.2f\n' "$1" \
-    "$(awk "BEGIN { print $(median "$2" 1) / 1000 }")" \
-    "$(awk "BEGIN { print $(median "$2" 2) / 1000 }")" \
-    "$(awk "BEGIN { print $(median "$2" 3) / 1000 }")" \
-    "$(awk "BEGIN { print $(median "$2" 1) / $3 }")" \
-    "$(awk "BEGIN { print $(median "$2" 2) / $3 }")" \
-    "$(awk "BEGIN { print $(median "$2" 4) / 1024 }")"
-}
-
-ratio() {  # FILE_A FILE_B COLUMN
-  awk "BEGIN { printf \"%.3f\", $(median "$1" "$3") / $(median "$2" "$3") }"
-}
-
-cpu_ratio() {  # FILE_A FILE_B: (user + sys) of A over that of B
-  local a b
-  a=$(awk "BEGIN { print $(median "$1" 2) + $(median "$1" 3) }")
-  b=$(awk "BEGIN { print $(median "$2" 2) + $(median "$2" 3) }")
-  awk "BEGIN { printf \"%.3f\", $a / $b }"
+  printf '%-30s %9.2f %9.2f %9.2f %9.2f %9.3f %8.2f\n' "$1" \
+    "$(calc "$(median "$2" 1) / 1000")" "$(calc "$(median "$2" 2) / 1000")" \
+    "$(calc "$(median "$2" 3) / 1000")" "$(calc "$(median "$2" 1) / $3")" \
+    "$(calc "$(median "$2" 2) / $3")" "$(calc "$(median "$2" 4) / 1024")"
 }
 
 verdict() {  # VALUE LIMIT
-  awk "BEGIN { print ($1 < $2) ? \"met\" : \"MISSED\" }"
+  calc "($1 < $2) ? 1 : 0" %d | sed 's/1/met/; s/0/MISSED/'
+}
+
+target() {  # TEXT VALUE LIMIT
+  printf '  %-42s %8s   %s\n' "$1" "$2" "$(verdict "$2" "$3")"
 }
 
 echo "korveld whole-run benchmark: medians of $runs alternating runs"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-echo "folder: $work ($(stat -f -c %T "$work"))"
-echo
-printf '%-28s %9s %9s %9s %9s %9s %8s\n' "run" "wall ms" "user ms" "sys ms" \
-  "wall/sh" "user/sh" "RSS MiB"
-printf '%-28s %9s %9s %9s %9s %9s %8s\n' "" "" "" "" "us" "us" ""
-report "korveld, 5000 sheets" "$work/s5000.a" 5000
-report "io_floor, 5000 sheets" "$work/s5000.b" 5000
-report "korveld, 500 sheets" "$work/s500.a" 500
-report "io_floor, 500 sheets" "$work/s500.b" 500
-report "korveld, 20000 entries, case" "$work/names.a" 5000
-report "korveld, 20000 entries, exact" "$work/names.b" 5000
-echo
+echo "folder: $work ($(stat -f -c %T "$work"); mount options: $(findmnt -n -o OPTIONS --target "$work" 2>/dev/null || echo unknown))"
 
-wall_ratio=$(ratio "$work/s5000.a" "$work/s5000.b" 1)
-wall_ratio_500=$(ratio "$work/s500.a" "$work/s500.b" 1)
-user_per_sheet=$(awk "BEGIN { printf \"%.3f\", $(median "$work/s5000.a" 2) / 5000 }")
-peak_mib=$(awk "BEGIN { printf \"%.2f\", $(median "$work/s5000.a" 4) / 1024 }")
-case_ratio=$(ratio "$work/names.a" "$work/names.b" 1)
-# Linear growth: the cost per sheet at 5000 sheets against that at 500.
-growth=$(awk "BEGIN { printf \"%.3f\", ($(median "$work/s5000.a" 1) / 5000) / ($(median "$work/s500.a" 1) / 500) }")
-floor_growth=$(awk "BEGIN { printf \"%.3f\", ($(median "$work/s5000.b" 1) / 5000) / ($(median "$work/s500.b" 1) / 500) }")
+for state in $states; do
+  compare s5000 "$work/s5000" "$korveld" "$work/s5000" "$tools/io_floor"
+  compare s500 "$work/s500" "$korveld" "$work/s500" "$tools/io_floor"
+  compare names "$work/upper" "$korveld" "$work/exact" "$korveld"
 
-printf 'korveld / floor, 5000 sheets: wall %s, user+sys CPU %s (500 sheets: wall %s)\n' \
-  "$wall_ratio" "$(cpu_ratio "$work/s5000.a" "$work/s5000.b")" "$wall_ratio_500"
-printf 'wall per sheet, 5000 / 500 sheets: korveld %s, floor %s\n' \
-  "$growth" "$floor_growth"
-echo
-echo "target                                   measured   verdict"
-printf '%-40s %8s   %s\n' "wall within 1.10 x floor at 5000 sheets" \
-  "$wall_ratio" "$(verdict "$wall_ratio" 1.10)"
-printf '%-40s %8s   %s\n' "user CPU under 5 us per sheet" \
-  "$user_per_sheet" "$(verdict "$user_per_sheet" 5)"
-printf '%-40s %8s   %s\n' "peak memory under 8 MiB" \
-  "$peak_mib" "$(verdict "$peak_mib" 8)"
-printf '%-40s %8s   %s\n' "letter-case run within 1.2 x exact run" \
-  "$case_ratio" "$(verdict "$case_ratio" 1.2)"
-printf '%-40s %8s   %s\n' "linear: per-sheet wall 5000/500 < 1.10" \
-  "$growth" "$(verdict "$growth" 1.10)"
+  echo
+  if [[ "$state" == create ]]; then
+    echo "== every run creates the world files"
+  else
+    echo "== every run replaces the world files of the run before"
+  fi
+  printf '%-30s %9s %9s %9s %9s %9s %8s\n' "run" "wall ms" "user ms" \
+    "sys ms" "wall/sh" "user/sh" "RSS MiB"
+  printf '%-30s %9s %9s %9s %9s %9s %8s\n' "" "" "" "" "us" "us" ""
+  report "korveld, 5000 sheets" "$work/s5000.a" 5000
+  report "io_floor, 5000 sheets" "$work/s5000.b" 5000
+  report "korveld, 500 sheets" "$work/s500.a" 500
+  report "io_floor, 500 sheets" "$work/s500.b" 500
+  report "korveld, 20000 entries, case" "$work/names.a" 5000
+  report "korveld, 20000 entries, exact" "$work/names.b" 5000
+
+  k="$work/s5000.a"
+  f="$work/s5000.b"
+  wall_ratio=$(calc "$(median "$k" 1) / $(median "$f" 1)")
+  cpu_ratio=$(calc "($(median "$k" 2) + $(median "$k" 3)) / ($(median "$f" 2) + $(median "$f" 3))")
+  user_per_sheet=$(calc "$(median "$k" 2) / 5000")
+  user_above_floor=$(calc "($(median "$k" 2) - $(median "$f" 2)) / 5000")
+  peak_mib=$(calc "$(median "$k" 4) / 1024" %.2f)
+  case_peak_mib=$(calc "$(median "$work/names.a" 4) / 1024" %.2f)
+  case_ratio=$(calc "$(median "$work/names.a" 1) / $(median "$work/names.b" 1)")
+  # Linear growth: the wall time per sheet at 5000 sheets against that at
+  # 500; a fixed start-up cost makes it fall below 1.
+  growth=$(calc "($(median "$k" 1) / 5000) / ($(median "$work/s500.a" 1) / 500)")
+  floor_growth=$(calc "($(median "$f" 1) / 5000) / ($(median "$work/s500.b" 1) / 500)")
+
+  echo
+  echo "  korveld / floor at 5000 sheets: wall $wall_ratio, user+sys CPU $cpu_ratio"
+  echo "  user CPU per sheet above the floor's: $user_above_floor us"
+  echo "  wall per sheet, 5000 over 500 sheets: korveld $growth, floor $floor_growth"
+  echo "  peak memory of the letter-case run: $case_peak_mib MiB"
+  echo
+  echo "  target                                     measured   verdict"
+  target "wall within 1.10 x floor at 5000 sheets" "$wall_ratio" 1.10
+  target "user CPU under 5 us per sheet" "$user_per_sheet" 5
+  target "peak memory under 8 MiB" "$peak_mib" 8
+  target "letter-case run within 1.2 x exact run" "$case_ratio" 1.2
+  target "linear: wall per sheet 5000/500 under 1.10" "$growth" 1.10
+done
