@@ -1,5 +1,7 @@
 #include "runtime/text_input.h"
 
+#include <cstring>
+
 #include "runtime/errors.h"
 #include "runtime/number_text.h"
 #include "runtime/print.h"
@@ -27,10 +29,18 @@ class LineSource {
 
 enum class FieldKind { kString, kReal };
 
-// A byte that a whole line takes as it is: not a line end, a zero byte or
-// 1Ah.
-bool is_plain_line_byte(char byte) {
-  return byte != '\r' && byte != '\n' && byte != '\0' && byte != '\x1a';
+// The length of the run at the start of `bytes` that a whole line takes
+// as it is: up to a line end, a zero byte or 1Ah.
+std::size_t plain_line_run(std::string_view bytes) {
+  std::size_t length = bytes.size();
+  for (char stop : {'\r', '\n', '\0', '\x1a'}) {
+    const void* found = std::memchr(bytes.data(), stop, length);
+    if (found != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const char*>(found) -
+                                        bytes.data());
+    }
+  }
+  return length;
 }
 
 template <class Source>
@@ -116,8 +126,7 @@ void read_line(Channel& channel, std::string& target) {
   for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
     // A run of bytes that no rule touches is taken from the buffer at once.
     std::string_view run = channel.buffered();
-    std::size_t length = 0;
-    while (length < run.size() && is_plain_line_byte(run[length])) ++length;
+    std::size_t length = plain_line_run(run);
     if (length > 0) {
       target.append(run.data(), length);
       channel.skip_bytes(length);
