@@ -98,7 +98,7 @@ target() {  # TEXT VALUE LIMIT
 
 echo "korveld whole-run benchmark: medians of $runs alternating runs"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-echo "folder: $work ($(stat -f -c %T "$work"); mount options: $(findmnt -n -o OPTIONS --target "$work" 2>/dev/null || echo unknown))"
+echo "folder: $work ($(stat -f -c %T "$work"); mount options: $(findmnt -n -o OPTIONS --target "$work" 2>/dev/null | head -n 1))"
 
 for state in $states; do
   compare s5000 "$work/s5000" "$korveld" "$work/s5000" "$tools/io_floor"
