@@ -26,9 +26,11 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
 void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
                    Shift& shift) {
   std::string_view prefix = left_part(sheet_name, 4);
-  for (Single row = 1; row <= table.count; row = next_count(row)) {
-    const ShiftEntry& entry =
-        table.rows[static_cast<std::size_t>(to_index(row))];
+  // The rows 1 to the count, as a counting loop over them would visit them;
+  // the count is a whole number of at most 101.
+  const int last_row = to_index(table.count);
+  for (int row = 1; row <= last_row; ++row) {
+    const ShiftEntry& entry = table.rows[static_cast<std::size_t>(row)];
     if (strings_equal(prefix, entry.key)) {
       shift.dy = entry.dy;
       shift.dx = entry.dx;

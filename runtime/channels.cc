@@ -311,9 +311,13 @@ void Channels::open_disk_output(Channel& channel) {
   path_ = folder_;
   path_.append(name_.file());
   FileInfo target;
-  status = file_system_.describe_path(path_, target);
-  if (status == -ENOENT) {
-    if (const std::string* entry = folders_.find_entry(folder_, name_.file())) {
+  // A folder's listing tells at once that a name is new; only a name it
+  // holds, in some letter case or short form, needs looking at.
+  const std::string* entry = folders_.find_entry(folder_, name_.file());
+  status = -ENOENT;
+  if (entry != nullptr || !folders_.knows_every_entry(folder_)) {
+    status = file_system_.describe_path(path_, target);
+    if (status == -ENOENT && entry != nullptr) {
       path_ = folder_;
       path_.append(*entry);
       status = file_system_.describe_path(path_, target);

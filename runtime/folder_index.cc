@@ -30,7 +30,8 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
 
   Listing& listing = listings_[key_];
   // A folder that cannot be listed simply has no entries to offer.
-  if (file_system_.list_folder(key_, names_) == 0) {
+  listing.complete = file_system_.list_folder(key_, names_) == 0;
+  if (listing.complete) {
     listing.by_folded_name.reserve(names_.size());
     std::string folded;
     for (const std::string& name : names_) add_to(listing, name, folded);

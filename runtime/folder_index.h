@@ -34,6 +34,12 @@ class FolderIndex {
   //   "longsheetname.tab" with an entry "LONGSHEE.TAB" -> "LONGSHEE.TAB"
   const std::string* find_entry(std::string_view folder, std::string_view name);
 
+  // True when `folder` could be listed, so that find_entry() knows every
+  // entry it holds: a name it does not find is not there.
+  bool knows_every_entry(std::string_view folder) {
+    return listing(folder).complete;
+  }
+
   // Records an entry that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
 
@@ -42,6 +48,7 @@ class FolderIndex {
   // already 8.3) is kept only by_folded_name, where a short-form search
   // looks too: most folders then need one map, not two.
   struct Listing {
+    bool complete = false;
     std::unordered_map<std::string, std::string> by_folded_name;
     std::unordered_map<std::string, std::string> by_short_form;
   };

@@ -36,10 +36,6 @@ std::string join(std::string_view first, std::string_view second) {
   }
 }
 
-bool strings_equal(std::string_view first, std::string_view second) {
-  return first == second;
-}
-
 std::string_view trim_right(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{}

@@ -30,7 +30,9 @@ std::string join(std::string_view first, std::string_view second);
 
 // Same length and the same bytes; letter case counts.
 //   strings_equal("AB", "AB ") -> false
-bool strings_equal(std::string_view first, std::string_view second);
+inline bool strings_equal(std::string_view first, std::string_view second) {
+  return first == second;
+}
 
 // Without its trailing spaces (byte 20h only).
 //   trim_right("  A  ") -> "  A"   trim_right("   ") -> ""
