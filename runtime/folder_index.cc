@@ -13,12 +13,24 @@ void FolderIndex::keep_smallest(
   if (!inserted && name < entry->second) entry->second = name;
 }
 
+namespace {
+
+// True when a name's 8.3 short form is just its upper-case form: a base of
+// at most 8 characters, and after the first dot 1 to 3 more.
+bool is_its_own_short_form(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() <= 8;
+  std::size_t extension = name.size() - dot - 1;
+  return dot <= 8 && extension >= 1 && extension <= 3;
+}
+
+}  // namespace
+
 void FolderIndex::add_to(Listing& listing, std::string_view name,
                          std::string& folded) {
   fold_case(name, folded);
-  std::string short_name = short_form(name);
-  if (short_name != folded) {
-    keep_smallest(listing.by_short_form, std::move(short_name), name);
+  if (!is_its_own_short_form(name)) {
+    keep_smallest(listing.by_short_form, short_form(name), name);
   }
   keep_smallest(listing.by_folded_name, folded, name);
 }

@@ -30,8 +30,13 @@ std::string join(std::string_view first, std::string_view second);
 
 // Same length and the same bytes; letter case counts.
 //   strings_equal("AB", "AB ") -> false
+// Inline and byte by byte: the strings compared are short keys.
 inline bool strings_equal(std::string_view first, std::string_view second) {
-  return first == second;
+  if (first.size() != second.size()) return false;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != second[i]) return false;
+  }
+  return true;
 }
 
 // Without its trailing spaces (byte 20h only).
