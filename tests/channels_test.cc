@@ -1,6 +1,7 @@
 // File channels against a real test folder: the checks of an open in their
 // order, host failures as numbered errors, the end of a file's data, and
 // output that replaces its file only when complete.
+#include "tests/raised.h"
 #include "runtime/channels.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ using Names = std::vector<std::string>;
 
 constexpr ChannelMode kIn = ChannelMode::kInput;
 constexpr ChannelMode kOut = ChannelMode::kOutput;
-
-// The run-time error that `operation` raises; number 0 when it raises none.
-template <class Operation>
-RuntimeError raised(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return RuntimeError(0, ErrorSite{});
-}
 
 // Root is not held to file permissions, so there a test injects the
 // failure that the permissions would cause.

@@ -1,5 +1,6 @@
 // DOS file names: the rules a name must pass, the host path it becomes and
 // the 8.3 short form.
+#include "tests/raised.h"
 #include "runtime/dos_name.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,7 @@
 namespace korveld {
 namespace {
 
-// The run-time error that `operation` raises; number 0 when it raises none.
-template <class Operation>
-RuntimeError raised(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return RuntimeError(0, ErrorSite{});
-}
+using testing::raised;
 
 struct NameCase {
   std::string name;

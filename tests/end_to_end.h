@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "tests/test_folder.h"
+#include "tests/transcript.h"
 
 namespace korveld::testing {
-
-inline constexpr std::string_view kPrompt = "enter filename of mapsheet list";
 
 // Runs korveld in `folder` with `typed` on standard input.
 inline RunResult run_korveld(const TestFolder& folder, std::string_view typed,
@@ -65,18 +64,6 @@ inline std::string sheet_registration(double x_km, double y_km) {
                              {km(x_km), km(y_km - 1), "0", "400"},
                              {km(x_km + 1), km(y_km), "400", "0"},
                              {km(x_km + 1), km(y_km - 1), "400", "400"}}});
-}
-
-// The screen of a run up to and including the count line.
-inline std::string screen_start(std::string_view typed, std::string_view count) {
-  return std::string(kPrompt) + std::string(typed) + "\r\n" +
-         std::string(count) + "\r\n";
-}
-
-// The three echo lines of one sheet.
-inline std::string echo_lines(std::string_view sheet) {
-  std::string name(sheet);
-  return name + "\r\n" + name + ".tab\r\n" + name + ".tfw\r\n";
 }
 
 }  // namespace korveld::testing

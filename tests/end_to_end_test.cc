@@ -7,22 +7,6 @@
 namespace korveld::testing {
 namespace {
 
-const std::string kWorldFile2_5 =
-    "         2.5 \r\n"
-    "         0.0\r\n"
-    "         0.0\r\n"
-    "        -2.5 \r\n";
-
-std::string world_file(std::string_view origin_x, std::string_view origin_y) {
-  return kWorldFile2_5 + "        " + std::string(origin_x) + "\r\n" +
-         "        " + std::string(origin_y) + "\r\n\x1A\r\n";
-}
-
-std::string report(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) + " in module KORVELD  at address 1C3F:" +
-         std::string(offset) + "\r\n";
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,8 +20,8 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, ConvertsEverySheetOfTheList) {
   folder_.write("list.txt", "A1\r\nB2\r\n");
   RunResult run = run_korveld(folder_, "list.txt\r\n");
-  EXPECT_EQ(run.screen,
-            screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("B2"));
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
   EXPECT_EQ(folder_.read("B2.TFW"), world_file(" 1234500.00", " 2345250.00"));
@@ -58,7 +42,8 @@ TEST_F(EndToEnd, MissingRegistrationTableEndsTheRunAfterItsEchoLines) {
   folder_.write("list.txt", "A1,C3,B2");
   RunResult run = run_korveld(folder_, "list.txt\n");
   EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("C3") + report("File not found", "0112"));
+                            echo_lines("C3") +
+                            report("File not found", "0112"));
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
   EXPECT_FALSE(folder_.exists("C3.TFW"));
@@ -99,8 +84,8 @@ TEST_F(EndToEnd, MissingShiftListEndsTheRunAfterThePrompt) {
 
 TEST_F(EndToEnd, MissingListFile) {
   RunResult run = run_korveld(folder_, "nolist.txt\n");
-  EXPECT_EQ(run.screen,
-            screen_start("nolist.txt", " 1 ") + report("File not found", "0112"));
+  EXPECT_EQ(run.screen, screen_start("nolist.txt", " 1 ") +
+                            report("File not found", "0112"));
   EXPECT_EQ(run.status, 53);
 }
 
@@ -113,7 +98,8 @@ TEST_F(EndToEnd, ListInAMissingFolder) {
 
 TEST_F(EndToEnd, EndOfInputBeforeTheTypedLine) {
   RunResult run = run_korveld(folder_, "");
-  EXPECT_EQ(run.screen, std::string(kPrompt) + report("Input past end of file", "0330"));
+  EXPECT_EQ(run.screen,
+            std::string(kPrompt) + report("Input past end of file", "0330"));
   EXPECT_EQ(run.status, 62);
 }
 
@@ -127,7 +113,8 @@ TEST_F(EndToEnd, EmptyTypedNameIsABadFileName) {
 TEST_F(EndToEnd, TypedLineKeepsItsFirstItemOnly) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(folder_, "  list.txt  , more\r\n");
-  EXPECT_EQ(run.screen, screen_start("  list.txt  , more", " 1 ") + echo_lines("A1"));
+  EXPECT_EQ(run.screen,
+            screen_start("  list.txt  , more", " 1 ") + echo_lines("A1"));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -150,8 +137,10 @@ TEST_F(EndToEnd, HelpAndVersionWriteNoFiles) {
 
 TEST_F(EndToEnd, No87ValueIsShownAtStartUp) {
   folder_.write("list.txt", "");
-  RunResult shown = run_korveld(folder_, "list.txt\n", {}, {"NO87=  no coprocessor"});
-  EXPECT_EQ(shown.screen, "  no coprocessor\r\n" + screen_start("list.txt", " 1 "));
+  RunResult shown =
+      run_korveld(folder_, "list.txt\n", {}, {"NO87=  no coprocessor"});
+  EXPECT_EQ(shown.screen,
+            "  no coprocessor\r\n" + screen_start("list.txt", " 1 "));
   RunResult blank = run_korveld(folder_, "list.txt\n", {}, {"NO87=   "});
   EXPECT_EQ(blank.screen, screen_start("list.txt", " 1 "));
 }

@@ -31,11 +31,6 @@ const std::string kWorldFileA1 =
 constexpr std::string_view kOpenOffset = "0112";
 constexpr std::string_view kWriteOffset = "0274";
 
-std::string report(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) + " in module KORVELD  at address 1C3F:" +
-         std::string(offset) + "\r\n";
-}
-
 // Temporary output files are named ".<name>.korveld-<pid>".
 bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) {
   for (const std::string& name : folder.entries(subfolder)) {

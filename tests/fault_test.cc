@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/transcript.h"
 #include "conversion/conversion.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
@@ -26,7 +27,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr std::string_view kPrompt = "enter filename of mapsheet list";
 
 // A registration line of 323 characters for a sheet whose upper-left
 // corner is at (x_km, y_km), with pixels of 2.5 m: point 2 lies 1 km below
@@ -62,20 +62,6 @@ const std::string kWorldFileA1 =
 const std::string kWorldFileB2 =
     "         2.5 \r\n         0.0\r\n         0.0\r\n        -2.5 \r\n"
     "         1234500.00\r\n         2345250.00\r\n\x1A\r\n";
-
-std::string echo_lines(std::string_view sheet) {
-  std::string name(sheet);
-  return name + "\r\n" + name + ".tab\r\n" + name + ".tfw\r\n";
-}
-
-std::string report(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) +
-         " in module KORVELD  at address 1C3F:" + std::string(offset) + "\r\n";
-}
-
-std::string screen_start(std::string_view typed = "list.txt") {
-  return std::string(kPrompt) + std::string(typed) + "\r\n 1 \r\n";
-}
 
 // Root is not held to file permissions, so there a test injects the
 // failure that the permissions would cause.
@@ -127,7 +113,8 @@ TEST(Faults, AFaultlessRunWritesEveryWorldFile) {
   Sheets sheets;
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2"));
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.read("B2.TFW"), kWorldFileB2);
   EXPECT_EQ(sheets.files.open_handles(), 0u);
@@ -157,8 +144,8 @@ TEST(Faults, AFullDiskKeepsTheEarlierWorldFiles) {
     }
     RunResult run = sheets.run();
     EXPECT_EQ(run.status, 61) << test.what;
-    EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
-                              report("Disk full", "0274"))
+    EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                              echo_lines("B2") + report("Disk full", "0274"))
         << test.what;
     EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1) << test.what;
     EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file") << test.what;
@@ -183,7 +170,8 @@ TEST(Faults, AWorldFileThatCannotBeCreatedEndsTheRunAtItsOpen) {
     sheets.files.fail(Call::kCreateNewFile, test.errno_value, 2);  // B2's
     RunResult run = sheets.run();
     EXPECT_EQ(run.status, test.status) << test.errno_value;
-    EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+    EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                              echo_lines("B2") +
                               report(error_text(test.status), "0112"))
         << test.errno_value;
     EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
@@ -204,7 +192,7 @@ TEST(Faults, AReadOnlyFolderEndsTheRunAtTheFirstWorldFile) {
   RunResult run = sheets.run();
   ::chmod(sheets.folder.path().c_str(), 0755);
   EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") +
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
                             report("Path/File access error", "0112"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), "earlier world file");
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
@@ -224,7 +212,8 @@ TEST(Faults, ARenameThatFailsAtCloseKeepsTheEarlierWorldFile) {
     sheets.files.fail(Call::kRename, test.errno_value, 2);
     RunResult run = sheets.run();
     EXPECT_EQ(run.status, test.status) << test.errno_value;
-    EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+    EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                              echo_lines("B2") +
                               report(error_text(test.status), "0186"))
         << test.errno_value;
     EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
@@ -248,7 +237,8 @@ TEST(Faults, AnUnreadableRegistrationTableIsAnAccessError) {
   }
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
                             report("Path/File access error", "0112"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file");
@@ -261,7 +251,8 @@ TEST(Faults, AReadErrorInARegistrationTableIsADeviceError) {
   sheets.files.fail(Call::kRead, EIO, 4);
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 57);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
                             report("Device I/O error", "0238"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
@@ -274,7 +265,8 @@ TEST(Faults, AFolderWhereARegistrationTableIsExpected) {
   sheets.folder.make_folder("B2.tab");
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
                             report("Path/File access error", "0112"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
@@ -286,7 +278,8 @@ TEST(Faults, AFolderWhereAWorldFileIsExpected) {
   sheets.folder.make_folder("B2.TFW");
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.screen, screen_start() + echo_lines("A1") + echo_lines("B2") +
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
                             report("Path/File access error", "0112"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW", "B2.TFW"}));
@@ -309,8 +302,8 @@ TEST(Faults, AListThatIsADeviceTheProgramCannotRead) {
     sheets.files.fail_always(Call::kOpenDevice, ENOENT);  // no serial port
     RunResult run = sheets.run(std::string(test.list) + "\r\n");
     EXPECT_EQ(run.status, test.status) << test.list;
-    EXPECT_EQ(run.screen,
-              screen_start(test.list) + report(error_text(test.status), "0112"))
+    EXPECT_EQ(run.screen, screen_start(test.list, " 1 ") +
+                              report(error_text(test.status), "0112"))
         << test.list;
     EXPECT_EQ(sheets.folder.entries(), kSheetFiles) << test.list;
   }
@@ -321,7 +314,7 @@ TEST(Faults, AKeyboardListIsReadFromStandardInput) {
   RunResult run = sheets.run("KYBD:\r\nA1\r\nB2\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.screen,
-            screen_start("KYBD:") + echo_lines("A1") + echo_lines("B2"));
+            screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"));
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.read("B2.TFW"), kWorldFileB2);
 }
@@ -330,7 +323,7 @@ TEST(Faults, AHostDeviceAsTheListIsAnEmptyList) {
   Sheets sheets;
   RunResult run = sheets.run("\\dev\\null\r\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("\\dev\\null"));
+  EXPECT_EQ(run.screen, screen_start("\\dev\\null", " 1 "));
   EXPECT_EQ(sheets.folder.entries(), kSheetFiles);
 }
 

@@ -19,21 +19,6 @@ namespace {
 
 const std::string kTable = sheet_registration(100, 200) + "\r\n";
 
-std::string report(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) +
-         " in module KORVELD  at address 1C3F:" + std::string(offset) + "\r\n";
-}
-
-// The whole world file of a sheet of kTable with the given origin lines.
-std::string world_file(std::string_view origin_x, std::string_view origin_y) {
-  return "         2.5 \r\n"
-         "         0.0\r\n"
-         "         0.0\r\n"
-         "        -2.5 \r\n"
-         "        " + std::string(origin_x) + "\r\n" +
-         "        " + std::string(origin_y) + "\r\n\x1A\r\n";
-}
-
 // One sheet of a run and the origin its world file must show.
 struct SheetShift {
   std::string sheet;

@@ -1,4 +1,5 @@
 // String operations on byte strings, with their errors.
+#include "tests/raised.h"
 #include "runtime/strings.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,7 @@
 namespace korveld {
 namespace {
 
-// The run-time error that `operation` raises; number 0 when it raises none.
-template <class Operation>
-RuntimeError raised(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return RuntimeError(0, ErrorSite{});
-}
+using testing::raised;
 
 const std::string kBytes{'\0', '\x1A', '\xFF', 'A', ' '};
 

@@ -1,5 +1,6 @@
 // Input statements: comma-separated fields and whole lines from a file, and
 // the typed answer to the prompt.
+#include "tests/raised.h"
 #include "runtime/text_input.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,6 @@ namespace korveld::testing {
 namespace {
 
 using Fields = std::vector<std::string>;
-
-// The run-time error that `operation` raises; number 0 when it raises none.
-template <class Operation>
-RuntimeError raised(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return RuntimeError(0, ErrorSite{});
-}
 
 class TextInputTest : public ::testing::Test {
  protected:

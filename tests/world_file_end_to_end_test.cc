@@ -16,23 +16,7 @@
 namespace korveld::testing {
 namespace {
 
-std::string report(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) +
-         " in module KORVELD  at address 1C3F:" + std::string(offset) + "\r\n";
-}
-
 const std::string kEnd = "\x1A\r\n";
-
-// A world file of pixels of 2.5 m (line 4 negated) and the given origin
-// lines, without their 8 spaces.
-std::string world_file(std::string_view origin_x, std::string_view origin_y) {
-  return "         2.5 \r\n"
-         "         0.0\r\n"
-         "         0.0\r\n"
-         "        -2.5 \r\n"
-         "        " + std::string(origin_x) + "\r\n" +
-         "        " + std::string(origin_y) + "\r\n" + kEnd;
-}
 
 // The world file of sheet_registration(3456.789, 5678.901) without shift.
 const std::string kPlainWorldFile = world_file(" 3456789.00", " 5678901.00");
