@@ -2,13 +2,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
-#include "conversion/conversion.h"
+#include "app/run.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
-#include "runtime/errors.h"
 #include "runtime/file_system.h"
 
 namespace {
@@ -16,9 +14,6 @@ namespace {
 using korveld::Channels;
 using korveld::Console;
 
-// Exit statuses besides 0 and a run-time error's number.
-constexpr int kBreakStatus = 130;
-constexpr int kLowLevelFaultStatus = 255;
 constexpr int kUsageStatus = 2;
 
 constexpr const char* kUsage =
@@ -48,45 +43,6 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
   console.write_bytes("\r\n");
 }
 
-// Completes a run that ends early: unfinished output is removed, and at a
-// console the user is asked for a key before the window may close.
-void end_failed_run(Channels& channels, Console& console) {
-  channels.close_all_channels(korveld::RunEnd::kFailed);
-  if (console.input_is_terminal() && console.output_is_terminal()) {
-    console.write_bytes("\r\n");
-    console.write_bytes(korveld::kFinalPrompt);
-    console.flush();
-    console.file_system().wait_for_key();
-    console.write_bytes("\r\n");
-  }
-  console.flush();
-}
-
-int run(Channels& channels, Console& console, const std::string* list_name) {
-  try {
-    korveld::run_conversion(channels, list_name);
-    channels.close_all_channels(korveld::RunEnd::kNormal);
-    console.flush();
-    return 0;
-  } catch (const korveld::RuntimeError& error) {
-    console.write_bytes(korveld::error_report(error));
-    end_failed_run(channels, console);
-    return error.number();
-  } catch (const korveld::UserBreak&) {
-    end_failed_run(channels, console);
-    return kBreakStatus;
-  } catch (const std::bad_alloc&) {
-    korveld::RuntimeError error(7, korveld::ErrorSite::kMemory);
-    console.write_bytes(korveld::error_report(error));
-    end_failed_run(channels, console);
-    return error.number();
-  } catch (...) {
-    console.write_bytes("\r\nrun-time error R6015\r\n- unexpected interrupt\r\n");
-    end_failed_run(channels, console);
-    return kLowLevelFaultStatus;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +69,6 @@ int main(int argc, char** argv) {
   Console console(file_system);
   show_no87(file_system, console);
   auto channels = std::make_unique<Channels>(file_system, console);
-  return run(*channels, console, list_given ? &list_name : nullptr);
+  return korveld::run_to_the_end(*channels, console,
+                                 list_given ? &list_name : nullptr);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run.h"
 #include "conversion/conversion.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file_system.h"
@@ -111,14 +112,11 @@ void run(std::string_view input) {
   {
     Console console(file_system);
     auto channels = std::make_unique<Channels>(file_system, console);
-    try {
-      run_conversion(*channels, &kTypedAnswer);
-      channels->close_all_channels(RunEnd::kNormal);
-    } catch (const RuntimeError& error) {
-      require(error_text(error.number()) != "Unprintable error",
-              "a run ends with a known error");
-      channels->close_all_channels(RunEnd::kFailed);
-    }
+    const int status = run_to_the_end(*channels, console, &kTypedAnswer);
+    require(status != kLowLevelFaultStatus && status != kBreakStatus,
+            "a run ends normally or with a run-time error");
+    require(status == 0 || error_text(status) != "Unprintable error",
+            "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
   check_folder(before, file_system.files());

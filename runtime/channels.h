@@ -65,9 +65,6 @@ class Channel final : public PrintTarget {
 
   void write_bytes(std::string_view bytes) override;
 
-  bool is_open() const { return open_; }
-  ChannelMode mode() const { return mode_; }
-  Device device() const { return device_; }
   bool is_disk_file() const { return device_ == Device::kDisk; }
 
  private:

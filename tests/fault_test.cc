@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/transcript.h"
+#include "app/run.h"
 #include "conversion/conversion.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "tests/fake_file_system.h"
 #include "tests/test_folder.h"
+#include "tests/transcript.h"
 
 namespace korveld::testing {
 namespace {
@@ -83,16 +84,7 @@ struct Sheets {
     Console console(files);
     auto channels = std::make_unique<Channels>(files, console);
     RunResult result;
-    result.status = 0;
-    try {
-      run_conversion(*channels, nullptr);
-      channels->close_all_channels(RunEnd::kNormal);
-    } catch (const RuntimeError& error) {
-      console.write_bytes(error_report(error));
-      channels->close_all_channels(RunEnd::kFailed);
-      result.status = error.number();
-    }
-    console.flush();
+    result.status = run_to_the_end(*channels, console, nullptr);
     result.screen = files.screen();
     return result;
   }

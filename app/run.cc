@@ -1,0 +1,53 @@
+#include "app/run.h"
+
+#include <new>
+
+#include "conversion/conversion.h"
+#include "runtime/errors.h"
+
+namespace korveld {
+namespace {
+
+// Completes a run that ends early: unfinished output is removed, and at a
+// console the user is asked for a key before the window may close.
+void end_failed_run(Channels& channels, Console& console) {
+  channels.close_all_channels(RunEnd::kFailed);
+  if (console.input_is_terminal() && console.output_is_terminal()) {
+    console.write_bytes("\r\n");
+    console.write_bytes(kFinalPrompt);
+    console.flush();
+    console.file_system().wait_for_key();
+    console.write_bytes("\r\n");
+  }
+  console.flush();
+}
+
+}  // namespace
+
+int run_to_the_end(Channels& channels, Console& console,
+                   const std::string* list_name) {
+  try {
+    run_conversion(channels, list_name);
+    channels.close_all_channels(RunEnd::kNormal);
+    console.flush();
+    return 0;
+  } catch (const RuntimeError& error) {
+    console.write_bytes(error_report(error));
+    end_failed_run(channels, console);
+    return error.number();
+  } catch (const UserBreak&) {
+    end_failed_run(channels, console);
+    return kBreakStatus;
+  } catch (const std::bad_alloc&) {
+    RuntimeError error(7, ErrorSite::kMemory);
+    console.write_bytes(error_report(error));
+    end_failed_run(channels, console);
+    return error.number();
+  } catch (...) {
+    console.write_bytes("\r\nrun-time error R6015\r\n- unexpected interrupt\r\n");
+    end_failed_run(channels, console);
+    return kLowLevelFaultStatus;
+  }
+}
+
+}  // namespace korveld

@@ -1,0 +1,26 @@
+// A whole run and its ending, as the program's entry makes it.
+#ifndef KORVELD_APP_RUN_H_
+#define KORVELD_APP_RUN_H_
+
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/console.h"
+
+namespace korveld {
+
+inline constexpr int kBreakStatus = 130;
+inline constexpr int kLowLevelFaultStatus = 255;
+
+// Runs the conversion, taking `list_name` as the typed answer when it is
+// set, and ends the run: normally by completing every channel, or after a
+// run-time error by writing its report, removing unfinished output and, at
+// a console, waiting for a key. This is the one place where run-time errors
+// are caught. Returns the exit status: 0, the error's number, kBreakStatus
+// after Ctrl-C at the prompt, kLowLevelFaultStatus on an internal fault.
+int run_to_the_end(Channels& channels, Console& console,
+                   const std::string* list_name);
+
+}  // namespace korveld
+
+#endif  // KORVELD_APP_RUN_H_
