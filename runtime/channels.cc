@@ -282,9 +282,10 @@ void Channels::open_disk_input(Channel& channel) {
   path_.append(name_.file());
   int handle = file_system_.open_for_reading(path_);
   if (handle == -ENOENT) {
-    if (const std::string* entry = folders_.find_entry(folder_, name_.file())) {
+    std::string_view entry = folders_.find_entry(folder_, name_.file());
+    if (!entry.empty()) {
       path_ = folder_;
-      path_.append(*entry);
+      path_.append(entry);
       handle = file_system_.open_for_reading(path_);
     }
   }
@@ -313,13 +314,13 @@ void Channels::open_disk_output(Channel& channel) {
   FileInfo target;
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
-  const std::string* entry = folders_.find_entry(folder_, name_.file());
+  std::string_view entry = folders_.find_entry(folder_, name_.file());
   status = -ENOENT;
-  if (entry != nullptr || !folders_.knows_every_entry(folder_)) {
+  if (!entry.empty() || !folders_.knows_every_entry(folder_)) {
     status = file_system_.describe_path(path_, target);
-    if (status == -ENOENT && entry != nullptr) {
+    if (status == -ENOENT && !entry.empty()) {
       path_ = folder_;
-      path_.append(*entry);
+      path_.append(entry);
       status = file_system_.describe_path(path_, target);
     }
   }

@@ -1,17 +1,11 @@
 #include "runtime/folder_index.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "runtime/dos_name.h"
 
 namespace korveld {
-
-void FolderIndex::keep_smallest(
-    std::unordered_map<std::string, std::string>& map, std::string key,
-    std::string_view name) {
-  auto [entry, inserted] = map.try_emplace(std::move(key), name);
-  if (!inserted && name < entry->second) entry->second = name;
-}
 
 namespace {
 
@@ -24,15 +18,99 @@ bool is_its_own_short_form(std::string_view name) {
   return dot <= 8 && extension >= 1 && extension <= 3;
 }
 
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_case(a[i]) != upper_case(b[i])) return false;
+  }
+  return true;
+}
+
+// FNV-1a over the upper-case bytes, then mixed so that the low bits, which
+// pick the slot, depend on every byte.
+std::uint32_t folded_hash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (char byte : text) {
+    hash ^= static_cast<unsigned char>(upper_case(byte));
+    hash *= 16777619u;
+  }
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  return hash;
+}
+
 }  // namespace
 
-void FolderIndex::add_to(Listing& listing, std::string_view name,
-                         std::string& folded) {
-  fold_case(name, folded);
-  if (!is_its_own_short_form(name)) {
-    keep_smallest(listing.by_short_form, short_form(name), name);
+std::size_t FolderIndex::NameTable::probe(const std::string& names,
+                                          std::string_view name,
+                                          std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.length == 0) return at;
+    if (slot.hash != hash) continue;
+    std::string_view kept(names.data() + slot.offset, slot.length);
+    bool same_key = key_ == Key::kFolded
+                        ? equal_ignoring_case(kept, name)
+                        : short_form(kept) == short_form(name);
+    if (same_key) return at;
   }
-  keep_smallest(listing.by_folded_name, folded, name);
+}
+
+void FolderIndex::NameTable::reserve(std::size_t count) {
+  while (slots_.size() < 2 * count) grow();
+}
+
+void FolderIndex::NameTable::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  // Keys are unique, so each kept name only needs a free slot.
+  for (const Slot& slot : old) {
+    if (slot.length == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].length != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+void FolderIndex::NameTable::insert(const std::string& names,
+                                    std::uint32_t offset,
+                                    std::uint32_t length) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  std::string_view name(names.data() + offset, length);
+  const std::uint32_t hash = folded_hash(
+      key_ == Key::kFolded ? name : std::string_view(short_form(name)));
+  Slot& slot = slots_[probe(names, name, hash)];
+  if (slot.length == 0) {
+    slot = Slot{hash, offset, length};
+    ++used_;
+  } else if (name < std::string_view(names.data() + slot.offset,
+                                     slot.length)) {
+    slot.offset = offset;
+    slot.length = length;
+  }
+}
+
+std::string_view FolderIndex::NameTable::find(const std::string& names,
+                                              std::string_view name) const {
+  if (used_ == 0) return {};
+  const std::uint32_t hash = folded_hash(
+      key_ == Key::kFolded ? name : std::string_view(short_form(name)));
+  const Slot& slot = slots_[probe(names, name, hash)];
+  return std::string_view(names.data() + slot.offset, slot.length);
+}
+
+void FolderIndex::add_to(Listing& listing, std::string_view name) {
+  const auto offset = static_cast<std::uint32_t>(listing.names.size());
+  const auto length = static_cast<std::uint32_t>(name.size());
+  listing.names.append(name);
+  if (!is_its_own_short_form(name)) {
+    listing.by_short_form.insert(listing.names, offset, length);
+  }
+  listing.by_folded_name.insert(listing.names, offset, length);
 }
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
@@ -44,40 +122,37 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   // A folder that cannot be listed simply has no entries to offer.
   listing.complete = file_system_.list_folder(key_, names_) == 0;
   if (listing.complete) {
+    std::size_t bytes = 0;
+    for (const std::string& name : names_) bytes += name.size();
+    listing.names.reserve(bytes);
     listing.by_folded_name.reserve(names_.size());
-    std::string folded;
-    for (const std::string& name : names_) add_to(listing, name, folded);
+    for (const std::string& name : names_) add_to(listing, name);
   }
   names_.clear();
   names_.shrink_to_fit();
   return listing;
 }
 
-const std::string* FolderIndex::find_entry(std::string_view folder,
-                                           std::string_view name) {
+std::string_view FolderIndex::find_entry(std::string_view folder,
+                                         std::string_view name) {
   Listing& entries = listing(folder);
-  fold_case(name, key_);
-  auto folded = entries.by_folded_name.find(key_);
-  if (folded != entries.by_folded_name.end()) return &folded->second;
+  std::string_view folded = entries.by_folded_name.find(entries.names, name);
+  if (!folded.empty()) return folded;
   // The names with this short form: those kept by it, and those that are
   // their own short form, kept by their upper-case form (which was just
   // looked for when `name` is its own short form too).
-  std::string short_name = short_form(name);
-  const std::string* best = nullptr;
-  auto short_match = entries.by_short_form.find(short_name);
-  if (short_match != entries.by_short_form.end()) best = &short_match->second;
-  if (short_name == key_) return best;
-  auto own_short = entries.by_folded_name.find(short_name);
-  if (own_short != entries.by_folded_name.end() &&
-      (best == nullptr || own_short->second < *best)) {
-    best = &own_short->second;
+  std::string_view best = entries.by_short_form.find(entries.names, name);
+  if (is_its_own_short_form(name)) return best;
+  std::string_view own_short =
+      entries.by_folded_name.find(entries.names, short_form(name));
+  if (!own_short.empty() && (best.empty() || own_short < best)) {
+    best = own_short;
   }
   return best;
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  std::string folded;
-  add_to(listing(folder), name, folded);
+  add_to(listing(folder), name);
 }
 
 int FolderIndex::resolve_folder(std::string_view written,
@@ -104,9 +179,10 @@ int FolderIndex::resolve_folder(std::string_view written,
     candidate.append(component);
     int status = file_system_.describe_path(candidate, info);
     if (status == -ENOENT) {
-      const std::string* entry = find_entry(path, component);
-      if (entry == nullptr) return -ENOENT;
-      candidate = path + *entry;
+      std::string_view entry = find_entry(path, component);
+      if (entry.empty()) return -ENOENT;
+      candidate = path;
+      candidate.append(entry);
       status = file_system_.describe_path(candidate, info);
     }
     if (status != 0) return status;

@@ -7,6 +7,8 @@
 #ifndef KORVELD_RUNTIME_FOLDER_INDEX_H_
 #define KORVELD_RUNTIME_FOLDER_INDEX_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,10 +31,11 @@ class FolderIndex {
   // The entry of `folder` (a resolved folder) that `name` means when no
   // entry is called exactly that: one equal to it ignoring letter case, else
   // one with the same 8.3 short form; the smallest such name when several
-  // qualify. nullptr when there is none.
+  // qualify. Empty when there is none. The view holds until the next
+  // add_entry() to that folder.
   //   "a1.tab" with an entry "A1.TAB" -> "A1.TAB"
   //   "longsheetname.tab" with an entry "LONGSHEE.TAB" -> "LONGSHEE.TAB"
-  const std::string* find_entry(std::string_view folder, std::string_view name);
+  std::string_view find_entry(std::string_view folder, std::string_view name);
 
   // True when `folder` could be listed, so that find_entry() knows every
   // entry it holds: a name it does not find is not there.
@@ -44,20 +47,50 @@ class FolderIndex {
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
+  // How a table looks names up: by their upper-case form, or by their 8.3
+  // short form.
+  enum class Key { kFolded, kShortForm };
+
+  // Names, each kept once in one block, looked up by a key of theirs in an
+  // open-addressing table of offsets into that block; of the names with the
+  // same key only the smallest is kept. No allocation per name.
+  class NameTable {
+   public:
+    explicit NameTable(Key key) : key_(key) {}
+    void insert(const std::string& names, std::uint32_t offset,
+                std::uint32_t length);
+    // The name kept for the key of `name`; empty when there is none.
+    std::string_view find(const std::string& names,
+                          std::string_view name) const;
+    void reserve(std::size_t count);
+
+   private:
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t offset = 0;
+      std::uint32_t length = 0;  // 0: an empty slot
+    };
+    std::size_t probe(const std::string& names, std::string_view name,
+                      std::uint32_t hash) const;
+    void grow();
+
+    Key key_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
+
   // A name whose short form is its own upper-case form (any name that is
   // already 8.3) is kept only by_folded_name, where a short-form search
-  // looks too: most folders then need one map, not two.
+  // looks too: most folders then need one table, not two.
   struct Listing {
     bool complete = false;
-    std::unordered_map<std::string, std::string> by_folded_name;
-    std::unordered_map<std::string, std::string> by_short_form;
+    std::string names;
+    NameTable by_folded_name{Key::kFolded};
+    NameTable by_short_form{Key::kShortForm};
   };
 
   Listing& listing(std::string_view folder);
-  static void add_to(Listing& listing, std::string_view name,
-                     std::string& folded);
-  static void keep_smallest(std::unordered_map<std::string, std::string>& map,
-                            std::string key, std::string_view name);
+  static void add_to(Listing& listing, std::string_view name);
 
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;

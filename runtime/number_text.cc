@@ -177,12 +177,34 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The digits of a decimal number as written: integer digits, then
 // optionally a point and fraction digits. The value is the digits read as
-// one whole number, times 10^(written exponent - fraction digits).
+// one whole number, times 10^(written exponent - fraction digits). The
+// first 19 significant digits are added up while scanning, which is exact
+// in 64 bits; longer mantissas are read again from `significant`.
 struct Mantissa {
-  const char* begin;
-  const char* end;
-  long long fraction_digits;
+  const char* significant = nullptr;  // first nonzero digit, if any
+  const char* end = nullptr;
+  long long fraction_digits = 0;
+  long long significant_digits = 0;
+  std::uint64_t leading_whole = 0;  // of the first 19 significant digits
 };
+
+constexpr long long kDigitsAddedUp = 19;
+
+// Scans the digits at p, adding them to the mantissa; returns their end.
+const char* scan_digits(const char* p, const char* end, Mantissa& mantissa) {
+  for (; p != end && is_digit(*p); ++p) {
+    if (mantissa.significant_digits == 0) {
+      if (*p == '0') continue;
+      mantissa.significant = p;
+    }
+    if (mantissa.significant_digits < kDigitsAddedUp) {
+      mantissa.leading_whole = mantissa.leading_whole * 10 +
+                               static_cast<std::uint64_t>(*p - '0');
+    }
+    ++mantissa.significant_digits;
+  }
+  return p;
+}
 
 // The nearest double of a mantissa of more than 19 significant digits, or
 // one beyond the powers of ten that a double holds exactly. Only the
@@ -236,34 +258,20 @@ constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
 
 // The nearest double of mantissa * 10^written_exponent. Raises 6 beyond the
 // double range; a value too small for a denormal gives 0.
-double nearest_double(Mantissa mantissa, long long written_exponent) {
-  const char* significant = mantissa.begin;
-  while (significant != mantissa.end &&
-         (*significant == '0' || *significant == '.')) {
-    ++significant;
-  }
+double nearest_double(const Mantissa& mantissa, long long written_exponent) {
+  if (mantissa.significant_digits == 0) return 0;
   const long long exponent = written_exponent - mantissa.fraction_digits;
-  std::uint64_t whole = 0;
-  int taken = 0;
-  const char* p = significant;
-  for (; p != mantissa.end; ++p) {
-    if (*p == '.') continue;
-    if (taken == 19) break;
-    whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
-    ++taken;
+  // The whole number and the power of ten are both exact doubles, so one
+  // division or multiplication rounds correctly. Most texts end here.
+  if (mantissa.significant_digits <= kDigitsAddedUp &&
+      mantissa.leading_whole <= kLargestExactWhole &&
+      exponent >= -kLargestExactPowerOfTen &&
+      exponent <= kLargestExactPowerOfTen) {
+    const double exact = static_cast<double>(mantissa.leading_whole);
+    return exponent < 0 ? exact / kExactPowersOfTen[-exponent]
+                        : exact * kExactPowersOfTen[exponent];
   }
-  if (p == mantissa.end) {
-    if (taken == 0) return 0;
-    // The whole number and the power of ten are both exact doubles, so one
-    // division or multiplication rounds correctly. Most texts end here.
-    if (whole <= kLargestExactWhole && exponent >= -kLargestExactPowerOfTen &&
-        exponent <= kLargestExactPowerOfTen) {
-      const double exact = static_cast<double>(whole);
-      return exponent < 0 ? exact / kExactPowersOfTen[-exponent]
-                          : exact * kExactPowersOfTen[exponent];
-    }
-  }
-  return nearest_double_by_text(significant, mantissa.end, exponent);
+  return nearest_double_by_text(mantissa.significant, mantissa.end, exponent);
 }
 
 bool is_exponent_letter(char c) {
@@ -289,24 +297,21 @@ void check_suffix(char suffix, double value, bool fraction_written) {
   }
 }
 
-const char* skip_digits(const char* p, const char* end) {
-  while (p != end && is_digit(*p)) ++p;
-  return p;
-}
-
 double decimal_number(const char* p, const char* end) {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  Mantissa mantissa{p, skip_digits(p, end), 0};
-  bool any_digit = mantissa.end != mantissa.begin;
+  Mantissa mantissa;
+  const char* const digits = p;
+  mantissa.end = scan_digits(p, end, mantissa);
+  bool any_digit = mantissa.end != digits;
   bool fraction_written = false;
   if (mantissa.end != end && *mantissa.end == '.') {
     fraction_written = true;
     const char* fraction = mantissa.end + 1;
-    mantissa.end = skip_digits(fraction, end);
+    mantissa.end = scan_digits(fraction, end, mantissa);
     mantissa.fraction_digits = mantissa.end - fraction;
     any_digit |= mantissa.fraction_digits != 0;
   }

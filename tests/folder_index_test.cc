@@ -18,8 +18,8 @@ class FolderIndexTest : public ::testing::Test {
  protected:
   // The entry `name` resolves to in `folder`, or "(none)".
   std::string found(std::string_view folder, std::string_view name) {
-    const std::string* entry = index_.find_entry(folder, name);
-    return entry != nullptr ? *entry : "(none)";
+    std::string_view entry = index_.find_entry(folder, name);
+    return entry.empty() ? "(none)" : std::string(entry);
   }
 
   TestFolder folder_;
@@ -113,6 +113,39 @@ TEST_F(FolderIndexTest, KnowsEntriesAddedByTheRun) {
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
 }
 
+
+// A run that creates thousands of files in a small folder: every name, long
+// or 8.3, stays findable as the index grows.
+TEST_F(FolderIndexTest, KeepsEveryNameAsTheRunAddsThousands) {
+  folder_.write("A1.TAB", "");
+  folder_.write("longsheetname.tab", "");
+  EXPECT_EQ(found("", "x.tfw"), "(none)");
+  constexpr int kAdded = 3000;
+  for (int i = 0; i < kAdded; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "S%05d.TFW", i);
+    index_.add_entry("", name);
+    std::snprintf(name, sizeof name, "longname%05d.tfw", i);
+    index_.add_entry("", name);
+  }
+  int resolved = 0;
+  for (int i = 0; i < kAdded; ++i) {
+    char name[32];
+    char entry[32];
+    std::snprintf(name, sizeof name, "s%05d.tfw", i);
+    std::snprintf(entry, sizeof entry, "S%05d.TFW", i);
+    if (found("", name) == entry) ++resolved;
+    std::snprintf(name, sizeof name, "LONGNAME%05d.TFW", i);
+    std::snprintf(entry, sizeof entry, "longname%05d.tfw", i);
+    if (found("", name) == entry) ++resolved;
+  }
+  EXPECT_EQ(resolved, 2 * kAdded);
+  // All the long names share one short form; the smallest holds it.
+  EXPECT_EQ(found("", "LONGNAME.TFW"), "longname00000.tfw");
+  EXPECT_EQ(found("", "a1.tab"), "A1.TAB");
+  EXPECT_EQ(found("", "LONGSHEE.TAB"), "longsheetname.tab");
+  EXPECT_EQ(files_.count(Call::kListFolder), 1);
+}
 TEST_F(FolderIndexTest, AddingToAFolderNotYetListedListsItFirst) {
   folder_.write("A1.TAB", "");
   index_.add_entry("", "B2.TFW");
