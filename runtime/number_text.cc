@@ -192,17 +192,20 @@ constexpr long long kDigitsAddedUp = 19;
 
 // Scans the digits at p, adding them to the mantissa; returns their end.
 const char* scan_digits(const char* p, const char* end, Mantissa& mantissa) {
-  for (; p != end && is_digit(*p); ++p) {
-    if (mantissa.significant_digits == 0) {
-      if (*p == '0') continue;
-      mantissa.significant = p;
-    }
-    if (mantissa.significant_digits < kDigitsAddedUp) {
-      mantissa.leading_whole = mantissa.leading_whole * 10 +
-                               static_cast<std::uint64_t>(*p - '0');
-    }
-    ++mantissa.significant_digits;
+  if (mantissa.significant_digits == 0) {
+    while (p != end && *p == '0') ++p;
+    mantissa.significant = p;
   }
+  const char* const first = p;
+  std::uint64_t whole = mantissa.leading_whole;
+  const long long room = kDigitsAddedUp - mantissa.significant_digits;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    if (p - first < room) whole = whole * 10 + digit;
+  }
+  mantissa.leading_whole = whole;
+  mantissa.significant_digits += p - first;
   return p;
 }
 
