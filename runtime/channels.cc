@@ -95,14 +95,6 @@ int folder_error(int error) {
   }
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper_case(a[i]) != upper_case(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- Channel -------------------------------------------------------------

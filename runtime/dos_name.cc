@@ -60,6 +60,14 @@ void fold_case(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = upper_case(text[i]);
 }
 
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_case(a[i]) != upper_case(b[i])) return false;
+  }
+  return true;
+}
+
 std::string short_form(std::string_view component) {
   std::size_t dot = component.find('.');
   std::string_view base = component.substr(0, dot);

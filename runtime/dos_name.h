@@ -50,6 +50,9 @@ std::string short_form(std::string_view component);
 char upper_case(char byte);
 // Upper-cases the letters a to z only, into `out`.
 void fold_case(std::string_view text, std::string& out);
+// Equal once the letters a to z are upper-cased.
+//   "A1.tab" and "a1.TAB" -> true
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace korveld
 

@@ -18,14 +18,6 @@ bool is_its_own_short_form(std::string_view name) {
   return dot <= 8 && extension >= 1 && extension <= 3;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper_case(a[i]) != upper_case(b[i])) return false;
-  }
-  return true;
-}
-
 // FNV-1a over the upper-case bytes, then mixed so that the low bits, which
 // pick the slot, depend on every byte.
 std::uint32_t folded_hash(std::string_view text) {
