@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 when every sheet is done; the run-time error's number\n"
     "when the run ends with an error report (53: a file not found); 130\n"
-    "when interrupted with Ctrl-C at the prompt; 255 on an internal fault.\n";
+    "when interrupted with Ctrl-C at the prompt; 255 on an internal fault;\n"
+    "2 when given more than one argument.\n";
 
 // The NO87 variable's value is shown at start-up, as the program always
 // has; the arithmetic is the same either way.

@@ -73,10 +73,12 @@ void BM_RealTextOf(benchmark::State& state) {
   const float value = kValues[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(std::string(korveld::real_text(value).view()));
   AllocationCounter counter(state);
+  // The value is read through a pointer the compiler must assume changed:
+  // a float passed to DoNotOptimize itself can reach the call garbled.
+  const float* source = &value;
   for (auto _ : state) {
-    float v = value;
-    benchmark::DoNotOptimize(v);
-    auto text = korveld::real_text(v);
+    benchmark::DoNotOptimize(source);
+    auto text = korveld::real_text(*source);
     benchmark::DoNotOptimize(text);
   }
 }

@@ -135,6 +135,14 @@ TEST_F(EndToEnd, HelpAndVersionWriteNoFiles) {
   EXPECT_EQ(folder_.entries().size(), 3u);
 }
 
+TEST_F(EndToEnd, TwoArgumentsAreAUsageError) {
+  folder_.write("list.txt", "A1");
+  RunResult run = run_korveld(folder_, "", {"list.txt", "other.txt"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.screen, "");  // the usage goes to standard error
+  EXPECT_FALSE(folder_.exists("A1.TFW"));
+}
+
 TEST_F(EndToEnd, No87ValueIsShownAtStartUp) {
   folder_.write("list.txt", "");
   RunResult shown =
