@@ -35,17 +35,16 @@ void print_origin_line(PrintTarget& file, Single value) {
 
 void write_world_file(Channels& channels, int channel,
                       const GeoReference& reference) {
-  print_size_line(channels.select_output(channel), reference.pixel_size_x);
-  print_text(channels.select_output(channel), kZeroTerm,
-             Separator::kEndOfStatement);
-  print_text(channels.select_output(channel), kZeroTerm,
-             Separator::kEndOfStatement);
-  print_size_line(channels.select_output(channel),
-                  store_single(Extended{reference.pixel_size_y} * -1));
-  print_origin_line(channels.select_output(channel), reference.origin_x);
-  print_origin_line(channels.select_output(channel), reference.origin_y);
-  print_text(channels.select_output(channel), char_string(0x1A),
-             Separator::kEndOfStatement);
+  // The seven statements reach the channel in one write.
+  StagedPrint file(channels.select_output(channel));
+  print_size_line(file, reference.pixel_size_x);
+  print_text(file, kZeroTerm, Separator::kEndOfStatement);
+  print_text(file, kZeroTerm, Separator::kEndOfStatement);
+  print_size_line(file, store_single(Extended{reference.pixel_size_y} * -1));
+  print_origin_line(file, reference.origin_x);
+  print_origin_line(file, reference.origin_y);
+  print_text(file, char_string(0x1A), Separator::kEndOfStatement);
+  file.hand_on();
 }
 
 }  // namespace korveld

@@ -240,19 +240,21 @@ int MemoryFileSystem::remove(const std::string& path) {
 }
 
 int MemoryFileSystem::list_folder(const std::string& path,
-                                  std::vector<std::string>& names) {
-  names.clear();
+                                  std::vector<FolderEntry>& entries) {
+  entries.clear();
   int error;
   if (injected_failure(error)) return error;
   std::string folder = without_trailing_slash(path);
   if (!folder_exists(folder)) return -ENOENT;
-  auto add_child = [&](const std::string& child) {
+  auto add_child = [&](const std::string& child, bool is_regular_file) {
     if (child != folder && parent_of(child) == folder) {
-      names.push_back(folder.empty() ? child : child.substr(folder.size() + 1));
+      entries.push_back(FolderEntry{
+          folder.empty() ? child : child.substr(folder.size() + 1),
+          is_regular_file});
     }
   };
-  for (const auto& [name, file] : files_) add_child(name);
-  for (const std::string& name : folders_) add_child(name);
+  for (const auto& [name, file] : files_) add_child(name, true);
+  for (const std::string& name : folders_) add_child(name, false);
   return 0;
 }
 

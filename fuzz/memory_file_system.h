@@ -50,7 +50,7 @@ class MemoryFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
-                  std::vector<std::string>& names) override;
+                  std::vector<FolderEntry>& entries) override;
   bool is_terminal(int) override { return false; }
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return 4242; }

@@ -219,6 +219,7 @@ void Channels::open_channel(std::string_view name, int number,
   channel.count_ = 0;
   channel.column = 0;
   channel.has_identity_ = false;
+  channel.identity_pending_ = false;
   channel.target_path_.clear();
   channel.temporary_path_.clear();
   if (device != nullptr) {
@@ -282,20 +283,30 @@ void Channels::open_disk_input(Channel& channel) {
     }
   }
   if (handle < 0) raise_error(open_error(handle), ErrorSite::kOpenChannel);
+  channel.handle_ = handle;
+  channel.width = kUnlimitedWidth;
 
+  // A regular file by the folder's listing is neither a folder nor a
+  // device, so the host need not be asked what it is.
+  std::string_view opened = std::string_view(path_).substr(folder_.size());
+  if (folders_.lists_regular_file(folder_, opened)) {
+    channel.identity_pending_ = true;
+    channel.device_ = Device::kDisk;
+    channel.buffer_size_ = Channel::kDiskBufferSize;
+    return;
+  }
   FileInfo info;
   status = file_system_.describe(handle, info);
   if (status != 0 || info.is_directory) {
+    channel.handle_ = -1;
     file_system_.close(handle);
     raise_error(status != 0 ? 57 : 75, ErrorSite::kOpenChannel);
   }
-  channel.handle_ = handle;
   channel.identity_ = info;
   channel.has_identity_ = true;
   bool device = info.is_character_device;
   channel.device_ = device ? Device::kHostDevice : Device::kDisk;
   channel.buffer_size_ = device ? 1 : Channel::kDiskBufferSize;
-  channel.width = kUnlimitedWidth;
 }
 
 void Channels::open_disk_output(Channel& channel) {
@@ -381,10 +392,15 @@ void Channels::open_disk_output(Channel& channel) {
 }
 
 bool Channels::is_open_elsewhere(const Channel& candidate, bool exists,
-                                 const FileInfo& target) const {
+                                 const FileInfo& target) {
   for (int number = 1; number <= highest_opened_; ++number) {
-    const Channel& channel = channels_[static_cast<std::size_t>(number)];
+    Channel& channel = channels_[static_cast<std::size_t>(number)];
     if (!channel.open_ || &channel == &candidate) continue;
+    if (exists && channel.identity_pending_) {
+      channel.identity_pending_ = false;
+      channel.has_identity_ =
+          file_system_.describe(channel.handle_, channel.identity_) == 0;
+    }
     if (exists && channel.has_identity_ &&
         channel.identity_.device == target.device &&
         channel.identity_.inode == target.inode) {

@@ -93,7 +93,10 @@ class Channel final : public PrintTarget {
   std::size_t position_ = 0;
   // Identity of the host file, for the check that a file is not opened for
   // output twice. A new output file has none yet; its target path is used.
+  // An input file that its folder's listing showed as a regular file is
+  // asked for its identity only when a check needs it.
   bool has_identity_ = false;
+  bool identity_pending_ = false;
   FileInfo identity_;
   std::string target_path_;     // output: the file the data replaces
   std::size_t target_file_start_ = 0;
@@ -141,7 +144,7 @@ class Channels {
   void open_disk_output(Channel& channel);
   void release(Channel& channel, bool keep_output);
   bool is_open_elsewhere(const Channel& candidate, bool exists,
-                         const FileInfo& target) const;
+                         const FileInfo& target);
 
   FileSystem& file_system_;
   Console& console_;

@@ -125,8 +125,8 @@ int HostFileSystem::remove(const std::string& path) {
 }
 
 int HostFileSystem::list_folder(const std::string& path,
-                                std::vector<std::string>& names) {
-  names.clear();
+                                std::vector<FolderEntry>& entries) {
+  entries.clear();
   int handle = ::openat(root_, host_path(path),
                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return failure();
@@ -139,7 +139,7 @@ int HostFileSystem::list_folder(const std::string& path,
   while (const struct dirent* entry = ::readdir(folder)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    names.emplace_back(name);
+    entries.push_back(FolderEntry{name, entry->d_type == DT_REG});
   }
   ::closedir(folder);
   return 0;

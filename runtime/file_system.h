@@ -26,6 +26,14 @@ struct FileInfo {
   ino_t inode = 0;
 };
 
+// An entry of a folder listing.
+struct FolderEntry {
+  std::string name;
+  // True when the listing itself says the entry is a regular file; false
+  // for anything else and when it does not say.
+  bool is_regular_file = false;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -49,10 +57,10 @@ class FileSystem {
   virtual int check_writable(const std::string& path) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
-  // Replaces `names` with the entries of a folder ("" is the root folder),
-  // without "." and ".."; 0 or -errno.
+  // Replaces `entries` with the entries of a folder ("" is the root
+  // folder), without "." and ".."; 0 or -errno.
   virtual int list_folder(const std::string& path,
-                          std::vector<std::string>& names) = 0;
+                          std::vector<FolderEntry>& entries) = 0;
 
   virtual bool is_terminal(int handle) = 0;
   // The value of an environment variable, or nullptr.
@@ -94,7 +102,7 @@ class HostFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
-                  std::vector<std::string>& names) override;
+                  std::vector<FolderEntry>& entries) override;
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;

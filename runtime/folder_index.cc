@@ -70,39 +70,48 @@ void FolderIndex::NameTable::grow() {
 
 void FolderIndex::NameTable::insert(const std::string& names,
                                     std::uint32_t offset,
-                                    std::uint32_t length) {
+                                    std::uint32_t length,
+                                    bool is_regular_file) {
   if (2 * (used_ + 1) > slots_.size()) grow();
   std::string_view name(names.data() + offset, length);
   const std::uint32_t hash = folded_hash(
       key_ == Key::kFolded ? name : std::string_view(short_form(name)));
   Slot& slot = slots_[probe(names, name, hash)];
   if (slot.length == 0) {
-    slot = Slot{hash, offset, length};
+    slot = Slot{hash, offset, length, is_regular_file};
     ++used_;
   } else if (name < std::string_view(names.data() + slot.offset,
                                      slot.length)) {
-    slot.offset = offset;
-    slot.length = length;
+    slot = Slot{hash, offset, length, is_regular_file};
   }
 }
 
-std::string_view FolderIndex::NameTable::find(const std::string& names,
-                                              std::string_view name) const {
-  if (used_ == 0) return {};
+const FolderIndex::NameTable::Slot* FolderIndex::NameTable::find(
+    const std::string& names, std::string_view name) const {
+  if (used_ == 0) return nullptr;
   const std::uint32_t hash = folded_hash(
       key_ == Key::kFolded ? name : std::string_view(short_form(name)));
   const Slot& slot = slots_[probe(names, name, hash)];
-  return std::string_view(names.data() + slot.offset, slot.length);
+  return slot.length == 0 ? nullptr : &slot;
 }
 
-void FolderIndex::add_to(Listing& listing, std::string_view name) {
+std::string_view FolderIndex::name_in(const Listing& listing,
+                                      const NameTable::Slot* slot) {
+  if (slot == nullptr) return {};
+  return std::string_view(listing.names.data() + slot->offset, slot->length);
+}
+
+void FolderIndex::add_to(Listing& listing, std::string_view name,
+                         bool is_regular_file) {
   const auto offset = static_cast<std::uint32_t>(listing.names.size());
   const auto length = static_cast<std::uint32_t>(name.size());
   listing.names.append(name);
   if (!is_its_own_short_form(name)) {
-    listing.by_short_form.insert(listing.names, offset, length);
+    listing.by_short_form.insert(listing.names, offset, length,
+                                 is_regular_file);
   }
-  listing.by_folded_name.insert(listing.names, offset, length);
+  listing.by_folded_name.insert(listing.names, offset, length,
+                                is_regular_file);
 }
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
@@ -112,39 +121,54 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
 
   Listing& listing = listings_[key_];
   // A folder that cannot be listed simply has no entries to offer.
-  listing.complete = file_system_.list_folder(key_, names_) == 0;
+  listing.complete = file_system_.list_folder(key_, entries_) == 0;
   if (listing.complete) {
     std::size_t bytes = 0;
-    for (const std::string& name : names_) bytes += name.size();
+    for (const FolderEntry& entry : entries_) bytes += entry.name.size();
     listing.names.reserve(bytes);
-    listing.by_folded_name.reserve(names_.size());
-    for (const std::string& name : names_) add_to(listing, name);
+    listing.by_folded_name.reserve(entries_.size());
+    for (const FolderEntry& entry : entries_) {
+      add_to(listing, entry.name, entry.is_regular_file);
+    }
   }
-  names_.clear();
-  names_.shrink_to_fit();
+  entries_.clear();
+  entries_.shrink_to_fit();
   return listing;
 }
 
 std::string_view FolderIndex::find_entry(std::string_view folder,
                                          std::string_view name) {
   Listing& entries = listing(folder);
-  std::string_view folded = entries.by_folded_name.find(entries.names, name);
+  std::string_view folded =
+      name_in(entries, entries.by_folded_name.find(entries.names, name));
   if (!folded.empty()) return folded;
   // The names with this short form: those kept by it, and those that are
   // their own short form, kept by their upper-case form (which was just
   // looked for when `name` is its own short form too).
-  std::string_view best = entries.by_short_form.find(entries.names, name);
+  std::string_view best =
+      name_in(entries, entries.by_short_form.find(entries.names, name));
   if (is_its_own_short_form(name)) return best;
-  std::string_view own_short =
-      entries.by_folded_name.find(entries.names, short_form(name));
+  std::string_view own_short = name_in(
+      entries, entries.by_folded_name.find(entries.names, short_form(name)));
   if (!own_short.empty() && (best.empty() || own_short < best)) {
     best = own_short;
   }
   return best;
 }
 
+bool FolderIndex::lists_regular_file(std::string_view folder,
+                                     std::string_view name) {
+  key_.assign(folder);
+  auto found = listings_.find(key_);
+  if (found == listings_.end()) return false;
+  const Listing& entries = found->second;
+  const NameTable::Slot* slot = entries.by_folded_name.find(entries.names, name);
+  return slot != nullptr && slot->is_regular_file &&
+         name_in(entries, slot) == name;
+}
+
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  add_to(listing(folder), name);
+  add_to(listing(folder), name, true);
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

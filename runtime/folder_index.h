@@ -43,7 +43,12 @@ class FolderIndex {
     return listing(folder).complete;
   }
 
-  // Records an entry that this run created in `folder`.
+  // True when `folder`'s listing has already been read and holds `name`,
+  // exactly as written, as a regular file (or one this run created). Never
+  // reads a listing.
+  bool lists_regular_file(std::string_view folder, std::string_view name);
+
+  // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
@@ -56,20 +61,21 @@ class FolderIndex {
   // same key only the smallest is kept. No allocation per name.
   class NameTable {
    public:
-    explicit NameTable(Key key) : key_(key) {}
-    void insert(const std::string& names, std::uint32_t offset,
-                std::uint32_t length);
-    // The name kept for the key of `name`; empty when there is none.
-    std::string_view find(const std::string& names,
-                          std::string_view name) const;
-    void reserve(std::size_t count);
-
-   private:
     struct Slot {
       std::uint32_t hash = 0;
       std::uint32_t offset = 0;
       std::uint32_t length = 0;  // 0: an empty slot
+      bool is_regular_file = false;
     };
+
+    explicit NameTable(Key key) : key_(key) {}
+    void insert(const std::string& names, std::uint32_t offset,
+                std::uint32_t length, bool is_regular_file);
+    // The slot of the name kept for the key of `name`, or nullptr.
+    const Slot* find(const std::string& names, std::string_view name) const;
+    void reserve(std::size_t count);
+
+   private:
     std::size_t probe(const std::string& names, std::string_view name,
                       std::uint32_t hash) const;
     void grow();
@@ -90,12 +96,16 @@ class FolderIndex {
   };
 
   Listing& listing(std::string_view folder);
-  static void add_to(Listing& listing, std::string_view name);
+  static void add_to(Listing& listing, std::string_view name,
+                     bool is_regular_file);
+  // The name kept in `slot`, or "" for none.
+  static std::string_view name_in(const Listing& listing,
+                                  const NameTable::Slot* slot);
 
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> resolved_folders_;
-  std::vector<std::string> names_;
+  std::vector<FolderEntry> entries_;
   std::string key_;
 };
 

@@ -183,6 +183,34 @@ TEST_F(ChannelsTest, AnExistingFileIsOpenForOutputOnceUnderAnyOfItsNames) {
   EXPECT_EQ(open_error("LongSheetName.TFW", 4, kOut), 55);
 }
 
+// Once a folder is listed, its listing tells that an input file is a
+// regular file; the file is asked for its identity only when an output open
+// has to compare it.
+TEST_F(ChannelsTest, AListedRegularFileIsReadWithoutAskingWhatItIs) {
+  folder_.write("A1.TAB", "data");
+  // A second name of the same file.
+  ASSERT_EQ(::link(folder_.path_of("A1.TAB").c_str(),
+                   folder_.path_of("A1.TFW").c_str()),
+            0);
+  open("new.tfw", 3, kOut);  // lists the folder
+  open("A1.TAB", 1, kIn);
+  EXPECT_EQ(read_all(1), "data");
+  EXPECT_EQ(files_.count(Call::kDescribe), 0);
+  EXPECT_EQ(open_error("A1.TFW", 2, kOut), 55);
+  EXPECT_EQ(files_.count(Call::kDescribe), 1);
+  EXPECT_EQ(files_.count(Call::kListFolder), 1);
+}
+
+TEST_F(ChannelsTest, AListedFolderOrDeviceIsStillAskedWhatItIs) {
+  folder_.make_folder("A1.TAB");
+  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  open("new.tfw", 3, kOut);  // lists the folder
+  EXPECT_EQ(open_error("a1.tab", 1, kIn), 75);
+  open("NUL", 1, kIn);
+  EXPECT_TRUE(channels_.at_end_of_file(1));
+  EXPECT_EQ(files_.count(Call::kDescribe), 2);
+}
+
 TEST_F(ChannelsTest, AFileBeingWrittenMayBeReadAsItWas) {
   folder_.write("A1.TFW", "old");
   open("A1.TFW", 1, kOut);

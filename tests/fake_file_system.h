@@ -140,9 +140,9 @@ class FakeFileSystem final : public FileSystem {
     return host_.remove(path);
   }
   int list_folder(const std::string& path,
-                  std::vector<std::string>& names) override {
+                  std::vector<FolderEntry>& entries) override {
     if (int error = injected(Call::kListFolder)) return error;
-    return host_.list_folder(path, names);
+    return host_.list_folder(path, entries);
   }
 
   bool is_terminal(int handle) override {
