@@ -7,7 +7,7 @@
 # Builds korveld and the bench tools in Release (BUILD_DIR is configured
 # with CMAKE_BUILD_TYPE=Release), makes the sheet folders in a temporary
 # folder under $TMPDIR (default /tmp, removed at the end), and prints the
-# medians of RUNS runs (default 7) of each program, run alternately in the
+# figures of RUNS runs (default 7) of each program, run alternately in the
 # same folder:
 #   1. 5000 sheets: korveld and the floor, wall and CPU time, their ratio,
 #      user CPU per sheet, peak memory;
@@ -77,15 +77,22 @@ median() {  # FILE COLUMN
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# CPU times come in whole clock ticks (4 ms at 250 Hz), a sample of where
+# the process was at each tick; their median sticks to multiples of a tick,
+# while their mean over the runs estimates the time itself.
+mean() {  # FILE COLUMN
+  cut -d' ' -f"$2" "$1" | awk '{ s += $1 } END { print s / NR }'
+}
+
 calc() {  # EXPRESSION [FORMAT]
   awk "BEGIN { printf \"${2:-%.3f}\", $1 }"
 }
 
 report() {  # LABEL FILE SHEETS
   printf '%-30s %9.2f %9.2f %9.2f %9.2f %9.3f %8.2f\n' "$1" \
-    "$(calc "$(median "$2" 1) / 1000")" "$(calc "$(median "$2" 2) / 1000")" \
-    "$(calc "$(median "$2" 3) / 1000")" "$(calc "$(median "$2" 1) / $3")" \
-    "$(calc "$(median "$2" 2) / $3")" "$(calc "$(median "$2" 4) / 1024")"
+    "$(calc "$(median "$2" 1) / 1000")" "$(calc "$(mean "$2" 2) / 1000")" \
+    "$(calc "$(mean "$2" 3) / 1000")" "$(calc "$(median "$2" 1) / $3")" \
+    "$(calc "$(mean "$2" 2) / $3")" "$(calc "$(median "$2" 4) / 1024")"
 }
 
 verdict() {  # VALUE LIMIT
@@ -96,7 +103,7 @@ target() {  # TEXT VALUE LIMIT
   printf '  %-42s %8s   %s\n' "$1" "$2" "$(verdict "$2" "$3")"
 }
 
-echo "korveld whole-run benchmark: medians of $runs alternating runs"
+echo "korveld whole-run benchmark, $runs alternating runs: wall time and memory their median, CPU time their mean"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "folder: $work ($(stat -f -c %T "$work"); mount options: $(findmnt -n -o OPTIONS --target "$work" 2>/dev/null | head -n 1))"
 
@@ -124,9 +131,9 @@ for state in $states; do
   k="$work/s5000.a"
   f="$work/s5000.b"
   wall_ratio=$(calc "$(median "$k" 1) / $(median "$f" 1)")
-  cpu_ratio=$(calc "($(median "$k" 2) + $(median "$k" 3)) / ($(median "$f" 2) + $(median "$f" 3))")
-  user_per_sheet=$(calc "$(median "$k" 2) / 5000")
-  user_above_floor=$(calc "($(median "$k" 2) - $(median "$f" 2)) / 5000")
+  cpu_ratio=$(calc "($(mean "$k" 2) + $(mean "$k" 3)) / ($(mean "$f" 2) + $(mean "$f" 3))")
+  user_per_sheet=$(calc "$(mean "$k" 2) / 5000")
+  user_above_floor=$(calc "($(mean "$k" 2) - $(mean "$f" 2)) / 5000")
   peak_mib=$(calc "$(median "$k" 4) / 1024" %.2f)
   case_peak_mib=$(calc "$(median "$work/names.a" 4) / 1024" %.2f)
   case_ratio=$(calc "$(median "$work/names.a" 1) / $(median "$work/names.b" 1)")

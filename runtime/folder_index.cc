@@ -52,11 +52,17 @@ std::size_t FolderIndex::NameTable::probe(const std::string& names,
 }
 
 void FolderIndex::NameTable::reserve(std::size_t count) {
-  while (slots_.size() < 2 * count) grow();
+  std::size_t size = std::max<std::size_t>(16, slots_.size());
+  while (size < 2 * count) size *= 2;
+  if (size > slots_.size()) rehash(size);
 }
 
 void FolderIndex::NameTable::grow() {
-  std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+  rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+}
+
+void FolderIndex::NameTable::rehash(std::size_t size) {
+  std::vector<Slot> old(size);
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   // Keys are unique, so each kept name only needs a free slot.

@@ -79,6 +79,7 @@ class FolderIndex {
     std::size_t probe(const std::string& names, std::string_view name,
                       std::uint32_t hash) const;
     void grow();
+    void rehash(std::size_t size);  // size: a power of two
 
     Key key_;
     std::vector<Slot> slots_;
