@@ -291,8 +291,7 @@ void Channels::open_disk_input(Channel& channel) {
   std::string_view opened = std::string_view(path_).substr(folder_.size());
   if (folders_.lists_regular_file(folder_, opened)) {
     channel.identity_pending_ = true;
-    channel.device_ = Device::kDisk;
-    channel.buffer_size_ = Channel::kDiskBufferSize;
+    channel.use_host_file(false);
     return;
   }
   FileInfo info;
@@ -304,9 +303,7 @@ void Channels::open_disk_input(Channel& channel) {
   }
   channel.identity_ = info;
   channel.has_identity_ = true;
-  bool device = info.is_character_device;
-  channel.device_ = device ? Device::kHostDevice : Device::kDisk;
-  channel.buffer_size_ = device ? 1 : Channel::kDiskBufferSize;
+  channel.use_host_file(info.is_character_device);
 }
 
 void Channels::open_disk_output(Channel& channel) {
@@ -348,18 +345,14 @@ void Channels::open_disk_output(Channel& channel) {
       int handle = file_system_.open_device(path_, true);
       if (handle < 0) raise_error(open_error(handle), ErrorSite::kOpenChannel);
       channel.handle_ = handle;
-      channel.device_ = target.is_character_device ? Device::kHostDevice
-                                                   : Device::kDisk;
-      channel.buffer_size_ = target.is_character_device
-                                 ? 1 : Channel::kDiskBufferSize;
+      channel.use_host_file(target.is_character_device);
       return;
     }
     status = file_system_.check_writable(path_);
     if (status != 0) raise_error(open_error(status), ErrorSite::kOpenChannel);
   }
 
-  channel.device_ = Device::kDisk;
-  channel.buffer_size_ = Channel::kDiskBufferSize;
+  channel.use_host_file(false);
   // The temporary file is hidden beside its target: ".A1.TFW.korveld-<pid>",
   // or ".korveld-<pid>" where the target's name leaves no room for more.
   std::string& temporary = channel.temporary_path_;

@@ -70,6 +70,12 @@ class Channel final : public PrintTarget {
  private:
   friend class Channels;
 
+  // A host file: a character device is used unbuffered, anything else in
+  // 512-byte blocks.
+  void use_host_file(bool is_character_device) {
+    device_ = is_character_device ? Device::kHostDevice : Device::kDisk;
+    buffer_size_ = is_character_device ? 1 : kDiskBufferSize;
+  }
   int peek_byte_slowly();
   void fill();
   void flush();

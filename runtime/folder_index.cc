@@ -127,18 +127,17 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
 
   Listing& listing = listings_[key_];
   // A folder that cannot be listed simply has no entries to offer.
-  listing.complete = file_system_.list_folder(key_, entries_) == 0;
+  std::vector<FolderEntry> entries;
+  listing.complete = file_system_.list_folder(key_, entries) == 0;
   if (listing.complete) {
     std::size_t bytes = 0;
-    for (const FolderEntry& entry : entries_) bytes += entry.name.size();
+    for (const FolderEntry& entry : entries) bytes += entry.name.size();
     listing.names.reserve(bytes);
-    listing.by_folded_name.reserve(entries_.size());
-    for (const FolderEntry& entry : entries_) {
+    listing.by_folded_name.reserve(entries.size());
+    for (const FolderEntry& entry : entries) {
       add_to(listing, entry.name, entry.is_regular_file);
     }
   }
-  entries_.clear();
-  entries_.shrink_to_fit();
   return listing;
 }
 

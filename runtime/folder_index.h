@@ -106,7 +106,6 @@ class FolderIndex {
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> resolved_folders_;
-  std::vector<FolderEntry> entries_;
   std::string key_;
 };
 
