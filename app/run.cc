@@ -39,7 +39,7 @@ int run_to_the_end(Channels& channels, Console& console,
     end_failed_run(channels, console);
     return kBreakStatus;
   } catch (const std::bad_alloc&) {
-    RuntimeError error(7, ErrorSite::kMemory);
+    RuntimeError error(ErrorNumber::kOutOfMemory, ErrorSite::kMemory);
     console.write_bytes(error_report(error));
     end_failed_run(channels, console);
     return error.number();

@@ -53,45 +53,45 @@ bool is_lock_violation(int error) {
 }
 
 // Errors of opening an existing file.
-int open_error(int error) {
+ErrorNumber open_error(int error) {
   switch (-error) {
-    case ENOENT: return 53;
-    case ENOTDIR: return 76;
-    case EACCES: case EPERM: case EISDIR: return 75;
-    case EROFS: return 70;
-    case EMFILE: case ENFILE: return 67;
-    case EIO: return 57;
-    default: return is_lock_violation(error) ? 70 : 53;
+    case ENOENT: return ErrorNumber::kFileNotFound;
+    case ENOTDIR: return ErrorNumber::kPathNotFound;
+    case EACCES: case EPERM: case EISDIR: return ErrorNumber::kPathFileAccessError;
+    case EROFS: return ErrorNumber::kPermissionDenied;
+    case EMFILE: case ENFILE: return ErrorNumber::kTooManyFiles;
+    case EIO: return ErrorNumber::kDeviceIoError;
+    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kFileNotFound;
   }
 }
 
 // Errors of creating a new file.
-int create_error(int error) {
+ErrorNumber create_error(int error) {
   switch (-error) {
-    case ENOENT: case ENOTDIR: return 76;
-    case EACCES: case EPERM: case EISDIR: return 75;
-    case EROFS: return 70;
-    case EIO: return 57;
-    default: return is_lock_violation(error) ? 70 : 67;
+    case ENOENT: case ENOTDIR: return ErrorNumber::kPathNotFound;
+    case EACCES: case EPERM: case EISDIR: return ErrorNumber::kPathFileAccessError;
+    case EROFS: return ErrorNumber::kPermissionDenied;
+    case EIO: return ErrorNumber::kDeviceIoError;
+    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kTooManyFiles;
   }
 }
 
 // Errors of reading, writing, closing and renaming a file.
-int transfer_error(int error, bool device) {
-  if (device) return 57;
+ErrorNumber transfer_error(int error, bool device) {
+  if (device) return ErrorNumber::kDeviceIoError;
   switch (-error) {
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;
-    case EACCES: case EPERM: case EISDIR: case ENOTDIR: return 75;
-    case EROFS: return 70;
-    default: return is_lock_violation(error) ? 70 : 57;
+    case ENOSPC: case EDQUOT: case EFBIG: return ErrorNumber::kDiskFull;
+    case EACCES: case EPERM: case EISDIR: case ENOTDIR: return ErrorNumber::kPathFileAccessError;
+    case EROFS: return ErrorNumber::kPermissionDenied;
+    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kDeviceIoError;
   }
 }
 
-int folder_error(int error) {
+ErrorNumber folder_error(int error) {
   switch (-error) {
-    case ENOENT: case ENOTDIR: return 76;
-    case EACCES: case EPERM: return 75;
-    default: return 57;
+    case ENOENT: case ENOTDIR: return ErrorNumber::kPathNotFound;
+    case EACCES: case EPERM: return ErrorNumber::kPathFileAccessError;
+    default: return ErrorNumber::kDeviceIoError;
   }
 }
 
@@ -161,7 +161,7 @@ void Channel::flush() {
          ErrorSite::kWriteData);
   }
   if (static_cast<std::size_t>(written) < count_) {
-    fail(is_disk_file() ? 61 : 57, ErrorSite::kWriteData);
+    fail(is_disk_file() ? ErrorNumber::kDiskFull : ErrorNumber::kDeviceIoError, ErrorSite::kWriteData);
   }
   count_ = 0;
 }
@@ -181,7 +181,7 @@ void Channel::discard() {
   open_ = false;
 }
 
-void Channel::fail(int number, ErrorSite site) {
+void Channel::fail(ErrorNumber number, ErrorSite site) {
   discard();
   raise_error(number, site);
 }
@@ -202,14 +202,14 @@ Channels::Channels(FileSystem& file_system, Console& console)
 
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode) {
-  if (name.empty()) raise_error(52, ErrorSite::kOpenChannel);
+  if (name.empty()) raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   bool is_pipe = false;
   const DeviceName* device = find_device(name, is_pipe);
-  if (is_pipe) raise_error(68, ErrorSite::kOpenChannel);
+  if (is_pipe) raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
   if (device != nullptr) {
     bool allowed = mode == ChannelMode::kInput ? device->allows_input
                                                : device->allows_output;
-    if (!allowed) raise_error(54, ErrorSite::kOpenChannel);
+    if (!allowed) raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
   } else {
     normalise_file_name(name, name_);
   }
@@ -236,12 +236,12 @@ void Channels::open_channel(std::string_view name, int number,
 
 Channel& Channels::open_slot(int number, int record_length) {
   if (number < 1 || number > kHighestChannel) {
-    raise_error(52, ErrorSite::kOpenChannel);
+    raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   }
   Channel& channel = channels_[static_cast<std::size_t>(number)];
-  if (channel.open_) raise_error(55, ErrorSite::kOpenChannel);
+  if (channel.open_) raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
   if (record_length != kDefaultRecordLength && record_length <= 0) {
-    raise_error(5, ErrorSite::kOpenChannel);
+    raise_error(ErrorNumber::kIllegalFunctionCall, ErrorSite::kOpenChannel);
   }
   if (number > highest_opened_) highest_opened_ = number;
   return channel;
@@ -264,7 +264,7 @@ void Channels::open_device(Channel& channel, Device device, ChannelMode mode,
   }
   path_.assign(host_path);
   int handle = file_system_.open_device(path_, mode == ChannelMode::kOutput);
-  if (handle < 0) raise_error(68, ErrorSite::kOpenChannel);
+  if (handle < 0) raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
   channel.handle_ = handle;
 }
 
@@ -299,7 +299,8 @@ void Channels::open_disk_input(Channel& channel) {
   if (status != 0 || info.is_directory) {
     channel.handle_ = -1;
     file_system_.close(handle);
-    raise_error(status != 0 ? 57 : 75, ErrorSite::kOpenChannel);
+    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
+                                   : ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
   }
   channel.identity_ = info;
   channel.has_identity_ = true;
@@ -329,7 +330,7 @@ void Channels::open_disk_output(Channel& channel) {
     raise_error(open_error(status), ErrorSite::kOpenChannel);
   }
   if (is_open_elsewhere(channel, exists, target)) {
-    raise_error(55, ErrorSite::kOpenChannel);
+    raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
   }
   channel.width = kUnlimitedWidth;
   channel.target_path_ = path_;
@@ -339,7 +340,7 @@ void Channels::open_disk_output(Channel& channel) {
   channel.identity_ = target;
 
   if (exists) {
-    if (target.is_directory) raise_error(75, ErrorSite::kOpenChannel);
+    if (target.is_directory) raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
     if (!target.is_regular_file) {
       // A device or pipe is written in place, never replaced.
       int handle = file_system_.open_device(path_, true);
@@ -411,7 +412,7 @@ bool Channels::is_open_elsewhere(const Channel& candidate, bool exists,
 Channel& Channels::existing(int number) {
   if (number < 1 || number > kHighestChannel ||
       !channels_[static_cast<std::size_t>(number)].open_) {
-    raise_error(52, ErrorSite::kSelectChannel);
+    raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kSelectChannel);
   }
   return channels_[static_cast<std::size_t>(number)];
 }
@@ -419,11 +420,11 @@ Channel& Channels::existing(int number) {
 bool Channels::at_end_of_file(int number) {
   if (number < 1 || number > kHighestChannel ||
       !channels_[static_cast<std::size_t>(number)].open_) {
-    raise_error(52, ErrorSite::kEndOfFileTest);
+    raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kEndOfFileTest);
   }
   Channel& channel = channels_[static_cast<std::size_t>(number)];
   if (channel.mode_ == ChannelMode::kOutput) {
-    raise_error(54, ErrorSite::kEndOfFileTest);
+    raise_error(ErrorNumber::kBadFileMode, ErrorSite::kEndOfFileTest);
   }
   return channel.peek_byte() == kEndOfData;
 }
@@ -431,7 +432,7 @@ bool Channels::at_end_of_file(int number) {
 Channel& Channels::select_input(int number) {
   Channel& channel = existing(number);
   if (channel.mode_ != ChannelMode::kInput) {
-    raise_error(62, ErrorSite::kSelectChannel);
+    raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kSelectChannel);
   }
   return channel;
 }
@@ -439,7 +440,7 @@ Channel& Channels::select_input(int number) {
 PrintTarget& Channels::select_output(int number) {
   Channel& channel = existing(number);
   if (channel.mode_ != ChannelMode::kOutput) {
-    raise_error(54, ErrorSite::kSelectChannel);
+    raise_error(ErrorNumber::kBadFileMode, ErrorSite::kSelectChannel);
   }
   return channel;
 }

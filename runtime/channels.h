@@ -85,7 +85,7 @@ class Channel final : public PrintTarget {
   // Closes the handle and removes unfinished output.
   void discard();
   // Discards the channel, then raises the error.
-  [[noreturn]] void fail(int number, ErrorSite site);
+  [[noreturn]] void fail(ErrorNumber number, ErrorSite site);
 
   FileSystem* file_system_ = nullptr;
   Console* console_ = nullptr;

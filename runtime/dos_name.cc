@@ -23,7 +23,7 @@ bool is_forbidden(unsigned char byte) {
   }
 }
 
-[[noreturn]] void bad_name() { raise_error(64, ErrorSite::kOpenChannel); }
+[[noreturn]] void bad_name() { raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel); }
 
 // Length of a component's 8.3 form, or raises 64 for a component DOS
 // refuses: a forbidden character, a leading dot or a second dot.
@@ -93,7 +93,7 @@ void normalise_file_name(std::string_view name, FileName& out) {
   if (name.size() >= 2 && name[1] == ':') {
     if (upper_case(name[0]) != 'C') {
       if (upper_case(name[0]) < 'A' || upper_case(name[0]) > 'Z') bad_name();
-      raise_error(68, ErrorSite::kOpenChannel);
+      raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
     }
     at = 2;
   }

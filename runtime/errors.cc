@@ -6,50 +6,50 @@
 namespace korveld {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 43> kMessages = {{
-    {2, "Syntax error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate definition"},
-    {11, "Division by zero"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {16, "String formula too complex"},
-    {19, "No RESUME"},
-    {20, "RESUME without error"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {39, "CASE ELSE expected"},
-    {40, "Variable required"},
-    {50, "FIELD overflow"},
-    {51, "Internal error"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {56, "FIELD statement active"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {59, "Bad record length"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {69, "Communication-buffer overflow"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Advanced feature unavailable"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+constexpr std::array<std::pair<ErrorNumber, std::string_view>, 43> kMessages = {{
+    {ErrorNumber::kSyntaxError, "Syntax error"},
+    {ErrorNumber::kReturnWithoutGosub, "RETURN without GOSUB"},
+    {ErrorNumber::kOutOfData, "Out of DATA"},
+    {ErrorNumber::kIllegalFunctionCall, "Illegal function call"},
+    {ErrorNumber::kOverflow, "Overflow"},
+    {ErrorNumber::kOutOfMemory, "Out of memory"},
+    {ErrorNumber::kSubscriptOutOfRange, "Subscript out of range"},
+    {ErrorNumber::kDuplicateDefinition, "Duplicate definition"},
+    {ErrorNumber::kDivisionByZero, "Division by zero"},
+    {ErrorNumber::kTypeMismatch, "Type mismatch"},
+    {ErrorNumber::kOutOfStringSpace, "Out of string space"},
+    {ErrorNumber::kStringFormulaTooComplex, "String formula too complex"},
+    {ErrorNumber::kNoResume, "No RESUME"},
+    {ErrorNumber::kResumeWithoutError, "RESUME without error"},
+    {ErrorNumber::kDeviceTimeout, "Device timeout"},
+    {ErrorNumber::kDeviceFault, "Device fault"},
+    {ErrorNumber::kOutOfPaper, "Out of paper"},
+    {ErrorNumber::kCaseElseExpected, "CASE ELSE expected"},
+    {ErrorNumber::kVariableRequired, "Variable required"},
+    {ErrorNumber::kFieldOverflow, "FIELD overflow"},
+    {ErrorNumber::kInternalError, "Internal error"},
+    {ErrorNumber::kBadFileNameOrNumber, "Bad file name or number"},
+    {ErrorNumber::kFileNotFound, "File not found"},
+    {ErrorNumber::kBadFileMode, "Bad file mode"},
+    {ErrorNumber::kFileAlreadyOpen, "File already open"},
+    {ErrorNumber::kFieldStatementActive, "FIELD statement active"},
+    {ErrorNumber::kDeviceIoError, "Device I/O error"},
+    {ErrorNumber::kFileAlreadyExists, "File already exists"},
+    {ErrorNumber::kBadRecordLength, "Bad record length"},
+    {ErrorNumber::kDiskFull, "Disk full"},
+    {ErrorNumber::kInputPastEndOfFile, "Input past end of file"},
+    {ErrorNumber::kBadRecordNumber, "Bad record number"},
+    {ErrorNumber::kBadFileName, "Bad file name"},
+    {ErrorNumber::kTooManyFiles, "Too many files"},
+    {ErrorNumber::kDeviceUnavailable, "Device unavailable"},
+    {ErrorNumber::kCommunicationBufferOverflow, "Communication-buffer overflow"},
+    {ErrorNumber::kPermissionDenied, "Permission denied"},
+    {ErrorNumber::kDiskNotReady, "Disk not ready"},
+    {ErrorNumber::kDiskMediaError, "Disk-media error"},
+    {ErrorNumber::kAdvancedFeatureUnavailable, "Advanced feature unavailable"},
+    {ErrorNumber::kRenameAcrossDisks, "Rename across disks"},
+    {ErrorNumber::kPathFileAccessError, "Path/File access error"},
+    {ErrorNumber::kPathNotFound, "Path not found"},
 }};
 
 void append_hex4(std::string& out, unsigned value) {
@@ -61,11 +61,11 @@ void append_hex4(std::string& out, unsigned value) {
 
 }  // namespace
 
-void raise_error(int number, ErrorSite site) { throw RuntimeError(number, site); }
+void raise_error(ErrorNumber number, ErrorSite site) { throw RuntimeError(number, site); }
 
 std::string_view error_text(int number) {
   for (const auto& [message_number, text] : kMessages) {
-    if (message_number == number) return text;
+    if (static_cast<int>(message_number) == number) return text;
   }
   return "Unprintable error";
 }

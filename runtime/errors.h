@@ -12,6 +12,54 @@
 
 namespace korveld {
 
+// The numbers of the run-time errors. Each is also the run's exit status
+// when it ends the run.
+enum class ErrorNumber : int {
+  kSyntaxError = 2,
+  kReturnWithoutGosub = 3,
+  kOutOfData = 4,
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDuplicateDefinition = 10,
+  kDivisionByZero = 11,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kStringFormulaTooComplex = 16,
+  kNoResume = 19,
+  kResumeWithoutError = 20,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kCaseElseExpected = 39,
+  kVariableRequired = 40,
+  kFieldOverflow = 50,
+  kInternalError = 51,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kFieldStatementActive = 56,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kBadRecordLength = 59,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kCommunicationBufferOverflow = 69,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kAdvancedFeatureUnavailable = 73,
+  kRenameAcrossDisks = 74,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
 // The place in the program's code that raised an error. The report shows it
 // as segment:offset; each run-time service has an offset of its own so that
 // a report tells which kind of operation failed and stays the same from run
@@ -34,19 +82,20 @@ enum class ErrorSite : std::uint16_t {
 
 class RuntimeError {
  public:
-  RuntimeError(int number, ErrorSite site) : number_(number), site_(site) {}
-  int number() const { return number_; }
+  RuntimeError(ErrorNumber number, ErrorSite site)
+      : number_(number), site_(site) {}
+  int number() const { return static_cast<int>(number_); }
   ErrorSite site() const { return site_; }
 
  private:
-  int number_;
+  ErrorNumber number_;
   ErrorSite site_;
 };
 
 // Thrown when the user breaks the run (Ctrl-C) at the keyboard prompt.
 struct UserBreak {};
 
-[[noreturn]] void raise_error(int number, ErrorSite site);
+[[noreturn]] void raise_error(ErrorNumber number, ErrorSite site);
 
 // The message of a run-time error number: 53 -> "File not found";
 // a number without a message -> "Unprintable error".

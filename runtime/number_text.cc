@@ -16,8 +16,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr int kOverflow = 6;
-constexpr int kTypeMismatch = 13;
 
 // ---------------------------------------------------------------------------
 // Binary form of a Single
@@ -169,7 +167,7 @@ PrintedDigits printed_digits(BinaryParts parts) {
 // ---------------------------------------------------------------------------
 // Numbers in texts
 
-[[noreturn]] void text_fault(int number) {
+[[noreturn]] void text_fault(ErrorNumber number) {
   raise_error(number, ErrorSite::kTextToNumber);
 }
 
@@ -245,7 +243,7 @@ double nearest_double_by_text(const char* significant, const char* end,
   const auto parsed = std::from_chars(text, written.ptr, value);
   if (parsed.ec == std::errc::result_out_of_range) {
     // Too large (1 or more), or too small even for a denormal.
-    if (digit_count + exponent > 0) text_fault(kOverflow);
+    if (digit_count + exponent > 0) text_fault(ErrorNumber::kOverflow);
     return 0;
   }
   return value;
@@ -285,15 +283,15 @@ bool is_exponent_letter(char c) {
 void check_suffix(char suffix, double value, bool fraction_written) {
   switch (suffix) {
     case '!':
-      if (std::isinf(static_cast<float>(value))) text_fault(kOverflow);
+      if (std::isinf(static_cast<float>(value))) text_fault(ErrorNumber::kOverflow);
       return;
     case '%':
-      if (fraction_written) text_fault(kTypeMismatch);
-      if (value < -32768.0 || value > 32767.0) text_fault(kOverflow);
+      if (fraction_written) text_fault(ErrorNumber::kTypeMismatch);
+      if (value < -32768.0 || value > 32767.0) text_fault(ErrorNumber::kOverflow);
       return;
     case '&':
-      if (fraction_written) text_fault(kTypeMismatch);
-      if (value < -2147483648.0 || value > 2147483647.0) text_fault(kOverflow);
+      if (fraction_written) text_fault(ErrorNumber::kTypeMismatch);
+      if (value < -2147483648.0 || value > 2147483647.0) text_fault(ErrorNumber::kOverflow);
       return;
     default:  // '#' asks for a double, which every result is.
       return;
@@ -378,10 +376,10 @@ double radix_integer(const char* p, const char* end) {
     const int digit = radix_digit(*p);
     if (digit < 0 || digit >= radix) break;
     value = value * radix + static_cast<unsigned>(digit);
-    if (value > 0xFFFFFFFF) text_fault(kOverflow);
+    if (value > 0xFFFFFFFF) text_fault(ErrorNumber::kOverflow);
   }
   const char suffix = p != end ? *p : '\0';
-  if (suffix == '%' && value > 0xFFFF) text_fault(kOverflow);
+  if (suffix == '%' && value > 0xFFFF) text_fault(ErrorNumber::kOverflow);
   const bool long_reading = suffix == '&' || value > 0xFFFF;
   const double unsigned_value = static_cast<double>(value);
   if (long_reading) {

@@ -7,10 +7,8 @@
 namespace korveld {
 namespace {
 
-constexpr int kOverflow = 6;
-constexpr int kDivisionByZero = 11;
 
-[[noreturn]] void arithmetic_fault(int number) {
+[[noreturn]] void arithmetic_fault(ErrorNumber number) {
   raise_error(number, ErrorSite::kArithmetic);
 }
 
@@ -21,18 +19,18 @@ Single store_single(Extended value) {
   // only a result that became infinite (or a NaN, which no valid operation
   // produces) is a fault.
   const Single stored = static_cast<Single>(value);
-  if (!std::isfinite(stored)) arithmetic_fault(kOverflow);
+  if (!std::isfinite(stored)) arithmetic_fault(ErrorNumber::kOverflow);
   return stored;
 }
 
 Extended divide(Extended dividend, Extended divisor) {
   // Invalid operation ranks before division by zero, so 0/0 is "Overflow".
   if (divisor == 0) {
-    arithmetic_fault(dividend == 0 || std::isnan(dividend) ? kOverflow
-                                                           : kDivisionByZero);
+    arithmetic_fault(dividend == 0 || std::isnan(dividend) ? ErrorNumber::kOverflow
+                                                           : ErrorNumber::kDivisionByZero);
   }
   const Extended quotient = dividend / divisor;
-  if (!std::isfinite(quotient)) arithmetic_fault(kOverflow);
+  if (!std::isfinite(quotient)) arithmetic_fault(ErrorNumber::kOverflow);
   return quotient;
 }
 
@@ -45,7 +43,7 @@ std::int16_t to_index(Single value) {
   // to-nearest-even. A NaN fails both comparisons.
   const Single rounded = std::nearbyint(value);
   if (!(rounded >= -32768.0f && rounded <= 32767.0f)) {
-    arithmetic_fault(kOverflow);
+    arithmetic_fault(ErrorNumber::kOverflow);
   }
   return static_cast<std::int16_t>(rounded);
 }

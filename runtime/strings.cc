@@ -7,7 +7,7 @@
 namespace korveld {
 namespace {
 
-[[noreturn]] void illegal_call() { raise_error(5, ErrorSite::kStringOperation); }
+[[noreturn]] void illegal_call() { raise_error(ErrorNumber::kIllegalFunctionCall, ErrorSite::kStringOperation); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::string join(std::string_view first, std::string_view second) {
     result.append(second);
     return result;
   } catch (const std::bad_alloc&) {
-    raise_error(14, ErrorSite::kStringOperation);
+    raise_error(ErrorNumber::kOutOfStringSpace, ErrorSite::kStringOperation);
   }
 }
 

@@ -103,7 +103,7 @@ template <class Source>
 void read_field(Source& source, FieldKind kind, std::string& out) {
   skip_spaces(source);
   if (source.peek_byte() == kEndOfData) {
-    raise_error(62, ErrorSite::kFieldInput);
+    raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kFieldInput);
   }
   scan_field(source, kind, out);
 }
@@ -122,7 +122,7 @@ void read_real_field(Channel& channel, Single& target) {
 
 void read_line(Channel& channel, std::string& target) {
   target.clear();
-  if (channel.peek_byte() == kEndOfData) raise_error(62, ErrorSite::kLineInput);
+  if (channel.peek_byte() == kEndOfData) raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kLineInput);
   for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
     // A run of bytes that no rule touches is taken from the buffer at once.
     std::string_view run = channel.buffered();
@@ -171,7 +171,7 @@ void prompt_input(Console& console, std::string_view prompt,
       throw UserBreak{};
     }
     if (status == TypedLine::kEndOfInput) {
-      raise_error(62, ErrorSite::kConsoleInput);
+      raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kConsoleInput);
     }
   }
   if (echo) {

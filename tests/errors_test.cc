@@ -100,7 +100,7 @@ TEST(ErrorReport, IsTheMessageModuleAndAddressBetweenLineEnds) {
        "\r\nOut of memory in module KORVELD  at address 1C3F:000F\r\n"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(error_report(RuntimeError(test.number, test.site)), test.report)
+    EXPECT_EQ(error_report(RuntimeError(static_cast<ErrorNumber>(test.number), test.site)), test.report)
         << test.number;
   }
 }
@@ -119,7 +119,7 @@ TEST(ErrorReport, EveryServiceHasAnAddressOfItsOwn) {
       "\r\nFile not found in module KORVELD  at address 1C3F:";
   std::set<std::string> addresses;
   for (ErrorSite site : sites) {
-    std::string report = error_report(RuntimeError(53, site));
+    std::string report = error_report(RuntimeError(ErrorNumber::kFileNotFound, site));
     ASSERT_EQ(report.substr(0, start.size()), start);
     addresses.insert(report.substr(start.size()));
   }
@@ -128,7 +128,7 @@ TEST(ErrorReport, EveryServiceHasAnAddressOfItsOwn) {
 
 TEST(RaiseError, ThrowsTheNumberAndItsSite) {
   try {
-    raise_error(64, ErrorSite::kOpenChannel);
+    raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
     FAIL() << "raise_error returned";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.number(), 64);

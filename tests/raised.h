@@ -14,7 +14,7 @@ RuntimeError raised(Operation operation) {
   } catch (const RuntimeError& error) {
     return error;
   }
-  return RuntimeError(0, ErrorSite{});
+  return RuntimeError(ErrorNumber{}, ErrorSite{});
 }
 
 }  // namespace korveld::testing
