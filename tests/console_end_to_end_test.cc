@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,27 @@ namespace {
 using std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(20);
 
+// korveld's command as the argument vector of execve().
+std::vector<char*> korveld_argv() {
+  std::vector<char*> argv;
+  for (const std::string& word : korveld_command()) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // A korveld started on a pseudo-terminal, as at a real console.
 class ConsoleSession {
  public:
   explicit ConsoleSession(const TestFolder& folder) {
+    std::vector<char*> argv = korveld_argv();
     child_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
       if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-      char* argv[] = {const_cast<char*>(KORVELD_BINARY), nullptr};
       char path[] = "PATH=/usr/bin:/bin";
       char* envp[] = {path, nullptr};
-      ::execve(KORVELD_BINARY, argv, envp);
+      ::execve(argv[0], argv.data(), envp);
       ::_exit(127);
     }
     ::fcntl(terminal_, F_SETFL, O_NONBLOCK);
@@ -139,6 +150,7 @@ TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
   int input[2];
   ASSERT_EQ(::pipe(input), 0);
   std::string output_path = folder.path_of("screen.out");
+  std::vector<char*> argv = korveld_argv();
   pid_t child = ::fork();
   if (child == 0) {
     int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -146,9 +158,8 @@ TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
     ::dup2(input[0], 0);
     ::dup2(output, 1);
     ::close(input[1]);
-    char* argv[] = {const_cast<char*>(KORVELD_BINARY), nullptr};
     char* envp[] = {nullptr};
-    ::execve(KORVELD_BINARY, argv, envp);
+    ::execve(argv[0], argv.data(), envp);
     ::_exit(127);
   }
   ::close(input[0]);

@@ -8,16 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "korveld_command.h"
 #include "tests/test_folder.h"
 #include "tests/transcript.h"
 
 namespace korveld::testing {
 
+// The words that start the built korveld: its path, after the emulator
+// that runs it when it was built for another machine.
+inline const std::vector<std::string>& korveld_command() {
+  static const std::vector<std::string> command = KORVELD_COMMAND;
+  return command;
+}
+
 // Runs korveld in `folder` with `typed` on standard input.
 inline RunResult run_korveld(const TestFolder& folder, std::string_view typed,
                              const std::vector<std::string>& arguments = {},
                              const std::vector<std::string>& environment = {}) {
-  return run_program(KORVELD_BINARY, folder, typed, arguments, environment);
+  const std::vector<std::string>& command = korveld_command();
+  std::vector<std::string> words(command.begin() + 1, command.end());
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_program(command.front(), folder, typed, words, environment);
 }
 
 // One control point as the texts of its four columns.

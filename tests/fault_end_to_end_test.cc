@@ -57,7 +57,8 @@ RunResult run_korveld_bound_by_permissions(const TestFolder& folder,
                                            std::string_view typed) {
   if (::geteuid() != 0) return run_korveld(folder, typed);
   std::vector<std::string> arguments = kWithoutPermissionOverride;
-  arguments.push_back(KORVELD_BINARY);
+  const std::vector<std::string>& command = korveld_command();
+  arguments.insert(arguments.end(), command.begin(), command.end());
   return run_program(kSetpriv, folder, typed, arguments);
 }
 
