@@ -7,7 +7,7 @@
 #include "app/run.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
-#include "runtime/file_system.h"
+#include "runtime/host_file_system.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/posix_host_table.h"
+
 namespace korveld::fuzzing {
 namespace {
 
-constexpr dev_t kDevice = 1;
+constexpr std::uint64_t kDevice = 1;
 
 std::string without_trailing_slash(const std::string& path) {
   if (!path.empty() && path.back() == '/') {
@@ -110,6 +112,10 @@ int MemoryFileSystem::new_handle(Handle handle) {
   return number;
 }
 
+const HostTable& MemoryFileSystem::host_table() const {
+  return posix_host_table();
+}
+
 int MemoryFileSystem::open_for_reading(const std::string& path) {
   int error;
   if (injected_failure(error)) return error;
@@ -186,7 +192,7 @@ int MemoryFileSystem::describe(int handle, FileInfo& info) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) return -EBADF;
   info = FileInfo{};
-  info.device = kDevice;
+  info.identity.volume = kDevice;
   if (found->second.is_folder) {
     info.is_directory = true;
     return 0;
@@ -194,7 +200,7 @@ int MemoryFileSystem::describe(int handle, FileInfo& info) {
   const File* file = find_file(found->second.path);
   if (file == nullptr) return -EBADF;
   info.is_regular_file = true;
-  info.inode = file->inode;
+  info.identity.file = file->inode;
   return 0;
 }
 
@@ -202,7 +208,7 @@ int MemoryFileSystem::describe_path(const std::string& path, FileInfo& info) {
   int error;
   if (injected_failure(error)) return error;
   info = FileInfo{};
-  info.device = kDevice;
+  info.identity.volume = kDevice;
   if (folder_exists(path)) {
     info.is_directory = true;
     return 0;
@@ -211,7 +217,7 @@ int MemoryFileSystem::describe_path(const std::string& path, FileInfo& info) {
   const File* file = find_file(path);
   if (file == nullptr) return -ENOENT;
   info.is_regular_file = true;
-  info.inode = file->inode;
+  info.identity.file = file->inode;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #define KORVELD_FUZZ_MEMORY_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,8 @@ class MemoryFileSystem final : public FileSystem {
   // Handles opened and not closed yet, the keyboard and screen aside.
   std::size_t open_handles() const { return handles_.size(); }
 
+  // Failures are -errno, as on a POSIX host.
+  const HostTable& host_table() const override;
   int open_for_reading(const std::string& path) override;
   int open_device(const std::string& path, bool for_output) override;
   int create_new_file(const std::string& path) override;
@@ -61,7 +64,7 @@ class MemoryFileSystem final : public FileSystem {
  private:
   struct File {
     std::string bytes;
-    ino_t inode = 0;
+    std::uint64_t inode = 0;
   };
   struct Handle {
     std::string path;  // a file, or a folder opened for reading
@@ -86,7 +89,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string keyboard_;
   std::size_t keyboard_position_ = 0;
   int next_handle_ = 3;
-  ino_t next_inode_ = 1;
+  std::uint64_t next_inode_ = 1;
   long operations_until_failure_ = 0;
   int failure_error_ = 0;
 };

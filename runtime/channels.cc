@@ -1,7 +1,6 @@
 #include "runtime/channels.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "runtime/errors.h"
@@ -16,18 +15,17 @@ struct DeviceName {
   Device device;
   bool allows_input;
   bool allows_output;
-  const char* host_path;  // nullptr: the console
 };
 
 constexpr DeviceName kDevices[] = {
-    {"KYBD", Device::kKeyboard, true, false, nullptr},
-    {"SCRN", Device::kScreen, false, true, nullptr},
-    {"CONS", Device::kScreen, false, true, nullptr},
-    {"COM1", Device::kSerial, true, true, "/dev/ttyS0"},
-    {"COM2", Device::kSerial, true, true, "/dev/ttyS1"},
-    {"LPT1", Device::kPrinter, false, true, "/dev/lp0"},
-    {"LPT2", Device::kPrinter, false, true, "/dev/lp1"},
-    {"LPT3", Device::kPrinter, false, true, "/dev/lp2"},
+    {"KYBD", Device::kKeyboard, true, false},
+    {"SCRN", Device::kScreen, false, true},
+    {"CONS", Device::kScreen, false, true},
+    {"COM1", Device::kSerial, true, true},
+    {"COM2", Device::kSerial, true, true},
+    {"LPT1", Device::kPrinter, false, true},
+    {"LPT2", Device::kPrinter, false, true},
+    {"LPT3", Device::kPrinter, false, true},
 };
 
 // A name whose fifth character is a colon names a device; "PIPE:" is one
@@ -48,51 +46,11 @@ const DeviceName* find_device(std::string_view name, bool& is_pipe) {
   return nullptr;
 }
 
-bool is_lock_violation(int error) {
-  return error == -ETXTBSY || error == -EAGAIN || error == -EBUSY;
-}
-
-// Errors of opening an existing file.
-ErrorNumber open_error(int error) {
-  switch (-error) {
-    case ENOENT: return ErrorNumber::kFileNotFound;
-    case ENOTDIR: return ErrorNumber::kPathNotFound;
-    case EACCES: case EPERM: case EISDIR: return ErrorNumber::kPathFileAccessError;
-    case EROFS: return ErrorNumber::kPermissionDenied;
-    case EMFILE: case ENFILE: return ErrorNumber::kTooManyFiles;
-    case EIO: return ErrorNumber::kDeviceIoError;
-    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kFileNotFound;
-  }
-}
-
-// Errors of creating a new file.
-ErrorNumber create_error(int error) {
-  switch (-error) {
-    case ENOENT: case ENOTDIR: return ErrorNumber::kPathNotFound;
-    case EACCES: case EPERM: case EISDIR: return ErrorNumber::kPathFileAccessError;
-    case EROFS: return ErrorNumber::kPermissionDenied;
-    case EIO: return ErrorNumber::kDeviceIoError;
-    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kTooManyFiles;
-  }
-}
-
-// Errors of reading, writing, closing and renaming a file.
-ErrorNumber transfer_error(int error, bool device) {
+// Errors of reading, writing, closing and renaming: on a device always 57
+// "Device I/O error", on a file as the host's table says.
+ErrorNumber transfer_error(const HostTable& host, int failure, bool device) {
   if (device) return ErrorNumber::kDeviceIoError;
-  switch (-error) {
-    case ENOSPC: case EDQUOT: case EFBIG: return ErrorNumber::kDiskFull;
-    case EACCES: case EPERM: case EISDIR: case ENOTDIR: return ErrorNumber::kPathFileAccessError;
-    case EROFS: return ErrorNumber::kPermissionDenied;
-    default: return is_lock_violation(error) ? ErrorNumber::kPermissionDenied : ErrorNumber::kDeviceIoError;
-  }
-}
-
-ErrorNumber folder_error(int error) {
-  switch (-error) {
-    case ENOENT: case ENOTDIR: return ErrorNumber::kPathNotFound;
-    case EACCES: case EPERM: return ErrorNumber::kPathFileAccessError;
-    default: return ErrorNumber::kDeviceIoError;
-  }
+  return host.error_number(HostOperation::kTransfer, failure);
 }
 
 }  // namespace
@@ -118,7 +76,8 @@ void Channel::fill() {
   position_ = 0;
   count_ = 0;
   long count = file_system_->read(handle_, buffer_.data(), buffer_size_);
-  if (count < 0) fail(transfer_error(static_cast<int>(count), !is_disk_file()),
+  if (count < 0) fail(transfer_error(file_system_->host_table(), static_cast<int>(count),
+                        !is_disk_file()),
                       ErrorSite::kReadData);
   if (count == 0) {
     data_available_ = false;
@@ -157,7 +116,8 @@ void Channel::flush() {
   if (count_ == 0 || device_ == Device::kScreen) return;
   long written = file_system_->write(handle_, buffer_.data(), count_);
   if (written < 0) {
-    fail(transfer_error(static_cast<int>(written), !is_disk_file()),
+    fail(transfer_error(file_system_->host_table(), static_cast<int>(written),
+                        !is_disk_file()),
          ErrorSite::kWriteData);
   }
   if (static_cast<std::size_t>(written) < count_) {
@@ -190,6 +150,7 @@ void Channel::fail(ErrorNumber number, ErrorSite site) {
 
 Channels::Channels(FileSystem& file_system, Console& console)
     : file_system_(file_system),
+      host_(file_system.host_table()),
       console_(console),
       folders_(file_system),
       temporary_suffix_(".korveld-" +
@@ -223,8 +184,7 @@ void Channels::open_channel(std::string_view name, int number,
   channel.target_path_.clear();
   channel.temporary_path_.clear();
   if (device != nullptr) {
-    open_device(channel, device->device, mode,
-                device->host_path == nullptr ? "" : device->host_path);
+    open_device(channel, device->device, mode, device->name);
   } else if (mode == ChannelMode::kInput) {
     open_disk_input(channel);
   } else {
@@ -248,7 +208,7 @@ Channel& Channels::open_slot(int number, int record_length) {
 }
 
 void Channels::open_device(Channel& channel, Device device, ChannelMode mode,
-                           std::string_view host_path) {
+                           std::string_view name) {
   channel.device_ = device;
   channel.buffer_size_ = 1;
   channel.width = device == Device::kScreen ? kScreenWidth : kUnlimitedWidth;
@@ -262,6 +222,10 @@ void Channels::open_device(Channel& channel, Device device, ChannelMode mode,
     default:
       break;
   }
+  const char* host_path = host_.device_path(name);
+  if (host_path == nullptr) {
+    raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
+  }
   path_.assign(host_path);
   int handle = file_system_.open_device(path_, mode == ChannelMode::kOutput);
   if (handle < 0) raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
@@ -270,11 +234,12 @@ void Channels::open_device(Channel& channel, Device device, ChannelMode mode,
 
 void Channels::open_disk_input(Channel& channel) {
   int status = folders_.resolve_folder(name_.folder(), folder_);
-  if (status != 0) raise_error(folder_error(status), ErrorSite::kOpenChannel);
+  if (status != 0) raise_error(host_.error_number(HostOperation::kFolderListing, status),
+                ErrorSite::kOpenChannel);
   path_ = folder_;
   path_.append(name_.file());
   int handle = file_system_.open_for_reading(path_);
-  if (handle == -ENOENT) {
+  if (host_.condition(handle) == HostCondition::kNotFound) {
     std::string_view entry = folders_.find_entry(folder_, name_.file());
     if (!entry.empty()) {
       path_ = folder_;
@@ -282,7 +247,8 @@ void Channels::open_disk_input(Channel& channel) {
       handle = file_system_.open_for_reading(path_);
     }
   }
-  if (handle < 0) raise_error(open_error(handle), ErrorSite::kOpenChannel);
+  if (handle < 0) raise_error(host_.error_number(HostOperation::kOpenForInput, handle),
+                ErrorSite::kOpenChannel);
   channel.handle_ = handle;
   channel.width = kUnlimitedWidth;
 
@@ -309,25 +275,28 @@ void Channels::open_disk_input(Channel& channel) {
 
 void Channels::open_disk_output(Channel& channel) {
   int status = folders_.resolve_folder(name_.folder(), folder_);
-  if (status != 0) raise_error(folder_error(status), ErrorSite::kOpenChannel);
+  if (status != 0) raise_error(host_.error_number(HostOperation::kFolderListing, status),
+                ErrorSite::kOpenChannel);
   path_ = folder_;
   path_.append(name_.file());
   FileInfo target;
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
   std::string_view entry = folders_.find_entry(folder_, name_.file());
-  status = -ENOENT;
+  status = host_.failure_for(HostCondition::kNotFound);
   if (!entry.empty() || !folders_.knows_every_entry(folder_)) {
     status = file_system_.describe_path(path_, target);
-    if (status == -ENOENT && !entry.empty()) {
+    if (host_.condition(status) == HostCondition::kNotFound &&
+        !entry.empty()) {
       path_ = folder_;
       path_.append(entry);
       status = file_system_.describe_path(path_, target);
     }
   }
   bool exists = status == 0;
-  if (!exists && status != -ENOENT) {
-    raise_error(open_error(status), ErrorSite::kOpenChannel);
+  if (!exists && host_.condition(status) != HostCondition::kNotFound) {
+    raise_error(host_.error_number(HostOperation::kOpenForInput, status),
+                ErrorSite::kOpenChannel);
   }
   if (is_open_elsewhere(channel, exists, target)) {
     raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
@@ -344,13 +313,15 @@ void Channels::open_disk_output(Channel& channel) {
     if (!target.is_regular_file) {
       // A device or pipe is written in place, never replaced.
       int handle = file_system_.open_device(path_, true);
-      if (handle < 0) raise_error(open_error(handle), ErrorSite::kOpenChannel);
+      if (handle < 0) raise_error(host_.error_number(HostOperation::kOpenForInput, handle),
+                ErrorSite::kOpenChannel);
       channel.handle_ = handle;
       channel.use_host_file(target.is_character_device);
       return;
     }
     status = file_system_.check_writable(path_);
-    if (status != 0) raise_error(open_error(status), ErrorSite::kOpenChannel);
+    if (status != 0) raise_error(host_.error_number(HostOperation::kOpenForInput, status),
+                ErrorSite::kOpenChannel);
   }
 
   channel.use_host_file(false);
@@ -374,13 +345,16 @@ void Channels::open_disk_output(Channel& channel) {
       channel.handle_ = handle;
       return;
     }
-    if (handle == -ENAMETOOLONG && with_name) {
+    if (host_.condition(handle) == HostCondition::kNameTooLong &&
+        with_name) {
       with_name = false;
       continue;
     }
-    if (handle != -EEXIST || attempt == 100) {
+    if (host_.condition(handle) != HostCondition::kAlreadyExists ||
+        attempt == 100) {
       temporary.clear();
-      raise_error(create_error(handle), ErrorSite::kOpenChannel);
+      raise_error(host_.error_number(HostOperation::kCreate, handle),
+                  ErrorSite::kOpenChannel);
     }
   }
 }
@@ -396,8 +370,7 @@ bool Channels::is_open_elsewhere(const Channel& candidate, bool exists,
           file_system_.describe(channel.handle_, channel.identity_) == 0;
     }
     if (exists && channel.has_identity_ &&
-        channel.identity_.device == target.device &&
-        channel.identity_.inode == target.inode) {
+        channel.identity_.identity == target.identity) {
       return true;
     }
     if (channel.mode_ == ChannelMode::kOutput &&
@@ -469,7 +442,7 @@ void Channels::release(Channel& channel, bool keep_output) {
   channel.handle_ = -1;
   int status = file_system_.close(handle);
   if (status != 0) {
-    channel.fail(transfer_error(status, !channel.is_disk_file()),
+    channel.fail(transfer_error(host_, status, !channel.is_disk_file()),
                  ErrorSite::kCloseChannel);
   }
   if (channel.temporary_path_.empty()) {
@@ -478,7 +451,8 @@ void Channels::release(Channel& channel, bool keep_output) {
   }
   status = file_system_.rename(channel.temporary_path_, channel.target_path_);
   if (status != 0) {
-    channel.fail(transfer_error(status, false), ErrorSite::kCloseChannel);
+    channel.fail(transfer_error(host_, status, false),
+                 ErrorSite::kCloseChannel);
   }
   channel.temporary_path_.clear();
   if (channel.target_is_new_) {

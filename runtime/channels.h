@@ -153,6 +153,7 @@ class Channels {
                          const FileInfo& target);
 
   FileSystem& file_system_;
+  const HostTable& host_;
   Console& console_;
   FolderIndex folders_;
   const std::string temporary_suffix_;  // ".korveld-<pid>"

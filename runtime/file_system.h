@@ -1,29 +1,44 @@
 // The host system layer: every system call the program makes goes through a
-// FileSystem, so tests can point it at a temporary folder or inject faults.
+// FileSystem, so tests can point it at a temporary folder or inject faults,
+// and each host system supplies one of its own (runtime/host_file_system.h
+// picks the one this program is built with).
 //
 // Paths are host paths relative to the layer's root folder (the current
 // folder in the program), with '/' between components. Calls that can fail
-// return a negative errno value on failure.
+// return a negative value on failure: the host's own error value, negated
+// (-errno on a POSIX host). Only the host's HostTable says what such a value
+// means, so nothing above this layer depends on one host's numbering.
 #ifndef KORVELD_RUNTIME_FILE_SYSTEM_H_
 #define KORVELD_RUNTIME_FILE_SYSTEM_H_
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "runtime/errors.h"
 
 namespace korveld {
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 
+// Which file a host file is, whatever name reached it: two names with equal
+// identities lead to the same file.
+struct FileIdentity {
+  std::uint64_t volume = 0;  // the device or volume that holds it
+  std::uint64_t file = 0;    // its number on that volume
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && file == other.file;
+  }
+};
+
 struct FileInfo {
   bool is_regular_file = false;
   bool is_directory = false;
   bool is_character_device = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
 };
 
 // An entry of a folder listing.
@@ -34,31 +49,94 @@ struct FolderEntry {
   bool is_regular_file = false;
 };
 
+// The few kinds of host failure that the run time acts on beyond reporting
+// them; every other failure is kOther.
+enum class HostCondition {
+  kOther,
+  kNotFound,       // no entry of that name
+  kNotAFolder,     // a component of the path is not a folder
+  kAlreadyExists,  // a file to be created exists
+  kNameTooLong,    // a name longer than the host allows
+};
+
+// The kinds of operation whose failures map to run-time errors differently.
+enum class HostOperation {
+  kOpenForInput,   // opening or looking at an existing file
+  kCreate,         // creating a new file
+  kTransfer,       // reading, writing, closing or renaming a file
+  kFolderListing,  // resolving or listing a folder
+};
+
+// One host failure value and what it means for each kind of operation.
+struct HostFailure {
+  int value;  // the host's error value, positive
+  HostCondition condition;
+  ErrorNumber open_for_input;
+  ErrorNumber create;
+  ErrorNumber transfer;
+  ErrorNumber folder_listing;
+};
+
+// A DOS device name ("COM1") and the host path that stands for it.
+struct HostDevice {
+  std::string_view name;
+  const char* path;
+};
+
+// What a host's failures mean, and which host paths stand for the DOS
+// devices. Each host keeps one, as a table, beside its FileSystem.
+struct HostTable {
+  const HostFailure* failures;
+  std::size_t failure_count;
+  // The meaning of any value not in `failures` (its value is unused).
+  HostFailure otherwise;
+  const HostDevice* devices;
+  std::size_t device_count;
+
+  // The run-time error for `failure` (a negated host value) in `operation`.
+  //   POSIX: -ENOENT, kOpenForInput -> kFileNotFound
+  //          -ENOENT, kCreate       -> kPathNotFound
+  ErrorNumber error_number(HostOperation operation, int failure) const;
+  // What `failure` is, as far as the run time tells failures apart.
+  //   POSIX: -ENOENT -> kNotFound   -EIO -> kOther
+  HostCondition condition(int failure) const;
+  // The negated host value that reports `condition`; for a layer that
+  // reports a failure of its own, such as a name missing from a listing.
+  int failure_for(HostCondition condition) const;
+  // The host path of the DOS device `name` ("COM1"), or nullptr when this
+  // host has none.
+  const char* device_path(std::string_view name) const;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // A handle (>= 0) or -errno.
+  // What this layer's failure values mean, and its device paths.
+  virtual const HostTable& host_table() const = 0;
+
+  // A handle (>= 0) or a failure.
   virtual int open_for_reading(const std::string& path) = 0;
-  // Opens a device such as a serial port or printer; a handle or -errno.
+  // Opens a device such as a serial port or printer; a handle or a failure.
   virtual int open_device(const std::string& path, bool for_output) = 0;
-  // Creates a file that must not exist yet, write-only; a handle or -errno.
+  // Creates a file that must not exist yet, write-only; a handle or a
+  // failure.
   virtual int create_new_file(const std::string& path) = 0;
 
-  // Bytes moved (0 at the end of the data) or -errno.
+  // Bytes moved (0 at the end of the data) or a failure.
   virtual long read(int handle, char* buffer, std::size_t size) = 0;
   virtual long write(int handle, const char* data, std::size_t size) = 0;
   virtual int close(int handle) = 0;
 
-  // 0 or -errno.
+  // 0 or a failure.
   virtual int describe(int handle, FileInfo& info) = 0;
   virtual int describe_path(const std::string& path, FileInfo& info) = 0;
-  // 0 when the existing file at `path` may be written, else -errno.
+  // 0 when the existing file at `path` may be written, else a failure.
   virtual int check_writable(const std::string& path) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Replaces `entries` with the entries of a folder ("" is the root
-  // folder), without "." and ".."; 0 or -errno.
+  // folder), without "." and ".."; 0 or a failure.
   virtual int list_folder(const std::string& path,
                           std::vector<FolderEntry>& entries) = 0;
 
@@ -74,46 +152,6 @@ class FileSystem {
   virtual bool break_requested() = 0;
   // Empties the keyboard buffer, then waits for one key, without echo.
   virtual void wait_for_key() = 0;
-};
-
-// The real host. Relative paths are taken from `root`, the process's current
-// folder by default.
-class HostFileSystem final : public FileSystem {
- public:
-  HostFileSystem();
-  explicit HostFileSystem(const std::string& root);
-  ~HostFileSystem() override;
-  HostFileSystem(const HostFileSystem&) = delete;
-  HostFileSystem& operator=(const HostFileSystem&) = delete;
-
-  // Ignores Ctrl-C and broken pipes for the whole run, so that neither can
-  // end the process in the middle of file work.
-  static void install_signal_handling();
-
-  int open_for_reading(const std::string& path) override;
-  int open_device(const std::string& path, bool for_output) override;
-  int create_new_file(const std::string& path) override;
-  long read(int handle, char* buffer, std::size_t size) override;
-  long write(int handle, const char* data, std::size_t size) override;
-  int close(int handle) override;
-  int describe(int handle, FileInfo& info) override;
-  int describe_path(const std::string& path, FileInfo& info) override;
-  int check_writable(const std::string& path) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-  int list_folder(const std::string& path,
-                  std::vector<FolderEntry>& entries) override;
-  bool is_terminal(int handle) override;
-  const char* environment_value(const char* name) override;
-  int process_id() override;
-  void watch_for_break(bool on) override;
-  bool break_requested() override;
-  void wait_for_key() override;
-
- private:
-  const char* host_path(const std::string& path) const;
-  int root_;
-  bool owns_root_;
 };
 
 }  // namespace korveld

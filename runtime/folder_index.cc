@@ -1,7 +1,6 @@
 #include "runtime/folder_index.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "runtime/dos_name.h"
 
@@ -191,6 +190,7 @@ int FolderIndex::resolve_folder(std::string_view written,
 
   std::string path = written.front() == '/' ? "/" : "";
   std::size_t at = path.size();
+  const HostTable& host = file_system_.host_table();
   FileInfo info;
   while (at < written.size()) {
     std::size_t end = written.find('/', at);
@@ -199,15 +199,15 @@ int FolderIndex::resolve_folder(std::string_view written,
     std::string candidate = path;
     candidate.append(component);
     int status = file_system_.describe_path(candidate, info);
-    if (status == -ENOENT) {
+    if (host.condition(status) == HostCondition::kNotFound) {
       std::string_view entry = find_entry(path, component);
-      if (entry.empty()) return -ENOENT;
+      if (entry.empty()) return status;
       candidate = path;
       candidate.append(entry);
       status = file_system_.describe_path(candidate, info);
     }
     if (status != 0) return status;
-    if (!info.is_directory) return -ENOTDIR;
+    if (!info.is_directory) return host.failure_for(HostCondition::kNotAFolder);
     path = candidate + "/";
   }
   resolved_folders_.emplace(std::string(written), path);

@@ -24,7 +24,7 @@ class FolderIndex {
 
   // The host form of a folder path as written ("" the current folder, else
   // ending in '/'): each component as written where it exists, else the
-  // entry that find_entry() names. 0 and `resolved` set, or -errno.
+  // entry that find_entry() names. 0 and `resolved` set, or a failure.
   //   "MAPS/" with a folder "maps" -> "maps/"
   int resolve_folder(std::string_view written, std::string& resolved);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/file_system.h"
+#include "runtime/host_file_system.h"
 #include "tests/test_folder.h"
 
 namespace korveld::testing {
@@ -80,6 +81,8 @@ class FakeFileSystem final : public FileSystem {
   const std::string& screen() const { return screen_; }
 
   static constexpr int kProcessId = 4242;
+
+  const HostTable& host_table() const override { return host_.host_table(); }
 
   int open_for_reading(const std::string& path) override {
     if (int error = injected(Call::kOpenForReading)) return error;
