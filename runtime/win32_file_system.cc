@@ -70,19 +70,20 @@ bool narrow(const wchar_t* wide, std::string& bytes) {
 
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-// The device that Windows reserves a name for, whatever extension follows
-// ("nul", "LPT1.TXT" -> "NUL", "LPT1"), or empty.
+// The names that Windows keeps for its devices in every folder.
+constexpr const char* kDeviceNames[] = {
+    "AUX",  "CON",  "NUL",  "PRN",  "COM1", "COM2", "COM3", "COM4",
+    "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+    "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+// The device that `name` stands for in any folder ("nul" -> "NUL"), or
+// empty. A name with an extension ("NUL.TXT") is an ordinary file name.
 std::string reserved_device(std::string_view name) {
-  std::string base;
-  for (char c : name.substr(0, name.find('.'))) base.push_back(upper_ascii(c));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
-    return base;
-  }
-  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 ||
-                           base.compare(0, 3, "LPT") == 0) &&
-      base[3] >= '1' && base[3] <= '9') {
-    return base;
+  std::string upper;
+  for (char c : name) upper.push_back(upper_ascii(c));
+  for (const char* device : kDeviceNames) {
+    if (upper == device) return upper;
   }
   return "";
 }
@@ -123,6 +124,7 @@ bool is_modifier_key(WORD key) {
 }
 
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr std::size_t kLongestName = 255;
 
 }  // namespace
 
@@ -218,6 +220,14 @@ int Win32FileSystem::open_device(const std::string& path, bool for_output) {
 }
 
 int Win32FileSystem::create_new_file(const std::string& path) {
+  // Windows' file systems hold names of at most 255 UTF-16 units. Told
+  // apart here, because a system below (Wine on Linux) may call a longer
+  // name simply not found.
+  std::wstring name;
+  if (widen(std::string_view(path).substr(path.rfind('/') + 1), name) &&
+      name.size() > kLongestName) {
+    return -ERROR_FILENAME_EXCED_RANGE;
+  }
   return open(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -357,6 +367,11 @@ int Win32FileSystem::list_folder(const std::string& path,
   if (find == INVALID_HANDLE_VALUE) {
     // Only a drive's root folder can hold nothing at all.
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : failure();
+  }
+  // The devices are in every folder, though no listing shows them; listed,
+  // they are opened as the devices they are, as under DOS.
+  for (const char* device : kDeviceNames) {
+    entries.push_back(FolderEntry{device, false});
   }
   std::string name;
   do {

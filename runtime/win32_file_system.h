@@ -5,9 +5,10 @@
 // Names arrive as bytes in the OEM code page, as DOS-era data has them, and
 // reach the system as UTF-16; listed names go back the same way. Every path
 // is made absolute with the "\\?\" prefix, so that paths longer than
-// MAX_PATH work and no name is changed by the system's own rules, except a
-// component that Windows reserves for a device ("NUL", "CON", "COM1",
-// "LPT1.TXT", ...), which reaches that device as it did under DOS.
+// MAX_PATH work and no name is changed by the system's own rules, except
+// a name that Windows keeps for a device in every folder ("NUL", "CON",
+// "COM1", ...), which reaches that device as it did under DOS, and which
+// every folder's listing shows.
 #ifndef KORVELD_RUNTIME_WIN32_FILE_SYSTEM_H_
 #define KORVELD_RUNTIME_WIN32_FILE_SYSTEM_H_
 

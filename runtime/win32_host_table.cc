@@ -32,13 +32,14 @@ constexpr HostCondition kOther = HostCondition::kOther;
 // handle.
 constexpr HostFailure kFailures[] = {
     // GetLastError()             condition          open create write folder
-    {ERROR_FILE_NOT_FOUND, HostCondition::kNotFound,    k53, k53, k57, k76},
+    {ERROR_FILE_NOT_FOUND, HostCondition::kNotFound,    k53, k76, k57, k76},
     {ERROR_PATH_NOT_FOUND, HostCondition::kNotFound,    k76, k76, k57, k76},
     {ERROR_DIRECTORY, HostCondition::kNotAFolder,       k76, k76, k75, k76},
     {ERROR_FILE_EXISTS, HostCondition::kAlreadyExists,  k53, k67, k57, k57},
     {ERROR_ALREADY_EXISTS, HostCondition::kAlreadyExists, k53, k67, k57, k57},
     {ERROR_FILENAME_EXCED_RANGE, HostCondition::kNameTooLong,
                                                         k53, k67, k57, k57},
+    {ERROR_INVALID_NAME, HostCondition::kNameTooLong,   k53, k67, k57, k76},
     {ERROR_ACCESS_DENIED, kOther,                       k75, k75, k75, k75},
     {ERROR_SHARING_VIOLATION, kOther,                   k70, k70, k70, k70},
     {ERROR_LOCK_VIOLATION, kOther,                      k70, k70, k70, k70},
@@ -46,6 +47,7 @@ constexpr HostFailure kFailures[] = {
     {ERROR_TOO_MANY_OPEN_FILES, kOther,                 k67, k67, k57, k57},
     {ERROR_DISK_FULL, kOther,                           k53, k67, k61, k57},
     {ERROR_HANDLE_DISK_FULL, kOther,                    k53, k67, k61, k57},
+    {ERROR_DISK_QUOTA_EXCEEDED, kOther,                 k53, k67, k61, k57},
     {ERROR_BAD_UNIT, kOther,                            k68, k68, k68, k68},
     {ERROR_INVALID_DRIVE, kOther,                       k68, k68, k68, k68},
     {ERROR_DEV_NOT_EXIST, kOther,                       k68, k68, k68, k68},
@@ -57,6 +59,8 @@ constexpr HostFailure kFailures[] = {
     {ERROR_WRITE_FAULT, kOther,                         k25, k25, k25, k25},
     {ERROR_OUT_OF_PAPER, kOther,                        k27, k27, k27, k27},
     {ERROR_SEM_TIMEOUT, kOther,                         k24, k24, k24, k24},
+    {ERROR_GEN_FAILURE, kOther,                         k57, k57, k57, k57},
+    {ERROR_READ_FAULT, kOther,                          k57, k57, k57, k57},
     {ERROR_BAD_NETPATH, kOther,                         k76, k76, k57, k76},
     {ERROR_BAD_NET_NAME, kOther,                        k76, k76, k57, k76},
 };
@@ -68,7 +72,7 @@ constexpr HostDevice kDevices[] = {
 
 constexpr HostTable kTable = {
     kFailures, std::size(kFailures),
-    HostFailure{ERROR_GEN_FAILURE, kOther, k53, k67, k57, k57},
+    HostFailure{ERROR_INVALID_FUNCTION, kOther, k53, k67, k57, k57},
     kDevices,  std::size(kDevices),
 };
 

@@ -3,7 +3,14 @@
 #ifndef KORVELD_RUNTIME_WIN32_HOST_TABLE_H_
 #define KORVELD_RUNTIME_WIN32_HOST_TABLE_H_
 
+#include <windows.h>
+
 #include "runtime/file_system.h"
+
+// An exceeded disk quota; the MinGW-w64 headers lack the name.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 
 namespace korveld {
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -15,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/print.h"
 #include "tests/fake_file_system.h"
+#include "tests/host_facts.h"
 #include "tests/test_folder.h"
 
 namespace korveld::testing {
@@ -26,8 +30,36 @@ constexpr ChannelMode kIn = ChannelMode::kInput;
 constexpr ChannelMode kOut = ChannelMode::kOutput;
 
 // Root is not held to file permissions, so there a test injects the
-// failure that the permissions would cause.
-bool permissions_hold() { return ::geteuid() != 0; }
+// failure that the permissions would cause; so it does on Windows, whose
+// folders have no permission bits that refuse new entries.
+bool permissions_hold() {
+#if defined(_WIN32)
+  return false;
+#else
+  return ::geteuid() != 0;
+#endif
+}
+
+// Gives the file at `existing` a second name.
+bool make_hard_link(const std::string& existing, const std::string& name) {
+#if defined(_WIN32)
+  return ::CreateHardLinkA(name.c_str(), existing.c_str(), nullptr) != 0;
+#else
+  return ::link(existing.c_str(), name.c_str()) == 0;
+#endif
+}
+
+// Makes `name` in `folder` lead to the host's null device. Windows gives
+// every folder one: the reserved name NUL.
+bool make_null_device_entry(const TestFolder& folder, const std::string& name) {
+#if defined(_WIN32)
+  (void)folder;
+  (void)name;
+  return true;
+#else
+  return ::symlink("/dev/null", folder.path_of(name).c_str()) == 0;
+#endif
+}
 
 class ChannelsTest : public ::testing::Test {
  protected:
@@ -189,9 +221,8 @@ TEST_F(ChannelsTest, AnExistingFileIsOpenForOutputOnceUnderAnyOfItsNames) {
 TEST_F(ChannelsTest, AListedRegularFileIsReadWithoutAskingWhatItIs) {
   folder_.write("A1.TAB", "data");
   // A second name of the same file.
-  ASSERT_EQ(::link(folder_.path_of("A1.TAB").c_str(),
-                   folder_.path_of("A1.TFW").c_str()),
-            0);
+  ASSERT_TRUE(make_hard_link(folder_.path_of("A1.TAB"),
+                             folder_.path_of("A1.TFW")));
   open("new.tfw", 3, kOut);  // lists the folder
   open("A1.TAB", 1, kIn);
   EXPECT_EQ(read_all(1), "data");
@@ -203,12 +234,13 @@ TEST_F(ChannelsTest, AListedRegularFileIsReadWithoutAskingWhatItIs) {
 
 TEST_F(ChannelsTest, AListedFolderOrDeviceIsStillAskedWhatItIs) {
   folder_.make_folder("A1.TAB");
-  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  ASSERT_TRUE(make_null_device_entry(folder_, "nul"));
   open("new.tfw", 3, kOut);  // lists the folder
   EXPECT_EQ(open_error("a1.tab", 1, kIn), 75);
   open("NUL", 1, kIn);
   EXPECT_TRUE(channels_.at_end_of_file(1));
-  EXPECT_EQ(files_.count(Call::kDescribe), 2);
+  // Windows refuses to open a folder for reading before it is described.
+  EXPECT_EQ(files_.count(Call::kDescribe), kDiskIgnoresLetterCase ? 1 : 2);
 }
 
 TEST_F(ChannelsTest, AFileBeingWrittenMayBeReadAsItWas) {
@@ -419,6 +451,7 @@ TEST_F(ChannelsTest, ResolvesLetterCaseAndShortFormsOfFilesAndFolders) {
 }
 
 TEST_F(ChannelsTest, PrefersTheNameAsWritten) {
+  if (kDiskIgnoresLetterCase) GTEST_SKIP() << kNamesDifferingInCaseOnly;
   folder_.write("a1.tab", "lower");
   folder_.write("A1.TAB", "upper");
   open("a1.tab", 1, kIn);
@@ -458,23 +491,27 @@ TEST_F(ChannelsTest, AnAbsoluteNameReachesTheHostRoot) {
 }
 
 TEST_F(ChannelsTest, AHostDeviceIsUsedInPlace) {
-  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  ASSERT_TRUE(make_null_device_entry(folder_, "nul"));
   open("NUL", 1, kIn);
   EXPECT_TRUE(channels_.at_end_of_file(1));
   channels_.close_channel(1);
   open("nul", 2, kOut);
   print(2, "gone\x1A");
   channels_.close_channel(2);
+#if defined(_WIN32)
+  EXPECT_EQ(folder_.entries(), Names{}) << "the device is not replaced";
+#else
   struct stat status;
   ASSERT_EQ(::lstat(folder_.path_of("nul").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the device is not replaced";
   EXPECT_EQ(folder_.entries(), Names{"nul"});
+#endif
   // Written one byte at a time, without the 1Ah byte.
   EXPECT_EQ(files_.write_sizes(), std::vector<std::size_t>(4, 1));
 }
 
 TEST_F(ChannelsTest, AFailedRunStillDeliversWhatADeviceWasSent) {
-  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  ASSERT_TRUE(make_null_device_entry(folder_, "nul"));
   open("nul", 2, kOut);
   print(2, "ab");  // "a" is written at once, "b" waits in the buffer
   channels_.close_all_channels(RunEnd::kFailed);
@@ -483,7 +520,7 @@ TEST_F(ChannelsTest, AFailedRunStillDeliversWhatADeviceWasSent) {
 }
 
 TEST_F(ChannelsTest, AFailingHostDeviceIsADeviceError) {
-  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  ASSERT_TRUE(make_null_device_entry(folder_, "nul"));
   const std::pair<int, bool> cases[] = {
       {ENOSPC, false}, {EACCES, false}, {0, true}};
   for (auto [errno_value, short_write] : cases) {

@@ -1,4 +1,29 @@
 // The program at a console: the final key prompt and Ctrl-C at the prompt.
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+
+namespace korveld::testing {
+namespace {
+
+// These run korveld on a POSIX pseudo-terminal and send it SIGINT. Their
+// Windows form needs a pseudo console to type into (CreatePseudoConsole)
+// and GenerateConsoleCtrlEvent on a console that korveld shares; neither is
+// at hand for a test process that Wine runs without a console of its own.
+constexpr const char* kNoConsole =
+    "needs a console to type into and send Ctrl-C to; the test runs without";
+
+TEST(Console, ErrorReportWaitsForAKeyAtAConsole) { GTEST_SKIP() << kNoConsole; }
+TEST(Console, CtrlCAtThePromptBreaksTheRun) { GTEST_SKIP() << kNoConsole; }
+TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
+  GTEST_SKIP() << kNoConsole;
+}
+
+}  // namespace
+}  // namespace korveld::testing
+
+#else  // POSIX
+
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,8 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/end_to_end.h"
 
@@ -185,3 +208,5 @@ TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
 
 }  // namespace
 }  // namespace korveld::testing
+
+#endif  // POSIX

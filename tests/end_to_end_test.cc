@@ -2,6 +2,10 @@
 // files, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/end_to_end.h"
 
 namespace korveld::testing {
@@ -167,7 +171,9 @@ TEST_F(EndToEnd, ExistingWorldFileIsReplacedUnderItsOwnName) {
   RunResult run = run_korveld(folder_, "list.txt\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folder_.read("a1.tfw"), world_file(" 3456789.00", " 5678901.00"));
-  EXPECT_FALSE(folder_.exists("A1.TFW"));
+  std::vector<std::string> names = folder_.entries();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "A1.TFW"), 0)
+      << "no second world file in upper case";
 }
 
 TEST_F(EndToEnd, BadSheetNameIsReported) {

@@ -5,8 +5,12 @@
 #ifndef KORVELD_TESTS_FAKE_FILE_SYSTEM_H_
 #define KORVELD_TESTS_FAKE_FILE_SYSTEM_H_
 
+#if defined(_WIN32)
+#include "runtime/win32_host_table.h"
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,6 +25,12 @@
 #include "runtime/file_system.h"
 #include "runtime/host_file_system.h"
 #include "tests/test_folder.h"
+
+#if !defined(EDQUOT)
+// The C run time of Windows has no errno for an exceeded quota; the fake
+// hands the Win32 host ERROR_DISK_QUOTA_EXCEEDED for this one.
+#define EDQUOT 1133
+#endif
 
 namespace korveld::testing {
 
@@ -167,8 +177,10 @@ class FakeFileSystem final : public FileSystem {
   };
 
   // The handles the fake stands in for must not be handed out for files.
+  // (The Win32 host never hands out 0 and 1 for files.)
   static const std::string& keep_standard_handles_open(
       const std::string& root) {
+#if !defined(_WIN32)
     for (int handle : {kStandardInput, kStandardOutput}) {
       if (::fcntl(handle, F_GETFD) < 0) {
         int spare = ::open("/dev/null", O_RDWR);
@@ -178,7 +190,33 @@ class FakeFileSystem final : public FileSystem {
         }
       }
     }
+#endif
     return root;
+  }
+
+  // Failures are named by their POSIX errno; a Win32 host is handed the
+  // error that reports the same condition there, and any errno without one
+  // a value that its table does not know.
+  static int host_failure(int errno_value) {
+#if defined(_WIN32)
+    switch (errno_value) {
+      case ENOENT: return -ERROR_FILE_NOT_FOUND;
+      case ENOTDIR: return -ERROR_DIRECTORY;
+      case EEXIST: return -ERROR_FILE_EXISTS;
+      case ENAMETOOLONG: return -ERROR_FILENAME_EXCED_RANGE;
+      case EACCES: case EPERM: case EISDIR: return -ERROR_ACCESS_DENIED;
+      case EROFS: return -ERROR_WRITE_PROTECT;
+      case ETXTBSY: case EAGAIN: case EBUSY: return -ERROR_SHARING_VIOLATION;
+      case EMFILE: case ENFILE: return -ERROR_TOO_MANY_OPEN_FILES;
+      case EIO: return -ERROR_GEN_FAILURE;
+      case ENOSPC: case EFBIG: return -ERROR_DISK_FULL;
+      case EDQUOT: return -ERROR_DISK_QUOTA_EXCEEDED;
+      case EINTR: return -ERROR_OPERATION_ABORTED;
+      default: return -ERROR_INVALID_FUNCTION;
+    }
+#else
+    return -errno_value;
+#endif
   }
 
   Plan& plan_of(Call call) { return plans_[static_cast<std::size_t>(call)]; }
@@ -187,9 +225,10 @@ class FakeFileSystem final : public FileSystem {
   int injected(Call call) {
     Plan& plan = plan_of(call);
     int number = ++plan.calls;
-    if (plan.always != 0) return -plan.always;
+    if (plan.always != 0) return host_failure(plan.always);
     auto planned = plan.failures.find(number);
-    return planned == plan.failures.end() ? 0 : -planned->second;
+    return planned == plan.failures.end() ? 0
+                                          : host_failure(planned->second);
   }
 
   int opened(int handle) {
@@ -201,7 +240,7 @@ class FakeFileSystem final : public FileSystem {
     if (keyboard_at_ == keyboard_.size()) {
       if (break_after_typing_ && watching_break_) {
         break_requested_ = true;
-        return -EINTR;
+        return host_failure(EINTR);
       }
       return 0;
     }

@@ -2,10 +2,14 @@
 // numbered error and report, keeps the world files written before the
 // fault whole, and leaves no temporary file behind.
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 #include <string>
 #include <string_view>
@@ -38,6 +42,35 @@ bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) 
   }
   return false;
 }
+
+#if defined(_WIN32)
+// Windows has no permission bits for korveld to be bound by: a folder's
+// read-only attribute does not refuse new entries, and Wine keeps no access
+// control lists.
+constexpr const char* kNoPermissionBinding =
+    "Windows has no permission bits that refuse korveld";
+bool permissions_bind_korveld(const TestFolder&) { return false; }
+RunResult run_korveld_bound_by_permissions(const TestFolder& folder,
+                                           std::string_view typed) {
+  return run_korveld(folder, typed);
+}
+
+// A disk of a chosen size needs a tmpfs mounted in a mount namespace of the
+// test's own, which only Linux gives.
+constexpr const char* kNoSmallDisk =
+    "a small disk needs a tmpfs in a private mount namespace (Linux only)";
+class SmallDisk {
+ public:
+  SmallDisk(std::string, std::string_view) {}
+  bool mounted() const { return false; }
+  bool make_read_only() { return false; }
+  void fill(std::string_view) {}
+};
+#else
+constexpr const char* kNoPermissionBinding =
+    "running as root without /usr/bin/setpriv to drop the permission override";
+constexpr const char* kNoSmallDisk =
+    "cannot mount a small tmpfs here (needs root)";
 
 // Root passes every permission check, so as root korveld runs without the
 // two capabilities that let it; a mode then binds it as it binds any user.
@@ -103,6 +136,8 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+#endif  // _WIN32
+
 class FaultEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,8 +159,7 @@ class FaultEndToEnd : public ::testing::Test {
 
 TEST_F(FaultEndToEnd, ReadOnlyFolderKeepsItsEarlierWorldFile) {
   if (!permissions_bind_korveld(folder_)) {
-    GTEST_SKIP() << "running as root without " << kSetpriv
-                 << " to drop the permission override";
+    GTEST_SKIP() << kNoPermissionBinding;
   }
   folder_.make_folder("ro");
   folder_.write("ro/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
@@ -145,8 +179,7 @@ TEST_F(FaultEndToEnd, ReadOnlyFolderKeepsItsEarlierWorldFile) {
 
 TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
   if (!permissions_bind_korveld(folder_)) {
-    GTEST_SKIP() << "running as root without " << kSetpriv
-                 << " to drop the permission override";
+    GTEST_SKIP() << kNoPermissionBinding;
   }
   ::chmod(folder_.path_of("B2.tab").c_str(), 0);
   folder_.write("list.txt", "A1\r\nB2\r\n");
@@ -159,6 +192,27 @@ TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
             (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
                                       "list.txt", "shift.txt"}));
 }
+
+#if defined(_WIN32)
+// A file that another program holds open without sharing cannot be read:
+// a sharing violation, which DOS reports as 70 "Permission denied".
+TEST_F(FaultEndToEnd, LockedRegistrationTable) {
+  HANDLE lock = ::CreateFileA(folder_.path_of("B2.tab").c_str(), GENERIC_READ,
+                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  folder_.write("list.txt", "A1\r\nB2\r\n");
+  RunResult run = run_korveld(folder_, "list.txt\n");
+  ::CloseHandle(lock);
+  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Permission denied",
+                                                kOpenOffset));
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
+                                      "list.txt", "shift.txt"}));
+}
+#endif
 
 TEST_F(FaultEndToEnd, FolderWhereARegistrationTableIsExpected) {
   folder_.make_folder("C3.tab");
@@ -199,7 +253,7 @@ TEST_F(FaultEndToEnd, FolderWhereTheListIsExpected) {
 TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  if (!disk.mounted()) GTEST_SKIP() << kNoSmallDisk;
   folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
   folder_.write("disk/B2.TFW", "earlier world file");
   disk.fill("filler");
@@ -218,7 +272,7 @@ TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
 TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  if (!disk.mounted()) GTEST_SKIP() << kNoSmallDisk;
   folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
   folder_.write("disk/C3.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
   folder_.write("disk/C3.TFW", "earlier world file");

@@ -20,6 +20,7 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "tests/fake_file_system.h"
+#include "tests/host_facts.h"
 #include "tests/test_folder.h"
 #include "tests/transcript.h"
 
@@ -65,8 +66,15 @@ const std::string kWorldFileB2 =
     "         1234500.00\r\n         2345250.00\r\n\x1A\r\n";
 
 // Root is not held to file permissions, so there a test injects the
-// failure that the permissions would cause.
-bool permissions_hold() { return ::geteuid() != 0; }
+// failure that the permissions would cause; so it does on Windows, whose
+// folders have no permission bits that refuse new entries.
+bool permissions_hold() {
+#if defined(_WIN32)
+  return false;
+#else
+  return ::geteuid() != 0;
+#endif
+}
 
 // A folder with an empty shift list, the registration tables of A1 and B2
 // and a list of both, and the file system of a run in it.
@@ -313,9 +321,9 @@ TEST(Faults, AKeyboardListIsReadFromStandardInput) {
 
 TEST(Faults, AHostDeviceAsTheListIsAnEmptyList) {
   Sheets sheets;
-  RunResult run = sheets.run("\\dev\\null\r\n");
+  RunResult run = sheets.run(std::string(kNullDeviceName) + "\r\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("\\dev\\null", " 1 "));
+  EXPECT_EQ(run.screen, screen_start(kNullDeviceName, " 1 "));
   EXPECT_EQ(sheets.folder.entries(), kSheetFiles);
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/dos_name.h"
 #include "tests/fake_file_system.h"
+#include "tests/host_facts.h"
 #include "tests/test_folder.h"
 
 namespace korveld::testing {
@@ -68,13 +70,15 @@ TEST_F(FolderIndexTest, LetterCaseMatchWinsOverShortForm) {
 }
 
 TEST_F(FolderIndexTest, SmallestNameWinsWhenSeveralQualify) {
-  folder_.write("a1.tab", "");
-  folder_.write("A1.tab", "");
-  folder_.write("A1.TAB", "");
+  if (!kDiskIgnoresLetterCase) {
+    folder_.write("a1.tab", "");
+    folder_.write("A1.tab", "");
+    folder_.write("A1.TAB", "");
+  }
   folder_.write("sheetnam-two.tfw", "");
   folder_.write("SHEETNAM-ONE.tfw", "");
   folder_.write("sheetnam-abc.tfw", "");
-  EXPECT_EQ(found("", "a1.TAB"), "A1.TAB");
+  if (!kDiskIgnoresLetterCase) EXPECT_EQ(found("", "a1.TAB"), "A1.TAB");
   EXPECT_EQ(found("", "SHEETNAM.TFW"), "SHEETNAM-ONE.tfw");
   EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
 }
@@ -212,7 +216,12 @@ TEST_F(FolderIndexTest, ResolvesFoldersComponentByComponent) {
   for (const Case& test : cases) {
     std::string resolved;
     EXPECT_EQ(index_.resolve_folder(test.written, resolved), 0) << test.written;
-    EXPECT_EQ(resolved, test.resolved) << test.written;
+    // A disk that ignores letter case finds a folder as written.
+    EXPECT_EQ(resolved, kDiskIgnoresLetterCase &&
+                                equal_ignoring_case(resolved, test.resolved)
+                            ? resolved
+                            : test.resolved)
+        << test.written;
   }
 }
 
@@ -227,10 +236,14 @@ TEST_F(FolderIndexTest, ReportsAMissingFolderOrAFileInItsPlace) {
   folder_.make_folder("maps");
   folder_.write("a1.tab", "");
   std::string resolved = "unchanged";
-  EXPECT_EQ(index_.resolve_folder("nothere/", resolved), -ENOENT);
-  EXPECT_EQ(index_.resolve_folder("maps/nothere/", resolved), -ENOENT);
-  EXPECT_EQ(index_.resolve_folder("A1.TAB/", resolved), -ENOTDIR);
-  EXPECT_EQ(index_.resolve_folder("a1.tab/", resolved), -ENOTDIR);
+  auto condition = [&](const char* written) {
+    return files_.host_table().condition(
+        index_.resolve_folder(written, resolved));
+  };
+  EXPECT_EQ(condition("nothere/"), HostCondition::kNotFound);
+  EXPECT_EQ(condition("maps/nothere/"), HostCondition::kNotFound);
+  EXPECT_EQ(condition("A1.TAB/"), HostCondition::kNotAFolder);
+  EXPECT_EQ(condition("a1.tab/"), HostCondition::kNotAFolder);
   EXPECT_EQ(resolved, "unchanged");
 }
 
@@ -242,9 +255,10 @@ TEST_F(FolderIndexTest, RemembersAResolvedFolder) {
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(index_.resolve_folder("MAPS/", resolved), 0);
   }
-  EXPECT_EQ(resolved, "maps/");
+  EXPECT_EQ(resolved, kDiskIgnoresLetterCase ? "MAPS/" : "maps/");
   EXPECT_EQ(files_.count(Call::kDescribePath), describes);
-  EXPECT_EQ(files_.count(Call::kListFolder), 1);
+  // The listing is read once, if the host did not find "MAPS" itself.
+  EXPECT_EQ(files_.count(Call::kListFolder), kDiskIgnoresLetterCase ? 0 : 1);
 }
 
 }  // namespace
