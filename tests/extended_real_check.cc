@@ -663,6 +663,30 @@ const Family kFamilies[] = {
 };
 const int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
+std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
+                          std::string* first_mismatch) {
+  Random random(seed);
+  std::uint64_t mismatches = 0;
+  Operand a;
+  Operand b;
+  for (std::uint64_t i = 0; i < pairs; ++i) {
+    kFamilies[family].make(random, a, b);
+    const PairResults own = own_results(a, b);
+    const PairResults x87 = x87_results(a, b);
+    if (own == x87) continue;
+    if (mismatches++ == 0 && first_mismatch != nullptr) {
+      *first_mismatch = describe_mismatch(a, b, own, x87);
+    }
+  }
+  return mismatches;
+}
+
+std::string describe_mismatch(const Operand& a, const Operand& b,
+                              const PairResults& own, const PairResults& x87) {
+  return operand_text(a) + " " + operand_text(b) + "\n    own " +
+         results_text(own) + "\n    x87 " + results_text(x87);
+}
+
 bool x87_set_for_extended_precision() {
   std::uint16_t control;
   __asm__ volatile("fnstcw %0" : "=m"(control));

@@ -8,6 +8,7 @@
 #define KORVELD_TESTS_EXTENDED_REAL_CHECK_H_
 
 #include <cstdint>
+#include <string>
 
 #include "tests/extended_real_results.h"
 
@@ -37,6 +38,16 @@ struct Family {
 };
 extern const Family kFamilies[];
 extern const int kFamilyCount;
+
+// Compares own_results with x87_results on `pairs` pairs of family
+// `family` from the stream seeded with `seed`. Returns the number of pairs
+// that differ; the first is described in `first_mismatch`, if given.
+std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
+                          std::string* first_mismatch);
+
+// "x:... s:...\n    own ...\n    x87 ...": a pair and both results.
+std::string describe_mismatch(const Operand& a, const Operand& b,
+                              const PairResults& own, const PairResults& x87);
 
 // True when the x87 control word gives 64-bit precision and rounding to
 // nearest, as the check needs.

@@ -37,12 +37,6 @@ constexpr std::size_t kMismatchesShown = 10;
 // Golden pairs come from seeds apart from those of the full run.
 constexpr std::uint64_t kGoldenSeed = std::uint64_t{1} << 48;
 
-std::string describe(const Operand& a, const Operand& b,
-                     const PairResults& own, const PairResults& x87) {
-  return operand_text(a) + " " + operand_text(b) + "\n    own " +
-         results_text(own) + "\n    x87 " + results_text(x87);
-}
-
 class FullCheck {
  public:
   FullCheck(std::uint64_t pairs, int only_family)
@@ -55,15 +49,10 @@ class FullCheck {
       const int family = only_family_ >= 0
                              ? only_family_
                              : static_cast<int>(chunk % kFamilyCount);
-      Random random(chunk);
-      Operand a;
-      Operand b;
-      for (std::uint64_t i = 0; i < kChunk; ++i) {
-        kFamilies[family].make(random, a, b);
-        const PairResults own = own_results(a, b);
-        const PairResults x87 = x87_results(a, b);
-        if (!(own == x87)) record(chunk, describe(a, b, own, x87));
-      }
+      std::string first_mismatch;
+      const std::uint64_t mismatches =
+          check_pairs(family, chunk, kChunk, &first_mismatch);
+      if (mismatches != 0) record(chunk, mismatches, first_mismatch);
       checked_[family] += kChunk;
       done_ += 1;
     }
@@ -97,11 +86,12 @@ class FullCheck {
   }
 
  private:
-  void record(std::uint64_t chunk, std::string text) {
-    ++mismatch_count_;
+  void record(std::uint64_t chunk, std::uint64_t mismatches,
+              const std::string& first) {
+    mismatch_count_ += mismatches;
     std::lock_guard<std::mutex> lock(mutex_);
     if (first_mismatches_.size() < kMismatchesShown) {
-      first_mismatches_.push_back("chunk " + std::to_string(chunk) + ": " + text);
+      first_mismatches_.push_back("chunk " + std::to_string(chunk) + ": " + first);
     }
   }
 
