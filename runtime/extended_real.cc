@@ -10,9 +10,17 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr int kExtendedBias = 16383;
-constexpr int kExtendedLargestExponent = 16383;
-constexpr int kExtendedSmallestExponent = -16382;
+// A binary format: significant bits (the leading one included), the
+// exponents of its normal values, and the bias of its exponent field.
+struct Format {
+  int precision;
+  int smallest_exponent;
+  int largest_exponent;
+  int bias;
+};
+constexpr Format kExtendedFormat = {64, -16382, 16383, 16383};
+constexpr Format kFloatFormat = {24, -126, 127, 127};
+constexpr int kExtendedBias = kExtendedFormat.bias;
 constexpr std::uint16_t kSignBit = 0x8000;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 
@@ -42,7 +50,7 @@ Unpacked unpack(std::uint16_t sign_exponent, std::uint64_t significand) {
   if (biased == 0) {  // a denormal: 2^-16382 times the significand's fraction
     const int shift = leading_zeros(significand);
     value.significand = significand << shift;
-    value.exponent = kExtendedSmallestExponent - shift;
+    value.exponent = kExtendedFormat.smallest_exponent - shift;
   } else {
     value.significand = significand;
     value.exponent = biased - kExtendedBias;
@@ -50,31 +58,29 @@ Unpacked unpack(std::uint16_t sign_exponent, std::uint64_t significand) {
   return value;
 }
 
-// The exact value (-1)^negative * bits * 2^(exponent - 127), bits' bit 127
-// set, rounded to `precision` significant bits to nearest with ties to
-// even. Below 2^smallest_exponent the result keeps fewer bits (gradual
-// underflow). Bits below the rounding position only count as sticky, so a
-// caller may fold a lost remainder into bit 0. Returns the kept bits, at
-// most `precision` of them, and the biased exponent: 0 for a denormal or
-// zero, whose kept bits are then below 2^(precision - 1); or an overflow.
+// The exact value bits * 2^(exponent - 127), bits' bit 127 set, rounded to
+// the format's precision to nearest with ties to even. Below its smallest
+// normal exponent the result keeps fewer bits (gradual underflow). Bits
+// below the rounding position only count as sticky, so a caller may fold a
+// lost remainder into bit 0. Returns the kept bits, at most the precision,
+// and the biased exponent: 0 for a denormal or zero, whose kept bits are
+// then below 2^(precision - 1); or an overflow.
 struct Rounded {
   std::uint64_t kept;
   int biased_exponent;
   bool overflow;
 };
 
-Rounded round_to_precision(Wide bits, int exponent, int precision,
-                           int smallest_exponent, int largest_exponent,
-                           int bias) {
-  int dropped = 128 - precision;
-  const bool tiny = exponent < smallest_exponent;
-  if (tiny) dropped += smallest_exponent - exponent;
+Rounded round_to_format(Wide bits, int exponent, const Format& format) {
+  int dropped = 128 - format.precision;
+  const bool tiny = exponent < format.smallest_exponent;
+  if (tiny) dropped += format.smallest_exponent - exponent;
   Wide kept;
   bool round_up;
   if (dropped > 128) {  // below half of the smallest denormal
     kept = 0;
     round_up = false;
-  } else if (dropped == 128) {  // between half and one smallest denormal
+  } else if (dropped == 128) {  // at least half the smallest denormal
     kept = 0;
     round_up = (bits << 1) != 0;  // a tie goes to the even zero
   } else {
@@ -84,7 +90,7 @@ Rounded round_to_precision(Wide bits, int exponent, int precision,
     round_up = rest > half || (rest == half && (kept & 1) != 0);
   }
   if (round_up) ++kept;
-  const Wide leading = Wide{1} << (precision - 1);
+  const Wide leading = Wide{1} << (format.precision - 1);
   if (tiny) {
     // Rounding up to the smallest normal sets the leading bit.
     return {static_cast<std::uint64_t>(kept), kept >= leading ? 1 : 0, false};
@@ -93,16 +99,14 @@ Rounded round_to_precision(Wide bits, int exponent, int precision,
     kept = leading;
     ++exponent;
   }
-  return {static_cast<std::uint64_t>(kept), exponent + bias,
-          exponent > largest_exponent};
+  return {static_cast<std::uint64_t>(kept), exponent + format.bias,
+          exponent > format.largest_exponent};
 }
 
-// Rounds an exact result to the 64-bit format (see round_to_precision).
+// Rounds an exact result to the 64-bit format (see round_to_format).
 ArithmeticFault make_extended(bool negative, Wide bits, int exponent,
                               Extended& result) {
-  const Rounded rounded =
-      round_to_precision(bits, exponent, 64, kExtendedSmallestExponent,
-                         kExtendedLargestExponent, kExtendedBias);
+  const Rounded rounded = round_to_format(bits, exponent, kExtendedFormat);
   if (rounded.overflow) return ArithmeticFault::kOverflow;
   const auto sign = static_cast<std::uint16_t>(negative ? kSignBit : 0);
   result = Extended::from_bits(
@@ -168,39 +172,47 @@ ArithmeticFault add_signed(Unpacked a, Unpacked b, Extended& sum) {
 Extended::Extended(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 31) != 0;
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint64_t fraction = bits & 0x7FFFFF;
   if (biased == 0xFF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  if (biased == 0 && fraction == 0) {
-    *this = signed_zero(negative);
-  } else if (biased == 0) {  // fraction * 2^-149
+  sign_exponent_ = (bits >> 31) != 0 ? kSignBit : 0;
+  if (biased == 0 && fraction == 0) return;
+  // Every float exponent, denormals' included, is a normal one here.
+  int exponent;
+  if (biased == 0) {  // fraction * 2^-149
     const int shift = leading_zeros(fraction);
-    *this = make_exact(negative, fraction << shift, 63 - 149 - shift);
+    significand_ = fraction << shift;
+    exponent = 63 - 149 - shift;
   } else {
-    *this = make_exact(negative, kLeadingBit | fraction << 40, biased - 127);
+    significand_ = kLeadingBit | fraction << 40;
+    exponent = biased - 127;
   }
+  sign_exponent_ |= static_cast<std::uint16_t>(exponent + kExtendedBias);
 }
 
 Extended::Extended(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0x7FF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  if (biased == 0 && fraction == 0) {
-    *this = signed_zero(negative);
-  } else if (biased == 0) {  // fraction * 2^-1074
+  sign_exponent_ = (bits >> 63) != 0 ? kSignBit : 0;
+  if (biased == 0 && fraction == 0) return;
+  // Every double exponent, denormals' included, is a normal one here.
+  int exponent;
+  if (biased == 0) {  // fraction * 2^-1074
     const int shift = leading_zeros(fraction);
-    *this = make_exact(negative, fraction << shift, 63 - 1074 - shift);
+    significand_ = fraction << shift;
+    exponent = 63 - 1074 - shift;
   } else {
-    *this = make_exact(negative, kLeadingBit | fraction << 11, biased - 1023);
+    significand_ = kLeadingBit | fraction << 11;
+    exponent = biased - 1023;
   }
+  sign_exponent_ |= static_cast<std::uint16_t>(exponent + kExtendedBias);
 }
 
 ArithmeticFault add(Extended a, Extended b, Extended& sum) {
@@ -288,8 +300,8 @@ ArithmeticFault round_to_float(Extended value, float& result) {
   const Unpacked x = unpack(value.sign_exponent(), value.significand());
   std::uint32_t bits = x.negative ? 0x80000000u : 0;
   if (!x.zero) {
-    const Rounded rounded = round_to_precision(
-        Wide{x.significand} << 64, x.exponent, 24, -126, 127, 127);
+    const Rounded rounded =
+        round_to_format(Wide{x.significand} << 64, x.exponent, kFloatFormat);
     if (rounded.overflow) return ArithmeticFault::kOverflow;
     bits |= static_cast<std::uint32_t>(rounded.biased_exponent) << 23 |
             (static_cast<std::uint32_t>(rounded.kept) & 0x7FFFFF);
