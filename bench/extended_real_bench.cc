@@ -48,7 +48,8 @@ void BM_ExtendedDivide(benchmark::State& state) {
   run(state, [](Single a, Single b) { return Extended{a} / b; });
 }
 void BM_ExtendedStore(benchmark::State& state) {
-  run(state, [](Single a, Single b) { return round_to_float(Extended{a} / b); });
+  run(state,
+      [](Single a, Single b) { return round_to_float(Extended{a} / b); });
 }
 BENCHMARK(BM_ExtendedAdd);
 BENCHMARK(BM_ExtendedMultiply);
@@ -74,7 +75,8 @@ BENCHMARK(BM_SheetArithmetic);
 
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 void BM_X87Divide(benchmark::State& state) {
-  run(state, [](Single a, Single b) { return static_cast<long double>(a) / b; });
+  run(state,
+      [](Single a, Single b) { return static_cast<long double>(a) / b; });
 }
 void BM_X87Store(benchmark::State& state) {
   run(state, [](Single a, Single b) {

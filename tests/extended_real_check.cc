@@ -9,8 +9,8 @@
 namespace korveld::extended_check {
 namespace {
 
-static_assert(sizeof(long double) >= 10 &&
-                  __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384,
+static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64 &&
+                  __LDBL_MAX_EXP__ == 16384,
               "the check needs the x87 80-bit long double");
 
 __extension__ typedef unsigned __int128 Wide;
@@ -130,7 +130,8 @@ Operand with_exponent(Random& random, Kind kind, int exponent, bool negative) {
               (static_cast<std::uint32_t>(bits) & 0x7FFFFF);
     } else {
       const int top = exponent + 149;
-      word |= 1u << top | (static_cast<std::uint32_t>(bits) & ((1u << top) - 1));
+      word |=
+          1u << top | (static_cast<std::uint32_t>(bits) & ((1u << top) - 1));
     }
     return single_operand(word);
   }
@@ -142,8 +143,8 @@ Operand with_exponent(Random& random, Kind kind, int exponent, bool negative) {
               (bits & fraction_mask);
     } else {
       const int top = exponent + 1074;
-      word |= std::uint64_t{1} << top |
-              (bits & ((std::uint64_t{1} << top) - 1));
+      word |=
+          std::uint64_t{1} << top | (bits & ((std::uint64_t{1} << top) - 1));
     }
     return double_operand(word);
   }
@@ -167,9 +168,7 @@ Operand any_with_exponent(Random& random, int exponent) {
   return with_exponent(random, random_kind(random), exponent, random.coin());
 }
 
-int exponent_of(const Operand& operand) {
-  return std::ilogb(to_x87(operand));
-}
+int exponent_of(const Operand& operand) { return std::ilogb(to_x87(operand)); }
 
 Operand negated(Operand operand) {
   switch (operand.kind) {
@@ -180,18 +179,18 @@ Operand negated(Operand operand) {
       operand.bits ^= std::uint64_t{1} << 63;
       break;
     case Kind::kExtended:
-      operand.extended = Extended::from_bits(
-          operand.extended.sign_exponent() ^ kSignBit,
-          operand.extended.significand());
+      operand.extended =
+          Extended::from_bits(operand.extended.sign_exponent() ^ kSignBit,
+                              operand.extended.significand());
       break;
   }
   return operand;
 }
 
 Operand extended_with(int exponent, std::uint64_t significand, bool negative) {
-  return extended_operand(
-      static_cast<std::uint16_t>((negative ? kSignBit : 0) | (exponent + 16383)),
-      significand);
+  return extended_operand(static_cast<std::uint16_t>((negative ? kSignBit : 0) |
+                                                     (exponent + 16383)),
+                          significand);
 }
 
 // The inverse of an odd number modulo 2^64 (Newton's iteration).
@@ -234,9 +233,10 @@ Operand random_extended(Random& random) {
   if (biased == 0x7FFF) biased = 0x7FFE;
   if (((choice >> 16) & 15) == 0) biased = 0;
   std::uint64_t significand = random.next();
-  significand = biased == 0 ? significand & ~kLeadingBit
-                            : significand | kLeadingBit;
-  const auto sign = static_cast<std::uint16_t>((choice >> 20) & 1 ? kSignBit : 0);
+  significand =
+      biased == 0 ? significand & ~kLeadingBit : significand | kLeadingBit;
+  const auto sign =
+      static_cast<std::uint16_t>((choice >> 20) & 1 ? kSignBit : 0);
   return extended_operand(static_cast<std::uint16_t>(sign | biased),
                           significand);
 }
@@ -300,7 +300,8 @@ void cancellations(Random& random, Operand& a, Operand& b) {
     const int step = random.between(-4, 4);
     if (a.kind == Kind::kExtended) {
       std::uint64_t significand = a.extended.significand() + step;
-      if ((significand & kLeadingBit) == 0) significand = a.extended.significand();
+      if ((significand & kLeadingBit) == 0)
+        significand = a.extended.significand();
       b.extended = Extended::from_bits(a.extended.sign_exponent(), significand);
     } else {
       b.bits = a.bits + step;
@@ -318,7 +319,8 @@ float conversion_single(Random& random) {
   switch (random.between(0, 3)) {
     case 0:  // kilometres with three decimals, times 1000
       return static_cast<float>(
-          static_cast<long double>(random.between(-99999999, 99999999) / 1000.0) *
+          static_cast<long double>(random.between(-99999999, 99999999) /
+                                   1000.0) *
           1000.0);
     case 1:  // a pixel position with up to three decimals
       return static_cast<float>(random.between(0, 99999999) / 1000.0);
@@ -396,10 +398,10 @@ float single_edge(Random& random) {
 Operand towards(Random& random, const Operand& a, int target, Kind kind) {
   const int exponent = exponent_of(a);
   const int shift = random.between(-1, 1);
-  return with_exponent(random, kind,
-                       random.coin() ? target - exponent + shift
-                                     : exponent - target + shift,
-                       random.coin());
+  return with_exponent(
+      random, kind,
+      random.coin() ? target - exponent + shift : exponent - target + shift,
+      random.coin());
 }
 
 const int kSingleEdges[] = {128, 127, -126, -127, -149, -150, -151, -140};
@@ -423,8 +425,8 @@ void single_edges(Random& random, Operand& a, Operand& b) {
       break;
     default:  // sums near the largest single
       a = with_exponent(random, random_kind(random), 127, random.coin());
-      b = with_exponent(random, random_kind(random), 127 - random.between(0, 30),
-                        random.coin());
+      b = with_exponent(random, random_kind(random),
+                        127 - random.between(0, 30), random.coin());
   }
   if (random.coin()) std::swap(a, b);
 }
@@ -461,8 +463,8 @@ void double_edges(Random& random, Operand& a, Operand& b) {
 // Extended operands whose results overflow the 80-bit format or underflow
 // into its denormals.
 void extended_edges(Random& random, Operand& a, Operand& b) {
-  static const int kTargets[] = {16384, 16383, -16382, -16383, -16420,
-                                 -16445, -16446, -16447};
+  static const int kTargets[] = {16384,  16383,  -16382, -16383,
+                                 -16420, -16445, -16446, -16447};
   const int target = kTargets[random.between(0, 7)];
   if (random.between(0, 3) == 0) {  // sums and differences near the largest
     a = with_exponent(random, Kind::kExtended, 16383, random.coin());
@@ -498,7 +500,8 @@ void midpoints_64(Random& random, Operand& a, Operand& b) {
           kLeadingBit | (std::uint64_t{1} << 62)};
       a = extended_with(exponent, random.next() | kLeadingBit, random.coin());
       std::uint64_t tail = kTails[random.between(0, 4)];
-      if (random.coin()) tail = kLeadingBit | (random.next() & ~std::uint64_t{0xFFFF});
+      if (random.coin())
+        tail = kLeadingBit | (random.next() & ~std::uint64_t{0xFFFF});
       b = extended_with(exponent - random.between(62, 67), tail, random.coin());
       break;
     }
@@ -506,7 +509,8 @@ void midpoints_64(Random& random, Operand& a, Operand& b) {
       const std::uint64_t first = random.next() | kLeadingBit | 1;
       const std::uint64_t low = (random.next() & (std::uint64_t{3} << 62)) +
                                 static_cast<std::uint64_t>(delta);
-      const std::uint64_t second = (low * inverse_mod_2_64(first)) | kLeadingBit;
+      const std::uint64_t second =
+          (low * inverse_mod_2_64(first)) | kLeadingBit;
       a = extended_with(exponent, first, random.coin());
       b = extended_with(random.between(-60, 60), second, random.coin());
       break;
@@ -515,11 +519,11 @@ void midpoints_64(Random& random, Operand& a, Operand& b) {
       const std::uint64_t hidden = std::uint64_t{1} << 52;
       const std::uint64_t low_mask = (std::uint64_t{1} << 42) - 1;
       const std::uint64_t first = hidden | (random.next() & (hidden - 1)) | 1;
-      const std::uint64_t low = ((random.next() & 3) << 40) +
-                                static_cast<std::uint64_t>(delta);
-      const std::uint64_t second =
-          hidden | (random.next() & (hidden - 1) & ~low_mask) |
-          ((low * inverse_mod_2_64(first)) & low_mask);
+      const std::uint64_t low =
+          ((random.next() & 3) << 40) + static_cast<std::uint64_t>(delta);
+      const std::uint64_t second = hidden |
+                                   (random.next() & (hidden - 1) & ~low_mask) |
+                                   ((low * inverse_mod_2_64(first)) & low_mask);
       a = with_exponent(random, Kind::kDouble, exponent, random.coin());
       b = with_exponent(random, Kind::kDouble, random.between(-60, 60),
                         random.coin());
@@ -531,9 +535,10 @@ void midpoints_64(Random& random, Operand& a, Operand& b) {
       for (;;) {
         const std::uint64_t divisor = random.next() | kLeadingBit | 1;
         const int extra = random.between(64, 65);
-        const std::uint64_t power = static_cast<std::uint64_t>(
-            (Wide{1} << extra) % divisor);
-        const std::uint64_t small = static_cast<std::uint64_t>(random.between(1, 4));
+        const std::uint64_t power =
+            static_cast<std::uint64_t>((Wide{1} << extra) % divisor);
+        const std::uint64_t small =
+            static_cast<std::uint64_t>(random.between(1, 4));
         const std::uint64_t remainder = random.coin() ? small : divisor - small;
         const std::uint64_t dividend = static_cast<std::uint64_t>(
             Wide{remainder} * inverse_mod(power, divisor) % divisor);
@@ -578,7 +583,8 @@ void midpoints_24(Random& random, Operand& a, Operand& b) {
         for (int i = random.between(0, 3); i > 0; --i) {
           fraction |= 1u << random.between(0, 22);
         }
-        const auto biased = static_cast<std::uint32_t>(random.between(100, 154));
+        const auto biased =
+            static_cast<std::uint32_t>(random.between(100, 154));
         *operand = single_operand((random.coin() ? 0x80000000u : 0) |
                                   biased << 23 | fraction);
       }

@@ -62,9 +62,9 @@ class FullCheck {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!finished_.wait_for(lock, std::chrono::seconds(60),
                                [this] { return done_ == chunks_; })) {
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-              .count();
+      const double seconds = std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
       std::fprintf(stderr, "%6.2f%%: %llu pairs, %llu mismatches, %.0f s\n",
                    100.0 * static_cast<double>(done_) / chunks_,
                    static_cast<unsigned long long>(done_ * kChunk),
@@ -91,7 +91,8 @@ class FullCheck {
     mismatch_count_ += mismatches;
     std::lock_guard<std::mutex> lock(mutex_);
     if (first_mismatches_.size() < kMismatchesShown) {
-      first_mismatches_.push_back("chunk " + std::to_string(chunk) + ": " + first);
+      first_mismatches_.push_back("chunk " + std::to_string(chunk) + ": " +
+                                  first);
     }
   }
 
@@ -122,7 +123,8 @@ int write_golden(const char* path, long per_family) {
       Operand b;
       kFamilies[family].make(random, a, b);
       std::fprintf(file, "%d %s %s %s\n", family, operand_text(a).c_str(),
-                   operand_text(b).c_str(), results_text(x87_results(a, b)).c_str());
+                   operand_text(b).c_str(),
+                   results_text(x87_results(a, b)).c_str());
     }
   }
   return std::fclose(file) == 0 ? 0 : 2;
@@ -132,7 +134,8 @@ int write_golden(const char* path, long per_family) {
 
 int main(int argc, char** argv) {
   if (!x87_set_for_extended_precision()) {
-    std::fprintf(stderr, "the x87 is not set to 64-bit precision, to nearest\n");
+    std::fprintf(stderr,
+                 "the x87 is not set to 64-bit precision, to nearest\n");
     return 2;
   }
   if (argc == 4 && std::strcmp(argv[1], "--golden") == 0) {
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
   }
   std::uint64_t pairs = 100'000'000'000;
   int only_family = -1;
-  unsigned thread_count = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  unsigned thread_count =
+      std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       thread_count = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
@@ -152,8 +156,9 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  std::fprintf(stderr, "checking %llu operand pairs in %d families on %u threads\n",
-               static_cast<unsigned long long>(pairs), kFamilyCount, thread_count);
+  std::fprintf(
+      stderr, "checking %llu operand pairs in %d families on %u threads\n",
+      static_cast<unsigned long long>(pairs), kFamilyCount, thread_count);
   FullCheck check(pairs, only_family);
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < thread_count; ++i) {
@@ -166,18 +171,20 @@ int main(int argc, char** argv) {
   for (auto& worker : workers) worker.join();
 
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   std::uint64_t total = 0;
   for (int family = 0; family < kFamilyCount; ++family) {
     std::printf("%-32s %15llu pairs\n", kFamilies[family].name,
                 static_cast<unsigned long long>(check.checked(family)));
     total += check.checked(family);
   }
-  std::printf("checked %llu pairs, each: widening, +, -, *, / with their floats,"
-              " and the comparisons: %llu mismatches, %.1f s on %u threads\n",
-              static_cast<unsigned long long>(total),
-              static_cast<unsigned long long>(check.mismatch_count()), seconds,
-              thread_count);
+  std::printf(
+      "checked %llu pairs, each: widening, +, -, *, / with their floats,"
+      " and the comparisons: %llu mismatches, %.1f s on %u threads\n",
+      static_cast<unsigned long long>(total),
+      static_cast<unsigned long long>(check.mismatch_count()), seconds,
+      thread_count);
   for (const auto& mismatch : check.first_mismatches()) {
     std::printf("  %s\n", mismatch.c_str());
   }

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "runtime/errors.h"
+#include "tests/raised.h"
 
 namespace korveld {
 namespace {
@@ -74,9 +74,8 @@ TEST(ExtendedReal, OperationsRoundTo64BitsTiesToEven) {
        bits(0x3FFF, kLeading)},
       {"(1 + 2^-63) + 2^-64: a tie, up to even", just_above_one + 0x1p-64,
        bits(0x3FFF, kLeading | 2)},
-      {"1 + 2^-64 + 2^-100 is past the tie", one + (Extended{0x1p-64} +
-                                                    0x1p-100),
-       bits(0x3FFF, kLeading | 1)},
+      {"1 + 2^-64 + 2^-100 is past the tie",
+       one + (Extended{0x1p-64} + 0x1p-100), bits(0x3FFF, kLeading | 1)},
       {"1 - 2^-65: a tie, to the even 1", one - 0x1p-65,
        bits(0x3FFF, kLeading)},
       {"1 - 2^-64 is exact", one - 0x1p-64, bits(0x3FFE, ~std::uint64_t{0})},
@@ -136,8 +135,8 @@ TEST(ExtendedReal, RoundsToFloatOnceWithDenormals) {
       {"just below the overflow tie: the largest float",
        bits(0x407E, 0xFFFFFF7FFFFFFFFF), 0x7F7FFFFF},
       {"2^-150: a tie, to zero", 0x1p-150, 0x00000000},
-      {"just above 2^-150: the smallest denormal",
-       bits(0x3F69, kLeading | 1), 0x00000001},
+      {"just above 2^-150: the smallest denormal", bits(0x3F69, kLeading | 1),
+       0x00000001},
       {"3 * 2^-150: a tie, to 2 * 2^-149", 0x1.8p-149, 0x00000002},
       {"-2^-151 rounds to -0", -0x1p-151, 0x80000000},
       {"2^-126 - 2^-150: a tie, up into the normals", 0x1.fffffep-127,
@@ -150,54 +149,72 @@ TEST(ExtendedReal, RoundsToFloatOnceWithDenormals) {
   }
 }
 
+enum class Operation { kAdd, kSubtract, kMultiply, kDivide, kStoreFirst };
+
+// The fault of `a operation b` from the forms that report it, or of storing
+// `a` as a float.
+ArithmeticFault fault_of(Operation operation, Extended a, Extended b) {
+  Extended result;
+  float stored;
+  switch (operation) {
+    case Operation::kAdd:
+      return add(a, b, result);
+    case Operation::kSubtract:
+      return subtract(a, b, result);
+    case Operation::kMultiply:
+      return multiply(a, b, result);
+    case Operation::kDivide:
+      return divide(a, b, result);
+    case Operation::kStoreFirst:
+      break;
+  }
+  return round_to_float(a, stored);
+}
+
 TEST(ExtendedReal, FaultsAreReportedOrRaised) {
   const Extended largest = bits(0x7FFE, ~std::uint64_t{0});
+  const Extended half_ulp_of_largest = bits(0x7FBE, kLeading);
   const Extended zero = 0.0f;
   const struct {
     std::string what;
-    std::function<ArithmeticFault()> run;
+    Operation operation;
+    Extended a;
+    Extended b;
     ArithmeticFault fault;
     int error;
   } kCases[] = {
-      {"0 / 0", [&] { Extended q; return divide(zero, -0.0f, q); },
+      {"0 / -0", Operation::kDivide, zero, -0.0f,
        ArithmeticFault::kInvalidOperation, 6},
-      {"1 / 0", [&] { Extended q; return divide(1.0f, zero, q); },
+      {"1 / 0", Operation::kDivide, 1.0f, zero,
        ArithmeticFault::kDivisionByZero, 11},
-      {"a denormal / 0", [&] { Extended q; return divide(bits(0, 1), zero, q); },
+      {"a denormal / 0", Operation::kDivide, bits(0, 1), zero,
        ArithmeticFault::kDivisionByZero, 11},
-      {"largest + largest", [&] { Extended s; return add(largest, largest, s); },
+      {"largest + largest", Operation::kAdd, largest, largest,
        ArithmeticFault::kOverflow, 6},
-      {"-largest - largest",
-       [&] { Extended d; return subtract(zero - largest, largest, d); },
+      {"-largest - largest", Operation::kSubtract, zero - largest, largest,
        ArithmeticFault::kOverflow, 6},
-      {"largest + half an ulp rounds past the range",
-       [&] { Extended s; return add(largest, bits(0x7FBE, kLeading), s); },
+      {"largest + half an ulp: a tie, up past the range", Operation::kAdd,
+       largest, half_ulp_of_largest, ArithmeticFault::kOverflow, 6},
+      {"largest * 1.5", Operation::kMultiply, largest, 1.5f,
        ArithmeticFault::kOverflow, 6},
-      {"largest * 1.5", [&] { Extended p; return multiply(largest, 1.5f, p); },
+      {"largest / 0.5", Operation::kDivide, largest, 0.5f,
        ArithmeticFault::kOverflow, 6},
-      {"largest / 0.5", [&] { Extended q; return divide(largest, 0.5f, q); },
-       ArithmeticFault::kOverflow, 6},
-      {"the overflow tie stored as a float",
-       [&] { float f; return round_to_float(0x1.ffffffp127, f); },
-       ArithmeticFault::kOverflow, 6},
-      {"1E39 stored as a float",
-       [&] { float f; return round_to_float(1e39, f); },
+      {"the overflow tie stored as a float", Operation::kStoreFirst,
+       0x1.ffffffp127, zero, ArithmeticFault::kOverflow, 6},
+      {"1E39 stored as a float", Operation::kStoreFirst, 1e39, zero,
        ArithmeticFault::kOverflow, 6},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.run(), c.fault) << c.what;
-    try {
-      raise_arithmetic_fault(c.fault);
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.number(), c.error) << c.what;
-      EXPECT_EQ(error.site(), ErrorSite::kArithmetic) << c.what;
-    }
+    EXPECT_EQ(fault_of(c.operation, c.a, c.b), c.fault) << c.what;
+    const RuntimeError error =
+        testing::raised([&] { raise_arithmetic_fault(c.fault); });
+    EXPECT_EQ(error.number(), c.error) << c.what;
+    EXPECT_EQ(error.site(), ErrorSite::kArithmetic) << c.what;
   }
-  // Just below the overflow: the largest value plus less than half an ulp.
+  // Less than half an ulp above the largest value rounds back to it.
   EXPECT_EQ(text(largest + bits(0x7FBD, ~std::uint64_t{0})), text(largest));
   // Widening an infinity cannot be done.
-  EXPECT_THROW(Extended{std::numeric_limits<double>::infinity()},
-               RuntimeError);
+  EXPECT_THROW(Extended{std::numeric_limits<double>::infinity()}, RuntimeError);
 }
 
 TEST(ExtendedReal, ComparesByValue) {
