@@ -40,7 +40,8 @@ void write_world_file(Channels& channels, int channel,
   print_size_line(file, reference.pixel_size_x);
   print_text(file, kZeroTerm, Separator::kEndOfStatement);
   print_text(file, kZeroTerm, Separator::kEndOfStatement);
-  print_size_line(file, store_single(Extended{reference.pixel_size_y} * -1));
+  print_size_line(file,
+                  store_single(Extended{reference.pixel_size_y} * Single{-1}));
   print_origin_line(file, reference.origin_x);
   print_origin_line(file, reference.origin_y);
   print_text(file, char_string(0x1A), Separator::kEndOfStatement);

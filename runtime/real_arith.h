@@ -1,8 +1,9 @@
 // Single-precision arithmetic with extended intermediates.
 //
 // Every stored number is a Single. Expressions are evaluated in Extended
-// (64-bit significand) from exactly loaded operands and rounded once, to
-// nearest with ties to even, when stored. Faults stop the run:
+// (64-bit significand, runtime/extended_real.h) from exactly loaded operands
+// and rounded once, to nearest with ties to even, when stored. Faults stop
+// the run:
 //   0/0 (an invalid operation)          -> error 6 "Overflow"
 //   nonzero / 0                         -> error 11 "Division by zero"
 //   a value too large for a Single      -> error 6 "Overflow" at the store
@@ -13,26 +14,19 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/extended_real.h"
+
 namespace korveld {
 
 using Single = float;
-using Extended = long double;
 
 static_assert(std::numeric_limits<Single>::is_iec559 &&
                   std::numeric_limits<Single>::digits == 24,
               "Single must be IEEE-754 binary32");
-static_assert(std::numeric_limits<Extended>::digits == 64 &&
-                  std::numeric_limits<Extended>::max_exponent == 16384,
-              "Extended must be the 80-bit x87 format: other formats would "
-              "round intermediates differently");
 
 // Rounds an extended value to a Single as a store does.
-// 2.5L -> 2.5f; 1E39L -> error 6; 1E-50L -> 0.
-Single store_single(Extended value);
-
-// dividend / divisor in extended precision, raising 6 for 0/0 and 11 for a
-// nonzero value divided by zero.
-Extended divide(Extended dividend, Extended divisor);
+// 2.5 -> 2.5f; 1E39 -> error 6; 1E-50 -> 0.
+inline Single store_single(Extended value) { return round_to_float(value); }
 
 // A double scaled by a double constant (a map coordinate times 1000) and
 // stored: the product is formed in extended precision, then rounded once.

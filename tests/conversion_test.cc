@@ -433,5 +433,20 @@ TEST(Georeference, FromTheLineOfAnExampleSheet) {
   EXPECT_EQ(reference.origin_y, 5678913.5f);
 }
 
+// 42728 / (12670.56f - 0.063f), the quotient rounded to 64 bits and then
+// stored: 0x1.afa5acp+1 (3.3722434). A 113-bit quotient would store as
+// 0x1.afa5aep+1, the next Single up.
+TEST(Georeference, QuotientRoundedTo64BitsBeforeTheStore) {
+  const std::string line = line_of({{
+      {"3456.789", "5678.901", "0.063", "0"},
+      {"3456.789", "5677.901", "0", "400"},
+      {"3499.517", "5678.901", "12670.56", "0"},
+      {"", "", "", ""},
+  }});
+  const GeoReference reference =
+      compute_georeference(read_control_points(line), {0, 0});
+  EXPECT_EQ(reference.pixel_size_x, 0x1.afa5acp+1f);
+}
+
 }  // namespace
 }  // namespace korveld

@@ -20,18 +20,23 @@ struct FaultCase {
 TEST(RealArith, FaultsStopWithTheirErrorNumbers) {
   const Extended kLargestSingle = std::numeric_limits<Single>::max();
   // Half an ulp above the largest Single, where the rounding goes to 2^128.
-  const Extended kOverflowTie = 0x1.ffffffp+127L;
+  const Extended kOverflowTie = 0x1.ffffffp+127;
+  const Extended kZero = 0.0f;
+  const Extended kHuge = Extended::from_bits(0x7FFE, 1ull << 63);  // 2^16383
+  const Extended kTiny = Extended::from_bits(0x0001, 1ull << 63);  // 2^-16382
   const FaultCase kCases[] = {
-      {"0 / 0", [] { divide(0, 0); }, 6},
-      {"0 / -0", [] { divide(0, -0.0L); }, 6},
-      {"5 / 0", [] { divide(5, 0); }, 11},
-      {"-5 / 0", [] { divide(-5, 0); }, 11},
+      {"0 / 0", [=] { kZero / kZero; }, 6},
+      {"0 / -0", [=] { kZero / -0.0f; }, 6},
+      {"5 / 0", [=] { Extended{5.0f} / kZero; }, 11},
+      {"-5 / 0", [=] { Extended{-5.0f} / kZero; }, 11},
       {"1E36 * 1000 stored", [] { store_product(1e36, 1000); }, 6},
       {"-1E36 * 1000 stored", [] { store_product(-1e36, 1000); }, 6},
-      {"1E39 stored", [] { store_single(1e39L); }, 6},
-      {"largest * 2 stored", [=] { store_single(kLargestSingle * 2); }, 6},
+      {"1E39 stored", [] { store_single(1e39); }, 6},
+      {"largest * 2 stored", [=] { store_single(kLargestSingle * 2.0f); }, 6},
       {"tie above largest stored", [=] { store_single(kOverflowTie); }, 6},
-      {"huge quotient", [] { divide(1e4000L, 1e-4000L); }, 6},
+      {"huge quotient", [=] { kHuge / kTiny; }, 6},
+      {"huge product", [=] { kHuge * 2.0f; }, 6},
+      {"huge sum", [=] { kHuge + kHuge; }, 6},
       {"index 32768", [] { to_index(32768.0f); }, 6},
       {"index 32767.5", [] { to_index(32767.5f); }, 6},  // rounds to 32768
       {"index -32769", [] { to_index(-32769.0f); }, 6},
@@ -50,12 +55,12 @@ TEST(RealArith, FaultsStopWithTheirErrorNumbers) {
 
 TEST(RealArith, StoresRoundOnceToNearestWithGradualUnderflow) {
   const Single kLargestSingle = std::numeric_limits<Single>::max();
-  EXPECT_EQ(store_single(Extended{1} + 1), 2.0f);
+  EXPECT_EQ(store_single(Extended{1.0f} + 1.0f), 2.0f);
   EXPECT_EQ(store_single(Extended{1e-30f} * Extended{1e-20f}), 0.0f);
-  EXPECT_EQ(store_single(1e-40L), 1e-40f);  // a denormal
-  EXPECT_EQ(store_single(0x1.fffffefffp+127L), kLargestSingle);
-  EXPECT_EQ(store_single(0x1.000001p0L), 1.0f);  // ties go to even
-  EXPECT_EQ(store_single(0x1.000003p0L), 0x1.000004p0f);
+  EXPECT_EQ(store_single(1e-40), 1e-40f);  // a denormal
+  EXPECT_EQ(store_single(0x1.fffffefffp+127), kLargestSingle);
+  EXPECT_EQ(store_single(0x1.000001p0), 1.0f);  // ties go to even
+  EXPECT_EQ(store_single(0x1.000003p0), 0x1.000004p0f);
   EXPECT_EQ(store_product(3456.789, 1000), 3456789.0f);
   // The product 63659930.0000000003 is just above a tie between two
   // Singles. Rounded to a double first it would become the tie itself and
@@ -64,10 +69,11 @@ TEST(RealArith, StoresRoundOnceToNearestWithGradualUnderflow) {
 }
 
 TEST(RealArith, DividesInExtendedPrecision) {
-  EXPECT_EQ(divide(1, 3), Extended{1} / 3);
-  EXPECT_NE(divide(1, 3), Extended{1.0 / 3.0});
-  EXPECT_EQ(divide(0, 5), 0);
-  EXPECT_EQ(divide(-7.5L, 2.5L), -3);
+  const Extended third = Extended{1.0f} / 3.0f;
+  EXPECT_EQ(third.significand(), 0xAAAAAAAAAAAAAAABu);
+  EXPECT_NE(third, Extended{1.0 / 3.0});
+  EXPECT_EQ(Extended{0.0f} / 5.0f, Extended{0.0f});
+  EXPECT_EQ(Extended{-7.5f} / 2.5f, Extended{-3.0f});
 }
 
 TEST(RealArith, IndicesRoundToNearestEven) {
