@@ -671,6 +671,7 @@ const int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
 std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
                           std::string* first_mismatch) {
+  use_x87_extended_precision();
   Random random(seed);
   std::uint64_t mismatches = 0;
   Operand a;
@@ -691,6 +692,13 @@ std::string describe_mismatch(const Operand& a, const Operand& b,
                               const PairResults& own, const PairResults& x87) {
   return operand_text(a) + " " + operand_text(b) + "\n    own " +
          results_text(own) + "\n    x87 " + results_text(x87);
+}
+
+void use_x87_extended_precision() {
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>((control & ~0x0F00u) | 0x0300u);
+  __asm__ volatile("fldcw %0" : : "m"(control));
 }
 
 bool x87_set_for_extended_precision() {

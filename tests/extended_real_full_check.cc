@@ -133,6 +133,7 @@ int write_golden(const char* path, long per_family) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  use_x87_extended_precision();
   if (!x87_set_for_extended_precision()) {
     std::fprintf(stderr,
                  "the x87 is not set to 64-bit precision, to nearest\n");
