@@ -1,7 +1,7 @@
 // File channels against a real test folder: the checks of an open in their
 // order, host failures as numbered errors, the end of a file's data, and
 // output that replaces its file only when complete.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/channels.h"
 
 #include <gtest/gtest.h>

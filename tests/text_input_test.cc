@@ -1,6 +1,6 @@
 // Input statements: comma-separated fields and whole lines from a file, and
 // the typed answer to the prompt.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/text_input.h"
 
 #include <gtest/gtest.h>
