@@ -15,7 +15,8 @@
 #include "runtime/errors.h"
 #include "runtime/print.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {
@@ -633,7 +634,7 @@ TEST_F(ChannelsTest, AnOutputFileIsReplacedOnlyAtClose) {
   print(3, "new");
   EXPECT_EQ(folder_.read("A1.TFW"), "old content");
   const std::string temporary =
-      ".A1.TFW.korveld-" + std::to_string(FakeFileSystem::kProcessId);
+      temporary_name("A1.TFW", FakeFileSystem::kProcessId);
   EXPECT_EQ(folder_.entries(), (Names{temporary, "A1.TFW"}));
   channels_.close_channel(3);
   EXPECT_EQ(folder_.read("A1.TFW"), "new");

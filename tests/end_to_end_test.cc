@@ -11,8 +11,8 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+    folder_.write("A1.tab", kTableA1);
+    folder_.write("B2.tab", kTableB2);
   }
   TestFolder folder_;
 };
@@ -23,8 +23,8 @@ TEST_F(EndToEnd, ConvertsEverySheetOfTheList) {
   EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
                             echo_lines("B2"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
-  EXPECT_EQ(folder_.read("B2.TFW"), world_file(" 1234500.00", " 2345250.00"));
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
+  EXPECT_EQ(folder_.read("B2.TFW"), kWorldFileB2);
   EXPECT_EQ(folder_.entries(),
             (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
                                       "list.txt", "shift.txt"}));
@@ -45,7 +45,7 @@ TEST_F(EndToEnd, MissingRegistrationTableEndsTheRunAfterItsEchoLines) {
                             echo_lines("C3") +
                             report("File not found", "0112"));
   EXPECT_EQ(run.status, 53);
-  EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
   EXPECT_FALSE(folder_.exists("C3.TFW"));
   EXPECT_FALSE(folder_.exists("B2.TFW"));
   EXPECT_EQ(folder_.entries().size(), 5u) << "no temporary file is left";
@@ -70,7 +70,7 @@ TEST_F(EndToEnd, SuccessfulRunReplacesAnEarlierWorldFile) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(folder_, "list.txt\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
 }
 
 TEST_F(EndToEnd, MissingShiftListEndsTheRunAfterThePrompt) {
@@ -158,7 +158,7 @@ TEST_F(EndToEnd, NamesResolveIgnoringLetterCase) {
   RunResult run = run_korveld(folder_, "LIST.TXT\n");
   EXPECT_EQ(run.screen, screen_start("LIST.TXT", " 1 ") + echo_lines("a1"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("a1.TFW"), world_file(" 3456789.00", " 5678901.00"));
+  EXPECT_EQ(folder_.read("a1.TFW"), kWorldFileA1);
 }
 
 TEST_F(EndToEnd, ExistingWorldFileIsReplacedUnderItsOwnName) {
@@ -166,7 +166,7 @@ TEST_F(EndToEnd, ExistingWorldFileIsReplacedUnderItsOwnName) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(folder_, "list.txt\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("a1.tfw"), world_file(" 3456789.00", " 5678901.00"));
+  EXPECT_EQ(folder_.read("a1.tfw"), kWorldFileA1);
   EXPECT_FALSE(folder_.exists("A1.TFW"));
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "runtime/file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 

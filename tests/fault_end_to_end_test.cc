@@ -18,23 +18,12 @@
 namespace korveld::testing {
 namespace {
 
-// The world file of sheet A1 (see SetUp), the one written before each fault.
-const std::string kWorldFileA1 =
-    "         2.5 \r\n"
-    "         0.0\r\n"
-    "         0.0\r\n"
-    "        -2.5 \r\n"
-    "         3456789.00\r\n"
-    "         5678901.00\r\n"
-    "\x1A\r\n";
-
 constexpr std::string_view kOpenOffset = "0112";
 constexpr std::string_view kWriteOffset = "0274";
 
-// Temporary output files are named ".<name>.korveld-<pid>".
 bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) {
   for (const std::string& name : folder.entries(subfolder)) {
-    if (name.find(".korveld-") != std::string::npos) return true;
+    if (is_temporary_name(name)) return true;
   }
   return false;
 }
@@ -106,8 +95,8 @@ class FaultEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+    folder_.write("A1.tab", kTableA1);
+    folder_.write("B2.tab", kTableB2);
   }
 
   // The screen of a run of a list of A1 and then `sheet`, which fails.
@@ -127,7 +116,7 @@ TEST_F(FaultEndToEnd, ReadOnlyFolderKeepsItsEarlierWorldFile) {
                  << " to drop the permission override";
   }
   folder_.make_folder("ro");
-  folder_.write("ro/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("ro/B2.tab", kTableB2);
   folder_.write("ro/B2.TFW", "earlier world file");
   ::chmod(folder_.path_of("ro").c_str(), 0555);
   folder_.write("list.txt", "A1\r\nro\\B2\r\n");
@@ -199,7 +188,7 @@ TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/B2.tab", kTableB2);
   folder_.write("disk/B2.TFW", "earlier world file");
   disk.fill("filler");
   folder_.write("list.txt", "A1\r\ndisk\\B2\r\n");
@@ -218,8 +207,8 @@ TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  folder_.write("disk/C3.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/B2.tab", kTableB2);
+  folder_.write("disk/C3.tab", kTableB2);
   folder_.write("disk/C3.TFW", "earlier world file");
   ASSERT_TRUE(disk.make_read_only());
   struct Case {

@@ -10,7 +10,7 @@
 
 #include "runtime/errors.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {

@@ -18,27 +18,18 @@ namespace {
 
 const std::string kEnd = "\x1A\r\n";
 
-// The world file of sheet_registration(3456.789, 5678.901) without shift.
-const std::string kPlainWorldFile = world_file(" 3456789.00", " 5678901.00");
-
 // The four points of sheet_registration(3456.789, 5678.901).
-const std::array<PointColumns, 4> kPoints = {{
+const std::array<PointTexts, 4> kPoints = {{
     {"3456.789", "5678.901", "0", "0"},
     {"3456.789", "5677.901", "0", "400"},
     {"3457.789", "5678.901", "400", "0"},
     {"3457.789", "5677.901", "400", "400"},
 }};
 
-std::string with_point(std::array<PointColumns, 4> points, int k,
-                       PointColumns point) {
+std::string with_point(std::array<PointTexts, 4> points, int k,
+                       PointTexts point) {
   points[static_cast<std::size_t>(k)] = point;
   return registration_line(points);
-}
-
-// Puts `text` at 1-based `column` of `line`.
-std::string put(std::string line, int column, std::string_view text) {
-  line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  return line;
 }
 
 const std::string kLine = registration_line(kPoints);
@@ -60,59 +51,59 @@ struct GoodTableCase {
 void PrintTo(const GoodTableCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<GoodTableCase> good_table_cases() {
-  std::array<PointColumns, 4> blank_point_4 = kPoints;
+  std::array<PointTexts, 4> blank_point_4 = kPoints;
   blank_point_4[3] = {"", "", "", ""};
-  std::array<PointColumns, 4> left_aligned = kPoints;
+  std::array<PointTexts, 4> left_aligned = kPoints;
   left_aligned[0] = {"3456.789  ", "5678.901  ", "0       ", "0       "};
-  std::array<PointColumns, 4> y_rises = kPoints;
+  std::array<PointTexts, 4> y_rises = kPoints;
   y_rises[1].y = "5679.901";
   y_rises[3].y = "5679.901";
-  std::array<PointColumns, 4> fractions = kPoints;
+  std::array<PointTexts, 4> fractions = kPoints;
   fractions[0] = {"3456.789", "5678.901", "412.25", "388.50"};
   fractions[1] = {"3456.789", "5667.651", "405.75", "9390.25"};
   fractions[2] = {"3468.039", "5678.901", "9413.50", "395.00"};
   return {
-      {"LineOfExactly323Characters", kLine + "\r\n", kPlainWorldFile},
-      {"LineWithoutLineEnd", kLine, kPlainWorldFile},
+      {"LineOfExactly323Characters", kLine + "\r\n", kWorldFileA1},
+      {"LineWithoutLineEnd", kLine, kWorldFileA1},
       {"LongerLine",
        kLine + ", \"rms 0.42 px\", 12.5, \"ok\"" + std::string(400, '-') +
            "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"BlankPoint4Columns", registration_line(blank_point_4) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"LineEndingBeforePoint4", kLine.substr(0, 282) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"HeaderWithCommasAndQuotes",
        registration_line(kPoints,
                          "A1,\"Rotenfels, Blatt \"\"Nord\"\"\",\"EPSON "
                          "GT-15000\",14.03.1998,\"1:25,000\",") +
            "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"HeaderOfDigitsAndSignsOnly",
        registration_line(kPoints, std::string(105, '9')) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"SlicesLeftAligned", registration_line(left_aligned) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"SliceInExponentForm",
        with_point(kPoints, 0, {"3.456789E3", "5678901D-3", "0", "0"}) +
            "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"SliceWithJunkAfterTheNumber",
        with_point(kPoints, 0, {"3456.789km", "5678.901 N", "0px", "0 px"}) +
            "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"SecondLineIsIgnored",
        kLine + "\r\n" + std::string(200, ' ') + "1E39, \"x\", 0\r\nmore\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"LineFeedOnlyFileIsOneLine",
        kLine + "\n" + std::string(200, ' ') + "second line 1E39\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"LineEndedByTheDosEndOfFileByte", kLine + "\x1A" + "1E39",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"ZeroBytesAreDropped",
        std::string("\0\0", 2) + kLine.substr(0, 200) + std::string(1, '\0') +
            kLine.substr(200) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       // y rises with the pixel row: pixel_size_y is negative and line 4
       // positive.
       {"YRisingWithThePixelRow", registration_line(y_rises) + "\r\n",
@@ -199,10 +190,11 @@ std::vector<BadTableCase> bad_table_cases() {
       // The unused slices are converted too, the last one at columns 316
       // to 323 included.
       {"UnusedLastSliceBeyondTheSingleRange", true,
-       put(kLine, 316, "    1E39") + "\r\n", 6, overflow},
+       with_slice(kLine, 4, Slice::kPy, "1E39") + "\r\n", 6, overflow},
       {"UnusedCoordinateTimes1000BeyondTheSingleRange", true,
-       put(kLine, 283, "      1E36") + "\r\n", 6, overflow},
-      {"SliceBeyondTheDoubleRange", true, put(kLine, 106, "     1E400") + "\r\n",
+       with_slice(kLine, 4, Slice::kX, "1E36") + "\r\n", 6, overflow},
+      {"SliceBeyondTheDoubleRange", true,
+       with_slice(kLine, 1, Slice::kX, "1E400") + "\r\n",
        6, report("Overflow", "036A")},
   };
 }
@@ -370,11 +362,11 @@ void PrintTo(const EarlierFileCase& c, std::ostream* out) { *out << c.name; }
 std::vector<EarlierFileCase> earlier_file_cases() {
   return {
       {"LongerFileReplacedBySuccess", std::string(2000, 'x'), true,
-       kLine + "\r\n", 0, kPlainWorldFile},
+       kLine + "\r\n", 0, kWorldFileA1},
       {"ShorterFileReplacedBySuccess", "x", true, kLine + "\r\n", 0,
-       kPlainWorldFile},
+       kWorldFileA1},
       {"EmptyFileReplacedBySuccess", "", true, kLine + "\r\n", 0,
-       kPlainWorldFile},
+       kWorldFileA1},
       {"UntouchedWhenTheTableIsMissing", "earlier\r\n", false, "", 53,
        "earlier\r\n"},
       {"UntouchedWhenTheTableIsEmpty", "earlier\r\n", true, "", 62,
@@ -444,9 +436,9 @@ TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   EXPECT_EQ(world_files, 5001);  // 5000 new ones and the earlier N5001.TFW
   EXPECT_EQ(folder.entries().size(), 5001u * 2 + 2);
   for (int i = 1; i <= 5000; i += 833) {
-    EXPECT_EQ(folder.read(name(i) + ".TFW"), kPlainWorldFile) << name(i);
+    EXPECT_EQ(folder.read(name(i) + ".TFW"), kWorldFileA1) << name(i);
   }
-  EXPECT_EQ(folder.read("N5000.TFW"), kPlainWorldFile);
+  EXPECT_EQ(folder.read("N5000.TFW"), kWorldFileA1);
   EXPECT_EQ(folder.read("N5001.TFW"), "earlier");
 }
 

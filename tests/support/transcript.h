@@ -1,6 +1,6 @@
 // The texts a run writes, for tests that compare them byte for byte.
-#ifndef KORVELD_TESTS_TRANSCRIPT_H_
-#define KORVELD_TESTS_TRANSCRIPT_H_
+#ifndef KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_
+#define KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_
 
 #include <string>
 #include <string_view>
@@ -41,4 +41,4 @@ inline std::string world_file(std::string_view origin_x,
 
 }  // namespace korveld::testing
 
-#endif  // KORVELD_TESTS_TRANSCRIPT_H_
+#endif  // KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_

@@ -1,6 +1,6 @@
 // Temporary folders for tests, and running the built program in one.
-#ifndef KORVELD_TESTS_TEST_FOLDER_H_
-#define KORVELD_TESTS_TEST_FOLDER_H_
+#ifndef KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
+#define KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
 
 #include <optional>
 #include <string>
@@ -49,4 +49,4 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
 
 }  // namespace korveld::testing
 
-#endif  // KORVELD_TESTS_TEST_FOLDER_H_
+#endif  // KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_

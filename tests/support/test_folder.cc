@@ -1,4 +1,4 @@
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
