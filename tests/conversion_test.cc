@@ -11,20 +11,17 @@
 
 #include "conversion/conversion.h"
 #include "runtime/errors.h"
+#include "tests/support/raised.h"
+#include "tests/support/registration_line.h"
 
 namespace korveld {
 namespace {
 
-// The number of the RuntimeError that `action` raises, or 0.
-template <typename Action>
-int error_of(Action action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::raised;
+using testing::registration_line;
+using testing::Slice;
+using testing::slice_column;
+using testing::with_slice;
 
 // ---- look_up_shift ---------------------------------------------------------
 
@@ -145,28 +142,7 @@ TEST(LookUpFullTable, RowsBeyondTheCountAreNotScanned) {
 
 // ---- read_control_points ---------------------------------------------------
 
-// A 323-character registration line with the texts right-aligned at the
-// fixed columns.
-std::string line_of(const std::array<std::array<const char*, 4>, 4>& texts,
-                    std::string header = "") {
-  std::string line(323, ' ');
-  line.replace(0, header.size(), header);
-  const int starts[4] = {106, 117, 130, 139};
-  const std::size_t widths[4] = {10, 10, 8, 8};
-  for (int k = 0; k < 4; ++k) {
-    for (int field = 0; field < 4; ++field) {
-      std::string text = texts[static_cast<std::size_t>(k)]
-                              [static_cast<std::size_t>(field)];
-      std::size_t width = widths[field];
-      EXPECT_LE(text.size(), width) << text;
-      line.replace(static_cast<std::size_t>(starts[field] + 59 * k - 1), width,
-                   std::string(width - text.size(), ' ') + text);
-    }
-  }
-  return line;
-}
-
-const std::string kSheetLine = line_of({{
+const std::string kSheetLine = registration_line({{
     {"3456.789", "5678.901", "412.25", "388.50"},
     {"3456.789", "5667.651", "405.75", "9390.25"},
     {"3468.039", "5678.901", "9413.50", "395.00"},
@@ -247,22 +223,19 @@ TEST(ReadControlPoints, ShortLinesGiveEmptyOrCutSlices) {
 }
 
 TEST(ReadControlPoints, EverySliceIsConverted) {
-  const int starts[4] = {106, 117, 130, 139};
-  for (int k = 0; k < 4; ++k) {
-    for (int field = 0; field < 4; ++field) {
-      int column = starts[field] + 59 * k;
-      std::string line = kSheetLine;
+  for (int k = 1; k <= 4; ++k) {
+    for (Slice slice : {Slice::kX, Slice::kY, Slice::kPx, Slice::kPy}) {
       // A coordinate slice times 1000, or a pixel slice itself, beyond the
       // single range.
-      std::string text = field < 2 ? "      1E36" : "    1E39";
-      line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-      EXPECT_EQ(error_of([&] { read_control_points(line); }), 6)
-          << "column " << column;
+      bool coordinate = slice == Slice::kX || slice == Slice::kY;
+      std::string line =
+          with_slice(kSheetLine, k, slice, coordinate ? "1E36" : "1E39");
+      EXPECT_EQ(raised([&] { read_control_points(line); }).number(), 6)
+          << "column " << slice_column(k, slice);
     }
   }
-  std::string line = kSheetLine;
-  line.replace(105, 10, "     1E400");
-  EXPECT_EQ(error_of([&] { read_control_points(line); }), 6);
+  std::string line = with_slice(kSheetLine, 1, Slice::kX, "1E400");
+  EXPECT_EQ(raised([&] { read_control_points(line); }).number(), 6);
 }
 
 // ---- compute_georeference --------------------------------------------------
@@ -412,7 +385,7 @@ class GeoreferenceFault : public ::testing::TestWithParam<GeoFaultCase> {};
 
 TEST_P(GeoreferenceFault, RaisesItsError) {
   const GeoFaultCase& c = GetParam();
-  EXPECT_EQ(error_of([&] { compute_georeference(c.points, c.shift); }),
+  EXPECT_EQ(raised([&] { compute_georeference(c.points, c.shift); }).number(),
             c.error);
 }
 
