@@ -66,6 +66,8 @@ std::vector<LookUpCase> look_up_cases() {
        kBefore},
       {"FiveCharacterKeyNeverMatches", {{"ABCDE", 9, 9}}, "ABCDE", kBefore},
       {"LetterCaseMatters", {{"ABCD", 1, 2}}, "abcd", kBefore},
+      {"LetterCaseMattersInEveryCharacter", {{"ABCD", 1, 2}}, "Abcd2",
+       kBefore},
       {"TrailingSpaceOfAKeyCounts", {{"K31 ", 1, 2}, {"K31", 3, 4}}, "K31",
        {3, 4}},
       {"SpaceInsideTheFirstFourCharacters", {{"K31", 3, 4}, {"K31 ", 1, 2}},

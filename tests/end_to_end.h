@@ -1,7 +1,14 @@
-// Helpers for tests that run the built korveld in a temporary folder.
+// Helpers for tests that run the built korveld in a temporary folder, and
+// the one parameterised test of whole runs: a folder, what is typed and
+// given on the command line in, the screen, the exit status and the
+// folder's files out.
 #ifndef KORVELD_TESTS_END_TO_END_H_
 #define KORVELD_TESTS_END_TO_END_H_
 
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +27,55 @@ inline RunResult run_korveld(const TestFolder& folder, std::string_view typed,
                              const std::vector<std::string>& environment = {}) {
   return run_program(KORVELD_BINARY, folder, typed, arguments, environment);
 }
+
+// File names and their bytes.
+using Files = std::map<std::string, std::string>;
+
+inline void write_files(const TestFolder& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) folder.write(name, bytes);
+}
+
+// Every file of `folder` (not below it) with its bytes.
+inline Files files_in(const TestFolder& folder) {
+  Files files;
+  for (const std::string& name : folder.entries()) {
+    files[name] = folder.read(name).value_or("<unreadable>");
+  }
+  return files;
+}
+
+// The folder of the tests of the dialogue: an empty shift list and the
+// tables of A1 and B2, with `more` added or put in their place.
+inline Files sheet_folder(Files more) {
+  more.insert({{"shift.txt", ""}, {"A1.tab", kTableA1}, {"B2.tab", kTableB2}});
+  return more;
+}
+
+// One whole run of korveld in a fresh folder holding `files`.
+struct RunCase {
+  std::string name;
+  Files files;
+  std::string typed;   // standard input
+  std::string screen;  // all the run writes to standard output
+  int status;
+  // The files the run creates or replaces; every other file is left as it
+  // was and no other file is left behind.
+  Files written = {};
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};  // "NAME=value"
+};
+
+// Shown by the test runner as the case name alone.
+inline void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+inline std::string run_case_name(
+    const ::testing::TestParamInfo<RunCase>& info) {
+  return info.param.name;
+}
+
+// Instantiated by each group of cases with
+//   INSTANTIATE_TEST_SUITE_P(Group, WholeRun, ValuesIn(cases), run_case_name)
+class WholeRun : public ::testing::TestWithParam<RunCase> {};
 
 }  // namespace korveld::testing
 
