@@ -47,8 +47,14 @@ struct GoodTableCase {
   std::string world_file;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const GoodTableCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const GoodTableCase& c) {
+  return {c.name,
+          {{"shift.txt", ""}, {"list.txt", "A1\r\n"}, {"A1.tab", c.table}},
+          "list.txt\r\n",
+          screen_start("list.txt", " 1 ") + echo_lines("A1"),
+          0,
+          {{"A1.TFW", c.world_file}}};
+}
 
 std::vector<GoodTableCase> good_table_cases() {
   std::array<PointTexts, 4> blank_point_4 = kPoints;
@@ -127,29 +133,6 @@ std::vector<GoodTableCase> good_table_cases() {
   };
 }
 
-class GoodTable : public ::testing::TestWithParam<GoodTableCase> {};
-
-TEST_P(GoodTable, GivesItsWorldFile) {
-  const GoodTableCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "A1\r\n");
-  folder.write("A1.tab", c.table);
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1"));
-  EXPECT_EQ(folder.read("A1.TFW"), c.world_file);
-  EXPECT_EQ(folder.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "list.txt",
-                                      "shift.txt"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GoodTable, ::testing::ValuesIn(good_table_cases()),
-    [](const ::testing::TestParamInfo<GoodTableCase>& info) {
-      return std::string(info.param.name);
-    });
-
 // One sheet "A1" whose table ends the run; no world file is left.
 struct BadTableCase {
   const char* name;
@@ -159,8 +142,17 @@ struct BadTableCase {
   std::string report;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const BadTableCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const BadTableCase& c) {
+  RunCase run{c.name,
+              {{"shift.txt", ""},
+               {"list.txt", "A1\r\nB2\r\n"},
+               {"B2.tab", kLine + "\r\n"}},
+              "list.txt\r\n",
+              screen_start("list.txt", " 1 ") + echo_lines("A1") + c.report,
+              c.status};
+  if (c.present) run.files["A1.tab"] = c.table;
+  return run;
+}
 
 std::vector<BadTableCase> bad_table_cases() {
   const std::string overflow = report("Overflow", "03DE");
@@ -198,29 +190,6 @@ std::vector<BadTableCase> bad_table_cases() {
        6, report("Overflow", "036A")},
   };
 }
-
-class BadTable : public ::testing::TestWithParam<BadTableCase> {};
-
-TEST_P(BadTable, EndsTheRunAfterTheEchoLines) {
-  const BadTableCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "A1\r\nB2\r\n");
-  if (c.present) folder.write("A1.tab", c.table);
-  folder.write("B2.tab", kLine + "\r\n");
-  std::vector<std::string> before = folder.entries();
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.screen,
-            screen_start("list.txt", " 1 ") + echo_lines("A1") + c.report);
-  EXPECT_EQ(folder.entries(), before) << "no world file, no temporary file";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadTable, ::testing::ValuesIn(bad_table_cases()),
-    [](const ::testing::TestParamInfo<BadTableCase>& info) {
-      return std::string(info.param.name);
-    });
 
 // Origin lines 5 and 6 for point 1 and a shift. Point 3 is fixed at x =
 // 5000 km and point 2 at y = 0, so the pixel sizes stay finite whatever
@@ -330,81 +299,81 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST(WorldFileRun, SheetWithoutAShiftAfterOneWithKeepsIt) {
-  TestFolder folder;
-  folder.write("shift.txt", "\"K312\",12.5,-7.25\r\n");
-  folder.write("list.txt", "K3120001\r\nK3130001\r\n");
-  folder.write("K3120001.tab", sheet_registration(456.789, 5512.345) + "\r\n");
-  folder.write("K3130001.tab", sheet_registration(123.456, 234.567) + "\r\n");
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 2 ") +
-                            echo_lines("K3120001") + echo_lines("K3130001"));
-  EXPECT_EQ(folder.read("K3120001.TFW"),
-            world_file(" 456781.75", " 5512358.00"));
-  EXPECT_EQ(folder.read("K3130001.TFW"),
-            world_file(" 123448.75", " 234579.50"));
-}
-
-// What a run leaves of a world file that was there before it.
+// What a run of B2 and then A1 leaves of an A1.TFW that was there before
+// it; B2's world file is complete in any case.
 struct EarlierFileCase {
   const char* name;
   std::string earlier;  // the earlier A1.TFW
   bool table_present;
   std::string table;    // A1.tab
   int status;
+  std::string report;   // the screen's end, after A1's echo lines
   std::string after;    // A1.TFW after the run
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const EarlierFileCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const EarlierFileCase& c) {
+  RunCase run{c.name,
+              {{"shift.txt", ""},
+               {"list.txt", "B2\r\nA1\r\n"},
+               {"B2.tab", sheet_registration(123.456, 234.567) + "\r\n"},
+               {"A1.TFW", c.earlier}},
+              "list.txt\r\n",
+              screen_start("list.txt", " 1 ") + echo_lines("B2") +
+                  echo_lines("A1") + c.report,
+              c.status,
+              {{"B2.TFW", world_file(" 123456.00", " 234567.00")},
+               {"A1.TFW", c.after}}};
+  if (c.table_present) run.files["A1.tab"] = c.table;
+  return run;
+}
 
 std::vector<EarlierFileCase> earlier_file_cases() {
   return {
       {"LongerFileReplacedBySuccess", std::string(2000, 'x'), true,
-       kLine + "\r\n", 0, kWorldFileA1},
-      {"ShorterFileReplacedBySuccess", "x", true, kLine + "\r\n", 0,
+       kLine + "\r\n", 0, "", kWorldFileA1},
+      {"ShorterFileReplacedBySuccess", "x", true, kLine + "\r\n", 0, "",
        kWorldFileA1},
-      {"EmptyFileReplacedBySuccess", "", true, kLine + "\r\n", 0,
+      {"EmptyFileReplacedBySuccess", "", true, kLine + "\r\n", 0, "",
        kWorldFileA1},
       {"UntouchedWhenTheTableIsMissing", "earlier\r\n", false, "", 53,
-       "earlier\r\n"},
+       report("File not found", "0112"), "earlier\r\n"},
       {"UntouchedWhenTheTableIsEmpty", "earlier\r\n", true, "", 62,
-       "earlier\r\n"},
+       report("Input past end of file", "02F8"), "earlier\r\n"},
       {"UntouchedWhenTheLineIsBlank", "earlier\r\n", true,
-       std::string(323, ' ') + "\r\n", 6, "earlier\r\n"},
+       std::string(323, ' ') + "\r\n", 6, report("Overflow", "03DE"),
+       "earlier\r\n"},
       {"UntouchedOnDivisionByZero", world_file(" 1.00", " 2.00"), true,
        with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n",
-       11, world_file(" 1.00", " 2.00")},
+       11, report("Division by zero", "03DE"), world_file(" 1.00", " 2.00")},
   };
 }
 
-class EarlierWorldFile : public ::testing::TestWithParam<EarlierFileCase> {};
-
-TEST_P(EarlierWorldFile, IsReplacedOnlyByACompleteOne) {
-  const EarlierFileCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "B2\r\nA1\r\n");
-  folder.write("B2.tab", sheet_registration(123.456, 234.567) + "\r\n");
-  folder.write("A1.TFW", c.earlier);
-  if (c.table_present) folder.write("A1.tab", c.table);
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(folder.read("A1.TFW"), c.after);
-  EXPECT_EQ(folder.read("B2.TFW"), world_file(" 123456.00", " 234567.00"))
-      << "the sheet before is complete";
-  std::vector<std::string> expected = {"A1.TFW", "B2.TFW", "B2.tab",
-                                       "list.txt", "shift.txt"};
-  if (c.table_present) expected.insert(expected.begin() + 1, "A1.tab");
-  EXPECT_EQ(folder.entries(), expected) << "no temporary file is left";
+std::vector<RunCase> registration_table_runs() {
+  std::vector<RunCase> runs = {
+      // The shift of K3120001 is added to the origin of K3130001 too.
+      {"SheetWithoutAShiftAfterOneWithKeepsIt",
+       {{"shift.txt", "\"K312\",12.5,-7.25\r\n"},
+        {"list.txt", "K3120001\r\nK3130001\r\n"},
+        {"K3120001.tab", sheet_registration(456.789, 5512.345) + "\r\n"},
+        {"K3130001.tab", sheet_registration(123.456, 234.567) + "\r\n"}},
+       "list.txt\r\n",
+       screen_start("list.txt", " 2 ") + echo_lines("K3120001") +
+           echo_lines("K3130001"),
+       0,
+       {{"K3120001.TFW", world_file(" 456781.75", " 5512358.00")},
+        {"K3130001.TFW", world_file(" 123448.75", " 234579.50")}}},
+  };
+  for (const GoodTableCase& c : good_table_cases()) runs.push_back(run_of(c));
+  for (const BadTableCase& c : bad_table_cases()) runs.push_back(run_of(c));
+  for (const EarlierFileCase& c : earlier_file_cases()) {
+    runs.push_back(run_of(c));
+  }
+  return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EarlierWorldFile, ::testing::ValuesIn(earlier_file_cases()),
-    [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(RegistrationTable, WholeRun,
+                         ::testing::ValuesIn(registration_table_runs()),
+                         run_case_name);
 
 TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   TestFolder folder;
