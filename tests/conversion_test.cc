@@ -11,12 +11,14 @@
 
 #include "conversion/conversion.h"
 #include "runtime/errors.h"
+#include "tests/support/case_name.h"
 #include "tests/support/raised.h"
 #include "tests/support/registration_line.h"
 
 namespace korveld {
 namespace {
 
+using testing::CaseName;
 using testing::raised;
 using testing::registration_line;
 using testing::Slice;
@@ -98,11 +100,8 @@ TEST_P(LookUp, SetsTheShiftOfTheFirstMatchingRow) {
   EXPECT_EQ(shift.dx, c.expected.dx);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
-    [](const ::testing::TestParamInfo<LookUpCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
+                         CaseName());
 
 std::vector<Row> numbered_rows(int count) {
   std::vector<Row> rows;
@@ -329,11 +328,8 @@ TEST_P(Georeference, PixelSizesAndOrigin) {
   EXPECT_EQ(reference.origin_y, c.expected.origin_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Georeference, ::testing::ValuesIn(geo_cases()),
-    [](const ::testing::TestParamInfo<GeoCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, Georeference, ::testing::ValuesIn(geo_cases()),
+                         CaseName());
 
 struct GeoFaultCase {
   const char* name;
@@ -391,11 +387,8 @@ TEST_P(GeoreferenceFault, RaisesItsError) {
             c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GeoreferenceFault, ::testing::ValuesIn(geo_fault_cases()),
-    [](const ::testing::TestParamInfo<GeoFaultCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, GeoreferenceFault,
+                         ::testing::ValuesIn(geo_fault_cases()), CaseName());
 
 // The whole road from the line: the example sheet K3120001 with the shift
 // of its key.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/registration_line.h"
 #include "tests/support/sheets.h"
 #include "tests/support/temporary_names.h"
@@ -68,13 +69,9 @@ struct RunCase {
 // Shown by the test runner as the case name alone.
 inline void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-inline std::string run_case_name(
-    const ::testing::TestParamInfo<RunCase>& info) {
-  return info.param.name;
-}
-
 // Instantiated by each group of cases with
-//   INSTANTIATE_TEST_SUITE_P(Group, WholeRun, ValuesIn(cases), run_case_name)
+//   INSTANTIATE_TEST_SUITE_P(Group, WholeRun, ValuesIn(cases),
+//                            CaseName());
 class WholeRun : public ::testing::TestWithParam<RunCase> {};
 
 }  // namespace korveld::testing

@@ -64,7 +64,8 @@ std::vector<RunCase> dialogue_cases() {
        screen_start("nolist.txt", " 1 ") + report("File not found", "0112"),
        53},
       {"ListInAMissingFolder", sheet_folder({}), "nodir\\list.txt\n",
-       screen_start("nodir\\list.txt", " 1 ") + report("Path not found", "0112"),
+       screen_start("nodir\\list.txt", " 1 ") +
+           report("Path not found", "0112"),
        76},
       {"EndOfInputBeforeTheTypedLine", sheet_folder({}), "",
        std::string(kPrompt) + report("Input past end of file", "0330"), 62},
@@ -93,7 +94,8 @@ std::vector<RunCase> dialogue_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, WholeRun,
-                         ::testing::ValuesIn(dialogue_cases()), run_case_name);
+                         ::testing::ValuesIn(dialogue_cases()),
+                         CaseName());
 
 TEST(EndToEnd, HelpAndVersionWriteNoFiles) {
   TestFolder folder;

@@ -93,11 +93,7 @@ class SmallDisk {
 
 class FaultEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", kTableA1);
-    folder_.write("B2.tab", kTableB2);
-  }
+  void SetUp() override { write_files(folder_, sheet_folder({})); }
 
   // The screen of a run of a list of A1 and then `sheet`, which fails.
   static std::string screen_failing_after_a1(std::string_view sheet,
@@ -232,52 +228,36 @@ TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   EXPECT_FALSE(holds_temporary_file(folder_, ""));
 }
 
-TEST_F(FaultEndToEnd, ListNamedByADeviceThatCannotBeRead) {
-  struct Case {
-    const char* list;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"LPT1:", 54, "Bad file mode"},
-      {"lpt3:", 54, "Bad file mode"},
-      {"SCRN:", 54, "Bad file mode"},
-      {"CONS:", 54, "Bad file mode"},
-      {"PIPE:", 68, "Device unavailable"},
-  };
-  for (const Case& device : cases) {
-    SCOPED_TRACE(device.list);
-    RunResult run = run_korveld(folder_, std::string(device.list) + "\n");
-    EXPECT_EQ(run.screen, screen_start(device.list, " 1 ") +
-                              report(device.message, kOpenOffset));
-    EXPECT_EQ(run.status, device.status);
-    EXPECT_EQ(folder_.entries(),
-              (std::vector<std::string>{"A1.tab", "B2.tab", "shift.txt"}));
-  }
+// A list named by a device that cannot be read ends the run at its open;
+// the keyboard gives the sheet names typed after the list's name, Enter
+// ending each with a carriage return.
+RunCase device_run(const char* name, const char* list, int status,
+                   const char* message) {
+  return {name, sheet_folder({}), std::string(list) + "\n",
+          screen_start(list, " 1 ") + report(message, kOpenOffset), status};
 }
 
-// The keyboard gives the sheet names typed after the list's name; Enter
-// ends each with a carriage return.
-TEST_F(FaultEndToEnd, KeyboardListReadsTheNamesTypedAfterIt) {
-  RunResult run = run_korveld(folder_, "KYBD:\nA1\rB2\r");
-  EXPECT_EQ(run.screen,
-            screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_TRUE(folder_.exists("B2.TFW"));
+std::vector<RunCase> device_runs() {
+  return {
+      device_run("ListOnThePrinter", "LPT1:", 54, "Bad file mode"),
+      device_run("ListOnTheThirdPrinter", "lpt3:", 54, "Bad file mode"),
+      device_run("ListOnTheScreen", "SCRN:", 54, "Bad file mode"),
+      device_run("ListOnTheConsole", "CONS:", 54, "Bad file mode"),
+      device_run("ListOnAPipe", "PIPE:", 68, "Device unavailable"),
+      {"KeyboardListReadsTheNamesTypedAfterIt", sheet_folder({}),
+       "KYBD:\nA1\rB2\r",
+       screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"), 0,
+       {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}}},
+      {"KeyboardListEndsOnAMissingSheet", sheet_folder({}),
+       "kybd:\nA1\rC3\rB2\r",
+       screen_start("kybd:", " 1 ") + echo_lines("A1") + echo_lines("C3") +
+           report("File not found", kOpenOffset),
+       53, {{"A1.TFW", kWorldFileA1}}},
+  };
 }
 
-TEST_F(FaultEndToEnd, KeyboardListEndsOnAMissingSheet) {
-  RunResult run = run_korveld(folder_, "kybd:\nA1\rC3\rB2\r");
-  EXPECT_EQ(run.screen, screen_start("kybd:", " 1 ") + echo_lines("A1") +
-                            echo_lines("C3") +
-                            report("File not found", kOpenOffset));
-  EXPECT_EQ(run.status, 53);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
-                                      "shift.txt"}));
-}
+INSTANTIATE_TEST_SUITE_P(Devices, WholeRun, ::testing::ValuesIn(device_runs()),
+                         CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

@@ -199,7 +199,8 @@ std::vector<RunCase> shift_list_runs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShiftList, WholeRun,
-                         ::testing::ValuesIn(shift_list_runs()), run_case_name);
+                         ::testing::ValuesIn(shift_list_runs()),
+                         CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

@@ -293,11 +293,8 @@ TEST_P(Origin, LinesFiveAndSix) {
   EXPECT_EQ(lines[6], "\x1A");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Origin, ::testing::ValuesIn(origin_cases()),
-    [](const ::testing::TestParamInfo<OriginCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, Origin, ::testing::ValuesIn(origin_cases()),
+                         CaseName());
 
 // What a run of B2 and then A1 leaves of an A1.TFW that was there before
 // it; B2's world file is complete in any case.
@@ -373,7 +370,7 @@ std::vector<RunCase> registration_table_runs() {
 
 INSTANTIATE_TEST_SUITE_P(RegistrationTable, WholeRun,
                          ::testing::ValuesIn(registration_table_runs()),
-                         run_case_name);
+                         CaseName());
 
 TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   TestFolder folder;

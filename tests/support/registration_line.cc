@@ -56,11 +56,14 @@ std::string registration_line(const std::array<PointTexts, 4>& points,
 }
 
 std::string sheet_registration(double x_km, double y_km) {
-  return registration_line({{{kilometres(x_km), kilometres(y_km), "0", "0"},
-                             {kilometres(x_km), kilometres(y_km - 1), "0", "400"},
-                             {kilometres(x_km + 1), kilometres(y_km), "400", "0"},
-                             {kilometres(x_km + 1), kilometres(y_km - 1), "400",
-                              "400"}}});
+  const std::string west = kilometres(x_km);
+  const std::string east = kilometres(x_km + 1);
+  const std::string north = kilometres(y_km);
+  const std::string south = kilometres(y_km - 1);
+  return registration_line({{{west, north, "0", "0"},
+                             {west, south, "0", "400"},
+                             {east, north, "400", "0"},
+                             {east, south, "400", "400"}}});
 }
 
 }  // namespace korveld::testing

@@ -15,10 +15,13 @@ namespace korveld::testing {
 inline const std::string kTableA1 =
     sheet_registration(3456.789, 5678.901) + "\r\n";
 // B2.tab: the upper-left corner at (1234.5 km, 2345.25 km).
-inline const std::string kTableB2 = sheet_registration(1234.5, 2345.25) + "\r\n";
+inline const std::string kTableB2 =
+    sheet_registration(1234.5, 2345.25) + "\r\n";
 
-inline const std::string kWorldFileA1 = world_file(" 3456789.00", " 5678901.00");
-inline const std::string kWorldFileB2 = world_file(" 1234500.00", " 2345250.00");
+inline const std::string kWorldFileA1 =
+    world_file(" 3456789.00", " 5678901.00");
+inline const std::string kWorldFileB2 =
+    world_file(" 1234500.00", " 2345250.00");
 
 }  // namespace korveld::testing
 
