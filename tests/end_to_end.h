@@ -29,18 +29,33 @@ inline RunResult run_korveld(const TestFolder& folder, std::string_view typed,
   return run_program(KORVELD_BINARY, folder, typed, arguments, environment);
 }
 
-// File names and their bytes.
+// File names and their bytes; a name ending in "/" is a folder (its bytes
+// are empty), and "maps/A1.tab" a file in one.
 using Files = std::map<std::string, std::string>;
 
+// Writes every file of `files` into `folder`, parent folders first.
 inline void write_files(const TestFolder& folder, const Files& files) {
-  for (const auto& [name, bytes] : files) folder.write(name, bytes);
+  for (const auto& [name, bytes] : files) {
+    if (!name.empty() && name.back() == '/') {
+      folder.make_folder(name);
+    } else {
+      folder.write(name, bytes);
+    }
+  }
 }
 
-// Every file of `folder` (not below it) with its bytes.
-inline Files files_in(const TestFolder& folder) {
+// Every file and folder in `folder`, at any depth, with its bytes.
+inline Files files_in(const TestFolder& folder,
+                      const std::string& below = "") {
   Files files;
-  for (const std::string& name : folder.entries()) {
-    files[name] = folder.read(name).value_or("<unreadable>");
+  for (const std::string& entry : folder.entries(below)) {
+    std::string name = below + entry;
+    if (folder.is_folder(name)) {
+      files[name + "/"] = "";
+      files.merge(files_in(folder, name + "/"));
+    } else {
+      files[name] = folder.read(name).value_or("<unreadable>");
+    }
   }
   return files;
 }

@@ -144,42 +144,6 @@ TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
                                       "list.txt", "shift.txt"}));
 }
 
-TEST_F(FaultEndToEnd, FolderWhereARegistrationTableIsExpected) {
-  folder_.make_folder("C3.tab");
-  folder_.write("list.txt", "A1\r\nC3\r\n");
-  RunResult run = run_korveld(folder_, "list.txt\n");
-  EXPECT_EQ(run.screen, screen_failing_after_a1("C3", "Path/File access error",
-                                                kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "C3.tab",
-                                      "list.txt", "shift.txt"}));
-}
-
-TEST_F(FaultEndToEnd, FolderWhereAWorldFileIsExpected) {
-  folder_.make_folder("B2.TFW");
-  folder_.write("list.txt", "A1\r\nB2\r\n");
-  RunResult run = run_korveld(folder_, "list.txt\n");
-  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Path/File access error",
-                                                kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries("B2.TFW"), std::vector<std::string>{});
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
-                                      "list.txt", "shift.txt"}));
-}
-
-TEST_F(FaultEndToEnd, FolderWhereTheListIsExpected) {
-  folder_.make_folder("maps");
-  RunResult run = run_korveld(folder_, "maps\n");
-  EXPECT_EQ(run.screen, screen_start("maps", " 1 ") +
-                            report("Path/File access error", kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_FALSE(folder_.exists("A1.TFW"));
-}
-
 TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
@@ -228,17 +192,34 @@ TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   EXPECT_FALSE(holds_temporary_file(folder_, ""));
 }
 
-// A list named by a device that cannot be read ends the run at its open;
-// the keyboard gives the sheet names typed after the list's name, Enter
-// ending each with a carriage return.
+// A folder where a file is expected, or a list named by a device that
+// cannot be read, ends the run at its open; the keyboard gives the sheet
+// names typed after the list's name, Enter ending each with a carriage
+// return.
 RunCase device_run(const char* name, const char* list, int status,
                    const char* message) {
   return {name, sheet_folder({}), std::string(list) + "\n",
           screen_start(list, " 1 ") + report(message, kOpenOffset), status};
 }
 
-std::vector<RunCase> device_runs() {
+std::vector<RunCase> folder_and_device_runs() {
+  const std::string folder_error =
+      report("Path/File access error", kOpenOffset);
   return {
+      {"FolderWhereARegistrationTableIsExpected",
+       sheet_folder({{"C3.tab/", ""}, {"list.txt", "A1\r\nC3\r\n"}}),
+       "list.txt\n",
+       screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("C3") +
+           folder_error,
+       75, {{"A1.TFW", kWorldFileA1}}},
+      {"FolderWhereAWorldFileIsExpected",
+       sheet_folder({{"B2.TFW/", ""}, {"list.txt", "A1\r\nB2\r\n"}}),
+       "list.txt\n",
+       screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("B2") +
+           folder_error,
+       75, {{"A1.TFW", kWorldFileA1}}},
+      {"FolderWhereTheListIsExpected", sheet_folder({{"maps/", ""}}), "maps\n",
+       screen_start("maps", " 1 ") + folder_error, 75},
       device_run("ListOnThePrinter", "LPT1:", 54, "Bad file mode"),
       device_run("ListOnTheThirdPrinter", "lpt3:", 54, "Bad file mode"),
       device_run("ListOnTheScreen", "SCRN:", 54, "Bad file mode"),
@@ -256,7 +237,8 @@ std::vector<RunCase> device_runs() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, WholeRun, ::testing::ValuesIn(device_runs()),
+INSTANTIATE_TEST_SUITE_P(FoldersAndDevices, WholeRun,
+                         ::testing::ValuesIn(folder_and_device_runs()),
                          CaseName());
 
 }  // namespace

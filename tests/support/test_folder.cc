@@ -89,6 +89,12 @@ bool TestFolder::exists(std::string_view name) const {
   return ::lstat(path_of(name).c_str(), &status) == 0;
 }
 
+bool TestFolder::is_folder(std::string_view name) const {
+  struct stat status;
+  return ::lstat(path_of(name).c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
 std::vector<std::string> TestFolder::entries(std::string_view folder) const {
   std::vector<std::string> names;
   if (DIR* handle = ::opendir(path_of(folder).c_str())) {

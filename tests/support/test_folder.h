@@ -27,6 +27,7 @@ class TestFolder {
   // The bytes of `name`, or nothing when it cannot be read.
   std::optional<std::string> read(std::string_view name) const;
   bool exists(std::string_view name) const;
+  bool is_folder(std::string_view name) const;
   // Names in the folder, sorted, without "." and "..".
   std::vector<std::string> entries(std::string_view folder = "") const;
 
