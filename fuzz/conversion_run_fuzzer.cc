@@ -30,6 +30,7 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "tests/support/temporary_names.h"
+#include "tests/support/transcript.h"
 
 namespace korveld::fuzzing {
 namespace {
@@ -85,9 +86,10 @@ void build_folder(std::string_view input, MemoryFileSystem& file_system) {
 }
 
 bool is_complete_world_file(const std::string& bytes) {
-  constexpr std::string_view kEnd = "\x1A\r\n";
-  return bytes.size() >= kEnd.size() &&
-         std::string_view(bytes).substr(bytes.size() - kEnd.size()) == kEnd;
+  using testing::kWorldFileEnd;
+  return bytes.size() >= kWorldFileEnd.size() &&
+         std::string_view(bytes).substr(bytes.size() - kWorldFileEnd.size()) ==
+             kWorldFileEnd;
 }
 
 void check_folder(const std::map<std::string, std::string>& before,

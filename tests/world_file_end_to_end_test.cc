@@ -16,7 +16,7 @@
 namespace korveld::testing {
 namespace {
 
-const std::string kEnd = "\x1A\r\n";
+const std::string kEnd(kWorldFileEnd);
 
 // The four points of sheet_registration(3456.789, 5678.901).
 const std::array<PointTexts, 4> kPoints = {{
