@@ -1,10 +1,13 @@
 #include "tests/support/registration_line.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace korveld::testing {
 namespace {
 
+constexpr std::size_t kLineLength = 323;
+constexpr std::size_t kHeaderLength = 105;
 constexpr int kFirstColumns[4] = {106, 117, 130, 139};
 constexpr std::size_t kWidths[4] = {10, 10, 8, 8};
 constexpr int kPointStride = 59;
@@ -43,7 +46,8 @@ std::string with_slice(std::string line, int point, Slice slice,
 
 std::string registration_line(const std::array<PointTexts, 4>& points,
                               std::string_view header) {
-  std::string line(kRegistrationLineLength, ' ');
+  std::string line(kLineLength, ' ');
+  header = header.substr(0, kHeaderLength);
   line.replace(0, header.size(), header);
   for (int k = 1; k <= 4; ++k) {
     const PointTexts& point = points[static_cast<std::size_t>(k - 1)];

@@ -10,11 +10,6 @@
 
 namespace korveld::testing {
 
-// The length of a registration line; columns beyond it do not count.
-inline constexpr std::size_t kRegistrationLineLength = 323;
-// The header before the points fills columns 1 to 105.
-inline constexpr std::size_t kHeaderLength = 105;
-
 // The four slices of a control point, in their order on the line.
 enum class Slice { kX, kY, kPx, kPy };
 
@@ -35,9 +30,10 @@ struct PointTexts {
   std::string py;  // pixel row
 };
 
-// A line of exactly 323 characters: `header` in columns 1 to 105, then the
-// texts of the four points right-aligned in their slices, blanks elsewhere.
-// A text longer than its slice is cut to the slice's width.
+// A line of exactly 323 characters, the last column that counts: `header`
+// in columns 1 to 105 (cut there), then the texts of the four points
+// right-aligned in their slices, blanks elsewhere. A text longer than its
+// slice is cut to the slice's width.
 std::string registration_line(const std::array<PointTexts, 4>& points,
                               std::string_view header = "");
 
@@ -54,8 +50,8 @@ std::string with_slice(std::string line, int point, Slice slice,
 // pixels of 2.5 m: point 2 lies 1 km below point 1 at pixel row 400,
 // point 3 1 km east of it at pixel column 400, point 4 at both. The
 // kilometres are written with three decimals.
-//   sheet_registration(3456.789, 5678.901) gives the world file of
-//   standard_world_file(" 3456789.00", " 5678901.00").
+//   sheet_registration(3456.789, 5678.901) gives the world file
+//   world_file(" 3456789.00", " 5678901.00") (transcript.h).
 std::string sheet_registration(double x_km, double y_km);
 
 }  // namespace korveld::testing
