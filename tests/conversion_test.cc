@@ -19,6 +19,7 @@ namespace korveld {
 namespace {
 
 using testing::CaseName;
+using testing::PointTexts;
 using testing::raised;
 using testing::registration_line;
 using testing::Slice;
@@ -174,6 +175,74 @@ TEST(ReadControlPoints, HeaderAndTextAfterColumn323DoNotCount) {
   expect_point(points[0], 3456789, 5678901, 412.25f, 388.5f, 1);
   expect_point(points[3], 3468039, 5667651, 9407, 9396.75f, 4);
 }
+
+// The points of a sheet with pixels of 2.5 m, as the texts of their slices
+// and as read from them.
+const std::array<PointTexts, 4> kPlainTexts = {{
+    {"3456.789", "5678.901", "0", "0"},
+    {"3456.789", "5677.901", "0", "400"},
+    {"3457.789", "5678.901", "400", "0"},
+    {"3457.789", "5677.901", "400", "400"},
+}};
+const std::array<ControlPoint, 4> kPlainPoints = {{
+    {3456789, 5678901, 0, 0},
+    {3456789, 5677901, 0, 400},
+    {3457789, 5678901, 400, 0},
+    {3457789, 5677901, 400, 400},
+}};
+
+std::string with_point_1(const PointTexts& texts) {
+  std::array<PointTexts, 4> points = kPlainTexts;
+  points[0] = texts;
+  return registration_line(points);
+}
+
+struct LineCase {
+  const char* name;
+  std::string line;
+  std::array<ControlPoint, 4> points;
+};
+
+// Shown by the test runner as the case name alone.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<LineCase> line_cases() {
+  std::array<PointTexts, 4> blank_point_4 = kPlainTexts;
+  blank_point_4[3] = {"", "", "", ""};
+  std::array<ControlPoint, 4> no_point_4 = kPlainPoints;
+  no_point_4[3] = {0, 0, 0, 0};
+  return {
+      {"RightAligned", registration_line(kPlainTexts), kPlainPoints},
+      {"LeftAligned",
+       with_point_1({"3456.789  ", "5678.901  ", "0       ", "0       "}),
+       kPlainPoints},
+      {"ExponentForms",
+       with_point_1({"3.456789E3", "5678901D-3", "0E0", "0D1"}), kPlainPoints},
+      {"JunkAfterTheNumbers",
+       with_point_1({"3456.789km", "5678.901 N", "0px", "0 px"}),
+       kPlainPoints},
+      {"HeaderOfDigitsOnly",
+       registration_line(kPlainTexts, std::string(105, '9')), kPlainPoints},
+      {"BlankPoint4", registration_line(blank_point_4), no_point_4},
+      {"LineEndingBeforePoint4",
+       registration_line(kPlainTexts).substr(0, 282), no_point_4},
+  };
+}
+
+class ReadLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLine, GivesItsPoints) {
+  const LineCase& c = GetParam();
+  std::array<ControlPoint, 4> points = read_control_points(c.line);
+  for (int k = 0; k < 4; ++k) {
+    const ControlPoint& expected = c.points[static_cast<std::size_t>(k)];
+    expect_point(points[static_cast<std::size_t>(k)], expected.x, expected.y,
+                 expected.px, expected.py, k + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadLine, ::testing::ValuesIn(line_cases()),
+                         CaseName());
 
 // The product of the double and 1000 is exact in extended precision and
 // rounded once to a single. Rounded to double first, 16777.217, 16777.227

@@ -1,7 +1,8 @@
 // The registration reader and the world file writer through the whole
-// program: what the first line of a .tab file must hold, the exact bytes of
+// program: which line of a .tab file is read and how, the exact bytes of
 // the world file, the faults of a bad table, and which world files a run
-// leaves behind.
+// leaves behind. The forms of the slices themselves are tested on
+// read_control_points (conversion_test.cc).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -57,10 +58,6 @@ RunCase run_of(const GoodTableCase& c) {
 }
 
 std::vector<GoodTableCase> good_table_cases() {
-  std::array<PointTexts, 4> blank_point_4 = kPoints;
-  blank_point_4[3] = {"", "", "", ""};
-  std::array<PointTexts, 4> left_aligned = kPoints;
-  left_aligned[0] = {"3456.789  ", "5678.901  ", "0       ", "0       "};
   std::array<PointTexts, 4> y_rises = kPoints;
   y_rises[1].y = "5679.901";
   y_rises[3].y = "5679.901";
@@ -75,27 +72,11 @@ std::vector<GoodTableCase> good_table_cases() {
        kLine + ", \"rms 0.42 px\", 12.5, \"ok\"" + std::string(400, '-') +
            "\r\n",
        kWorldFileA1},
-      {"BlankPoint4Columns", registration_line(blank_point_4) + "\r\n",
-       kWorldFileA1},
-      {"LineEndingBeforePoint4", kLine.substr(0, 282) + "\r\n",
-       kWorldFileA1},
+      // The line is read whole, not as fields.
       {"HeaderWithCommasAndQuotes",
        registration_line(kPoints,
                          "A1,\"Rotenfels, Blatt \"\"Nord\"\"\",\"EPSON "
                          "GT-15000\",14.03.1998,\"1:25,000\",") +
-           "\r\n",
-       kWorldFileA1},
-      {"HeaderOfDigitsAndSignsOnly",
-       registration_line(kPoints, std::string(105, '9')) + "\r\n",
-       kWorldFileA1},
-      {"SlicesLeftAligned", registration_line(left_aligned) + "\r\n",
-       kWorldFileA1},
-      {"SliceInExponentForm",
-       with_point(kPoints, 0, {"3.456789E3", "5678901D-3", "0", "0"}) +
-           "\r\n",
-       kWorldFileA1},
-      {"SliceWithJunkAfterTheNumber",
-       with_point(kPoints, 0, {"3456.789km", "5678.901 N", "0px", "0 px"}) +
            "\r\n",
        kWorldFileA1},
       {"SecondLineIsIgnored",
