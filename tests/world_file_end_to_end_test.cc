@@ -28,7 +28,7 @@ const std::array<PointTexts, 4> kPoints = {{
 }};
 
 std::string with_point(std::array<PointTexts, 4> points, int k,
-                       PointTexts point) {
+                       const PointTexts& point) {
   points[static_cast<std::size_t>(k)] = point;
   return registration_line(points);
 }
