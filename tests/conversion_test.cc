@@ -101,8 +101,8 @@ TEST_P(LookUp, SetsTheShiftOfTheFirstMatchingRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
-    [](const ::testing::TestParamInfo<LookUpCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<LookUpCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 std::vector<Row> numbered_rows(int count) {
@@ -356,8 +356,8 @@ TEST_P(Georeference, PixelSizesAndOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Georeference, ::testing::ValuesIn(geo_cases()),
-    [](const ::testing::TestParamInfo<GeoCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<GeoCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 struct GeoFaultCase {
@@ -418,8 +418,8 @@ TEST_P(GeoreferenceFault, RaisesItsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GeoreferenceFault, ::testing::ValuesIn(geo_fault_cases()),
-    [](const ::testing::TestParamInfo<GeoFaultCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<GeoFaultCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // The whole road from the line: the example sheet K3120001 with the shift

@@ -166,8 +166,8 @@ TEST_P(ShiftTableRun, EverySheetFindsItsShift) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShiftTableRun, ::testing::ValuesIn(shift_cases()),
-    [](const ::testing::TestParamInfo<ShiftCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ShiftCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // A shift list that cannot be loaded ends the run before the count line;
@@ -215,8 +215,8 @@ TEST_P(ShiftTableFault, EndsTheRunBeforeTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShiftTableFault, ::testing::ValuesIn(fault_cases()),
-    [](const ::testing::TestParamInfo<FaultCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<FaultCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // An empty sheet name can be read (a quoted empty field, or nothing before

@@ -155,8 +155,8 @@ TEST_P(GoodTable, GivesItsWorldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoodTable, ::testing::ValuesIn(good_table_cases()),
-    [](const ::testing::TestParamInfo<GoodTableCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<GoodTableCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // One sheet "A1" whose table ends the run; no world file is left.
@@ -226,8 +226,8 @@ TEST_P(BadTable, EndsTheRunAfterTheEchoLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTable, ::testing::ValuesIn(bad_table_cases()),
-    [](const ::testing::TestParamInfo<BadTableCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<BadTableCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // Origin lines 5 and 6 for point 1 and a shift. Point 3 is fixed at x =
@@ -334,8 +334,8 @@ TEST_P(Origin, LinesFiveAndSix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Origin, ::testing::ValuesIn(origin_cases()),
-    [](const ::testing::TestParamInfo<OriginCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<OriginCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 TEST(WorldFileRun, SheetWithoutAShiftAfterOneWithKeepsIt) {
@@ -410,8 +410,8 @@ TEST_P(EarlierWorldFile, IsReplacedOnlyByACompleteOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EarlierWorldFile, ::testing::ValuesIn(earlier_file_cases()),
-    [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<EarlierFileCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
