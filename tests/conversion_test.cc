@@ -148,7 +148,7 @@ TEST(LookUpFullTable, RowsBeyondTheCountAreNotScanned) {
 // A 323-character registration line with the texts right-aligned at the
 // fixed columns.
 std::string line_of(const std::array<std::array<const char*, 4>, 4>& texts,
-                    std::string header = "") {
+                    const std::string& header = "") {
   std::string line(323, ' ');
   line.replace(0, header.size(), header);
   const int starts[4] = {106, 117, 130, 139};

@@ -49,7 +49,7 @@ bool permissions_bind_korveld(const TestFolder& folder) {
   if (::geteuid() != 0) return true;
   if (::access(kSetpriv, X_OK) != 0) return false;
   std::vector<std::string> probe = kWithoutPermissionOverride;
-  probe.push_back("/bin/true");
+  probe.emplace_back("/bin/true");
   return run_program(kSetpriv, folder, "", probe).status == 0;
 }
 
@@ -57,7 +57,7 @@ RunResult run_korveld_bound_by_permissions(const TestFolder& folder,
                                            std::string_view typed) {
   if (::geteuid() != 0) return run_korveld(folder, typed);
   std::vector<std::string> arguments = kWithoutPermissionOverride;
-  arguments.push_back(KORVELD_BINARY);
+  arguments.emplace_back(KORVELD_BINARY);
   return run_program(kSetpriv, folder, typed, arguments);
 }
 

@@ -143,6 +143,7 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
       variables.push_back(std::string("UBSAN_OPTIONS=") + options);
     }
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());

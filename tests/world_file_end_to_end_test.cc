@@ -30,7 +30,7 @@ const std::array<PointColumns, 4> kPoints = {{
 }};
 
 std::string with_point(std::array<PointColumns, 4> points, int k,
-                       PointColumns point) {
+                       const PointColumns& point) {
   points[static_cast<std::size_t>(k)] = point;
   return registration_line(points);
 }
