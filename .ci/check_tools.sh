@@ -5,7 +5,7 @@
 set -euo pipefail
 
 missing=()
-for package in nlohmann-json3-dev libgmp-dev gdal-bin chromium; do
+for package in nlohmann-json3-dev libgmp-dev zlib1g-dev gdal-bin chromium; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then

@@ -95,15 +95,12 @@ std::vector<Case> cases() {
   all.push_back(slight);
 
   // Turned by about 0.3 degrees: pixel positions to a quarter pixel.
-  Case turned{"a rotated scan", corners(), {}, {2.5, 0, 0, -2.5, 3456000,
-                                                5678000},
+  Case turned{"a rotated scan", corners(), {}, kNorthUp,
               {CheckFlag::kResidual, CheckFlag::kRotated}};
   turned.points[1].px = -4.25f;
   turned.points[2].py = 5.25f;
   turned.points[3].px = 995.75f;
   turned.points[3].py = 805.25f;
-  turned.written[0] = 2.5;
-  turned.written[3] = -2.5 * 800 / 800.0;
   all.push_back(turned);
 
   Case margin{"point 1 away from the upper-left pixel", corners(), {},
@@ -117,7 +114,6 @@ std::vector<Case> cases() {
   Case exchanged{"points 3 and 4 exchanged", corners(), {}, kNorthUp,
                  {CheckFlag::kOrder}};
   std::swap(exchanged.points[2], exchanged.points[3]);
-  exchanged.written[3] = -2.5;
   all.push_back(exchanged);
 
   Case mirrored{"a mirrored scan", corners(), {},
