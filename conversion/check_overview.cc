@@ -145,6 +145,28 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   out += "\">";
   append_text(out, sheet.sheet);
   out += "</text>\n";
+
+  // Under the name, the flags, where they fit too.
+  std::string flags;
+  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
+    if (!sheet.has(static_cast<CheckFlag>(flag))) continue;
+    if (!flags.empty()) flags += ' ';
+    flags += flag_name(static_cast<CheckFlag>(flag));
+  }
+  double flag_size = std::min(size * 0.6, (right - left) * 0.9 /
+                                              (kCharacterWidth *
+                                               std::max<std::size_t>(
+                                                   flags.size(), 1)));
+  if (flags.empty() || !(flag_size >= kSmallestLabel)) return;
+  out += "<text class=\"label\" x=\"";
+  append_number(out, (left + right) / 2);
+  out += "\" y=\"";
+  append_number(out, (top + bottom) / 2 + size * 0.35 + flag_size * 1.4);
+  out += "\" font-size=\"";
+  append_number(out, flag_size);
+  out += "\">";
+  out += flags;
+  out += "</text>\n";
 }
 
 void draw_scale_bar(std::string& out, const View& view) {

@@ -323,8 +323,8 @@ TEST_F(CheckRun, AnEmptyListIsOk) {
   folder_.write("list.txt", "");
   RunResult run = run_korveld(folder_, "list.txt\r\n", {"--check"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, std::string(kPrompt) +
-                            "list.txt\r\n0 sheets: 0 ok, 0 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
+                            "0 sheets: 0 ok, 0 flagged, 0 failed\r\n");
 }
 
 TEST_F(CheckRun, AWorldFileWithTheSameValuesIsNotChanged) {

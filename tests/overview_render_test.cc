@@ -34,10 +34,11 @@ struct Image {
 };
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return value;
 }
 
 int paeth(int a, int b, int c) {
@@ -90,10 +91,10 @@ bool decode_png(const std::string& png, Image& image) {
     const std::uint8_t* in = raw.data() + row * (stride + 1);
     int filter = in[0];
     for (std::size_t i = 0; i < stride; ++i) {
-      int left = i >= static_cast<std::size_t>(channels) ? line[i - channels] : 0;
+      bool first = i < static_cast<std::size_t>(channels);
+      int left = first ? 0 : line[i - channels];
       int up = previous[i];
-      int corner = i >= static_cast<std::size_t>(channels)
-                       ? previous[i - channels] : 0;
+      int corner = first ? 0 : previous[i - channels];
       int predicted = filter == 1 ? left
                       : filter == 2 ? up
                       : filter == 3 ? (left + up) / 2
@@ -127,7 +128,8 @@ double share_of(const Image& image, int red, int green, int blue) {
 std::pair<int, int> svg_size(const std::string& svg) {
   auto number_after = [&](const std::string& key) {
     std::size_t at = svg.find(key, svg.find("<svg"));
-    return at == std::string::npos ? 0 : std::atoi(svg.c_str() + at + key.size());
+    return at == std::string::npos ? 0
+                                   : std::atoi(svg.c_str() + at + key.size());
   };
   return {number_after(" width=\""), number_after(" height=\"")};
 }
