@@ -92,6 +92,31 @@ struct View {
   }
 };
 
+double middle_of_four(std::array<double, 4> values) {
+  std::sort(values.begin(), values.end());
+  return (values[1] + values[2]) / 2;
+}
+
+// Adds the points of a sheet's footprint to the map's bounds, leaving out a
+// point far off from the others (a blank point 4 reads as (0, 0), thousands
+// of kilometres away), which would shrink every sheet to a dot: a point
+// counts when it is at most kFarOff times the typical distance of the four
+// from their middle. The sheet is still drawn whole, clipped to the map.
+constexpr double kFarOff = 4;
+
+void add_footprint(Bounds& bounds, const std::array<MapPoint, 4>& ring) {
+  MapPoint middle{middle_of_four({ring[0].x, ring[1].x, ring[2].x, ring[3].x}),
+                  middle_of_four({ring[0].y, ring[1].y, ring[2].y, ring[3].y})};
+  std::array<double, 4> distances;
+  for (std::size_t k = 0; k < 4; ++k) {
+    distances[k] = std::hypot(ring[k].x - middle.x, ring[k].y - middle.y);
+  }
+  double typical = middle_of_four(distances);
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (distances[k] <= kFarOff * typical) bounds.add(ring[k]);
+  }
+}
+
 // A round length (1, 2 or 5 times a power of ten) near a fifth of `span`.
 double scale_bar_length(double span) {
   double target = span / 5;
@@ -231,7 +256,7 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
     ++counts[static_cast<int>(sheet.status)];
     if (sheet.status == SheetStatus::kFailed) failed.push_back(&sheet);
     if (!sheet.has_figures) continue;
-    for (const MapPoint& point : footprint_ring(sheet)) bounds.add(point);
+    add_footprint(bounds, footprint_ring(sheet));
   }
   if (bounds.empty()) bounds.add({0, 0});
   View view(bounds);
@@ -268,6 +293,15 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
   out += "\" height=\"";
   append_number(out, view.height);
   out += "\" fill=\"#f4f6f8\"/>\n";
+  out += "<clipPath id=\"map\"><rect x=\"";
+  append_number(out, kMargin);
+  out += "\" y=\"";
+  append_number(out, kMargin);
+  out += "\" width=\"";
+  append_number(out, view.width);
+  out += "\" height=\"";
+  append_number(out, view.height);
+  out += "\"/></clipPath>\n<g clip-path=\"url(#map)\">\n";
 
   // Ok sheets first, so that flagged ones are drawn over their neighbours.
   for (SheetStatus status : {SheetStatus::kOk, SheetStatus::kFlagged}) {
@@ -277,6 +311,7 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
       }
     }
   }
+  out += "</g>\n";
   draw_scale_bar(out, view);
 
   double y = kMargin + 14;

@@ -1,5 +1,6 @@
-// The texts of the check's report and footprints: field order, quoting,
-// number forms, empty values, and the footprint ring.
+// The texts of the check's report, footprints and overview: field order,
+// quoting, number forms, empty values, the footprint ring, and the map the
+// overview draws.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 
 #include "conversion/check.h"
 #include "conversion/check_footprints.h"
+#include "conversion/check_overview.h"
 #include "conversion/check_report.h"
 
 namespace korveld {
@@ -90,6 +92,34 @@ TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {
                       "[3458510,5675995],[3458510,5677995],"
                       "[3456010,5677995]]"));
   EXPECT_FALSE(collection.contains("crs"));
+}
+
+// The opening tag of an SVG text.
+std::string svg_tag(const std::string& svg) {
+  std::size_t start = svg.find("<svg");
+  return svg.substr(start, svg.find('>', start) - start);
+}
+
+TEST(Overview, APointFarOffDoesNotShrinkTheMap) {
+  SheetCheck blank_point = north_up_sheet();
+  blank_point.sheet = "K3120002";
+  blank_point.points[3].x = 0;  // a blank point 4 reads as (0, 0)
+  blank_point.points[3].y = 0;
+  std::string alone = overview_svg({north_up_sheet()});
+  std::string both = overview_svg({north_up_sheet(), blank_point});
+  EXPECT_EQ(svg_tag(both), svg_tag(alone));
+  EXPECT_NE(both.find("clip-path=\"url(#map)\""), std::string::npos)
+      << "the far point's sheet is drawn, clipped to the map";
+  EXPECT_NE(alone.find(">K3120001</text>"), std::string::npos);
+}
+
+TEST(Overview, NamesAreEscapedAndTheFailedListed) {
+  SheetCheck odd = north_up_sheet();
+  odd.sheet = "A<&>\xE9";
+  std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)});
+  EXPECT_NE(svg.find("A&lt;&amp;&gt;&#233;"), std::string::npos);
+  EXPECT_NE(svg.find("B&quot;1  53 File not found"), std::string::npos);
+  EXPECT_NE(svg.find("failed: 1"), std::string::npos);
 }
 
 }  // namespace
