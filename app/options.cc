@@ -14,7 +14,7 @@ namespace {
 using TakeValue = bool (*)(std::string_view value, Options& options,
                            std::string& message);
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view value_name;  // empty: the option takes no value
   bool for_check;               // only with --check
@@ -110,7 +110,7 @@ bool take_version(std::string_view, Options& options, std::string&) {
   return true;
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--check", "", false, take_check,
      "check every sheet and write no world file"},
     {"--tolerance", "PX", true, take_tolerance,
@@ -129,9 +129,9 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", false, take_version, "the version"},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionEntry* find_option(std::string_view name) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -142,7 +142,7 @@ bool parse_options(int argc, const char* const* argv, Options& options,
                    std::string& message) {
   bool only_lists = false;
   bool any_check_option = false;
-  const OptionSpec* check_option = nullptr;
+  const OptionEntry* check_option = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (only_lists || argument.size() < 3 || argument.substr(0, 2) != "--") {
@@ -161,14 +161,14 @@ bool parse_options(int argc, const char* const* argv, Options& options,
     }
     std::size_t equals = argument.find('=');
     std::string_view name = argument.substr(0, equals);
-    const OptionSpec* spec = find_option(name);
-    if (spec == nullptr) {
+    const OptionEntry* entry = find_option(name);
+    if (entry == nullptr) {
       message = "unknown option: ";
       message += name;
       return false;
     }
     std::string_view value;
-    if (spec->value_name.empty()) {
+    if (entry->value_name.empty()) {
       if (equals != std::string_view::npos) {
         message = std::string(name) + " takes no value";
         return false;
@@ -178,13 +178,13 @@ bool parse_options(int argc, const char* const* argv, Options& options,
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      message = std::string(name) + " needs " + std::string(spec->value_name);
+      message = std::string(name) + " needs " + std::string(entry->value_name);
       return false;
     }
-    if (!spec->take(value, options, message)) return false;
-    if (spec->for_check) {
+    if (!entry->take(value, options, message)) return false;
+    if (entry->for_check) {
       any_check_option = true;
-      check_option = spec;
+      check_option = entry;
     }
   }
   if (options.help || options.version) return true;
@@ -218,15 +218,15 @@ std::string usage_text() {
       "shows for each sheet how well its control points agree.\n"
       "\n"
       "Options:\n";
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionEntry& entry : kOptions) {
     std::string line = "  ";
-    line += spec.name;
-    if (!spec.value_name.empty()) {
+    line += entry.name;
+    if (!entry.value_name.empty()) {
       line += ' ';
-      line += spec.value_name;
+      line += entry.value_name;
     }
     line.append(line.size() < 24 ? 24 - line.size() : 1, ' ');
-    line += spec.help;
+    line += entry.help;
     text += line;
     text += '\n';
   }
