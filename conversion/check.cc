@@ -138,7 +138,6 @@ SheetCheck check_sheet(std::string_view sheet,
   record.has_figures = true;
   record.shift_dx = shift.dx;
   record.shift_dy = shift.dy;
-  record.world_file = written;
   const double a = written[0];
   const double e = written[3];
   const double c = written[4];

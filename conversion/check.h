@@ -71,14 +71,15 @@ struct SheetCheck {
 
   double shift_dx = 0;    // the shift added to the map positions
   double shift_dy = 0;
-  WorldFileValues world_file{};  // as printed, read back
-  double pixel_size_x = 0;       // A
-  double pixel_size_y = 0;       // -E
-  double origin_x = 0;           // C
-  double origin_y = 0;           // F
+  // The world file as printed, read back.
+  double pixel_size_x = 0;  // A
+  double pixel_size_y = 0;  // -E
+  double origin_x = 0;      // C
+  double origin_y = 0;      // F
   double rms_px = 0;
   double max_residual_px = 0;
-  double fit_rotation_deg = 0;   // NaN when the points allow no fit
+  // The affine fit; all four NaN when the points allow no fit.
+  double fit_rotation_deg = 0;
   double fit_scale_x = 0;
   double fit_scale_y = 0;
   double fit_max_residual_px = 0;
