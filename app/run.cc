@@ -22,15 +22,36 @@ void end_failed_run(Channels& channels, Console& console) {
   console.flush();
 }
 
+// The run itself; its exit status when it ends without an error.
+int run(Channels& channels, const RunRequest& request) {
+  if (request.check) {
+    return run_check(channels, request.list_name, request.check_settings);
+  }
+  if (request.keep_going) {
+    ConversionTally tally;
+    run_conversion(channels, request.list_name, &tally);
+    return tally.failed.empty() ? 0 : 1;
+  }
+  run_conversion(channels, request.list_name);
+  return 0;
+}
+
 }  // namespace
 
 int run_to_the_end(Channels& channels, Console& console,
                    const std::string* list_name) {
+  RunRequest request;
+  request.list_name = list_name;
+  return run_to_the_end(channels, console, request);
+}
+
+int run_to_the_end(Channels& channels, Console& console,
+                   const RunRequest& request) {
   try {
-    run_conversion(channels, list_name);
+    int status = run(channels, request);
     channels.close_all_channels(RunEnd::kNormal);
     console.flush();
-    return 0;
+    return status;
   } catch (const RuntimeError& error) {
     console.write_bytes(error_report(error));
     end_failed_run(channels, console);

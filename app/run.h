@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conversion/check_run.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 
@@ -20,6 +21,19 @@ inline constexpr int kLowLevelFaultStatus = 255;
 // after Ctrl-C at the prompt, kLowLevelFaultStatus on an internal fault.
 int run_to_the_end(Channels& channels, Console& console,
                    const std::string* list_name);
+
+// What a run is asked to do besides the plain conversion.
+struct RunRequest {
+  const std::string* list_name = nullptr;
+  bool keep_going = false;  // a failed sheet does not end the conversion
+  bool check = false;       // check instead of converting
+  CheckSettings check_settings;
+};
+
+// As above, for a conversion that keeps going (exit status 1 when a sheet
+// failed) or a check (0 when every sheet is ok, else 1).
+int run_to_the_end(Channels& channels, Console& console,
+                   const RunRequest& request);
 
 }  // namespace korveld
 

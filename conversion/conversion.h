@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/real_arith.h"
@@ -42,8 +43,12 @@ struct ShiftTable {
   Single count = 0;
 };
 
-// Loads "shift.txt" on the list channel, prints the count and a line end on
-// the screen, and closes the channel. 3 records -> " 4 ".
+// Reads "shift.txt" on the list channel into `table` and closes the
+// channel.
+void read_shift_table(Channels& channels, ShiftTable& table);
+
+// Reads "shift.txt" and prints the count and a line end on the screen.
+// 3 records -> " 4 ".
 void load_shift_table(Channels& channels, ShiftTable& table);
 
 // Sets `shift` from the first row whose key equals the first 4 bytes of
@@ -82,16 +87,34 @@ GeoReference read_registration(Channels& channels, int channel, Shift shift,
 
 // ---- World file ----------------------------------------------------------
 
-// Prints the six lines of a world file and the closing 1Ah line to
-// `channel`.
+// Prints the six lines of a world file and the closing 1Ah line to `file`.
+void print_world_file(PrintTarget& file, const GeoReference& reference);
+
+// Prints the world file to `channel`.
 void write_world_file(Channels& channels, int channel,
                       const GeoReference& reference);
 
 // ---- Driver --------------------------------------------------------------
 
+struct FailedSheet {
+  std::string sheet;
+  int error = 0;  // the run-time error's number
+};
+
+// The outcome of a conversion that keeps going after a failed sheet.
+struct ConversionTally {
+  int converted = 0;
+  std::vector<FailedSheet> failed;
+};
+
 // The whole run: asks for the list file (or takes `typed_answer`), loads
-// the shift table and converts every listed sheet, at most 5000.
-void run_conversion(Channels& channels, const std::string* typed_answer);
+// the shift table and converts every listed sheet, at most 5000. A sheet
+// that fails ends the run with its error; with `keep_going` set it gets its
+// error report on the screen instead, keeps its earlier world file, and
+// the run goes on; the end prints the tally:
+//   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
+void run_conversion(Channels& channels, const std::string* typed_answer,
+                    ConversionTally* keep_going = nullptr);
 
 }  // namespace korveld
 

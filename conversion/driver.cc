@@ -1,4 +1,6 @@
 #include "conversion/conversion.h"
+#include "conversion/sheet_attempt.h"
+#include "runtime/errors.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
@@ -9,9 +11,46 @@ namespace {
 constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
 constexpr Single kMostSheets = 5000;
 
+// Opens the sheet's registration table and world file, reads the one and
+// writes the other, and closes both.
+void convert_sheet(Channels& channels, const std::string& sheet,
+                   const std::string& registration_name, Shift shift,
+                   std::string& line) {
+  channels.open_channel(registration_name, kRegistrationChannel,
+                        kDefaultRecordLength, ChannelMode::kInput);
+  channels.open_channel(join(sheet, ".TFW"), kWorldFileChannel,
+                        kDefaultRecordLength, ChannelMode::kOutput);
+  GeoReference reference =
+      read_registration(channels, kRegistrationChannel, shift, line);
+  write_world_file(channels, kWorldFileChannel, reference);
+  channels.close_channel(kRegistrationChannel);
+  channels.close_channel(kWorldFileChannel);
+}
+
+// "6 sheets converted, 1 failed:" and a line per failed sheet,
+// "  K3130017  53 File not found".
+void print_summary(PrintTarget& screen, const ConversionTally& tally) {
+  std::string line = std::to_string(tally.converted);
+  line += tally.converted == 1 ? " sheet converted, " : " sheets converted, ";
+  line += std::to_string(tally.failed.size());
+  line += " failed";
+  if (!tally.failed.empty()) line += ':';
+  print_text(screen, line, Separator::kEndOfStatement);
+  for (const FailedSheet& failed : tally.failed) {
+    line = "  ";
+    line += failed.sheet;
+    line += "  ";
+    line += std::to_string(failed.error);
+    line += ' ';
+    line += error_text(failed.error);
+    print_text(screen, line, Separator::kEndOfStatement);
+  }
+}
+
 }  // namespace
 
-void run_conversion(Channels& channels, const std::string* typed_answer) {
+void run_conversion(Channels& channels, const std::string* typed_answer,
+                    ConversionTally* keep_going) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
 
@@ -35,16 +74,22 @@ void run_conversion(Channels& channels, const std::string* typed_answer) {
     // The screen shows ".tfw"; the file is created as ".TFW".
     print_text(screen, join(sheet, ".tfw"), Separator::kEndOfStatement);
 
-    channels.open_channel(registration_name, kRegistrationChannel,
-                          kDefaultRecordLength, ChannelMode::kInput);
-    channels.open_channel(join(sheet, ".TFW"), kWorldFileChannel,
-                          kDefaultRecordLength, ChannelMode::kOutput);
-    GeoReference reference =
-        read_registration(channels, kRegistrationChannel, shift, line);
-    write_world_file(channels, kWorldFileChannel, reference);
-    channels.close_channel(kRegistrationChannel);
-    channels.close_channel(kWorldFileChannel);
+    if (keep_going == nullptr) {
+      convert_sheet(channels, sheet, registration_name, shift, line);
+      continue;
+    }
+    std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
+      convert_sheet(channels, sheet, registration_name, shift, line);
+    });
+    if (error) {
+      // The report of the error, as when it ends a run, and on to the next.
+      print_text(screen, error_report(*error), Separator::kContinue);
+      keep_going->failed.push_back({sheet, error->number()});
+    } else {
+      ++keep_going->converted;
+    }
   }
+  if (keep_going != nullptr) print_summary(screen, *keep_going);
 }
 
 }  // namespace korveld

@@ -5,7 +5,7 @@
 
 namespace korveld {
 
-void load_shift_table(Channels& channels, ShiftTable& table) {
+void read_shift_table(Channels& channels, ShiftTable& table) {
   channels.open_channel("shift.txt", kListChannel, kDefaultRecordLength,
                         ChannelMode::kInput);
   const Single last = ShiftTable::kMostRecords;
@@ -19,8 +19,12 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
     read_real_field(input, entry.dx);
   }
   table.count = row;
-  print_real(channels.screen(), table.count, Separator::kEndOfStatement);
   channels.close_channel(kListChannel);
+}
+
+void load_shift_table(Channels& channels, ShiftTable& table) {
+  read_shift_table(channels, table);
+  print_real(channels.screen(), table.count, Separator::kEndOfStatement);
 }
 
 void look_up_shift(const ShiftTable& table, std::string_view sheet_name,

@@ -1,7 +1,7 @@
 // A whole run of the conversion over a folder made from the input, held in
 // memory. However the run ends, no handle stays open, no temporary file is
 // left, no file that was there goes missing, and every file the run wrote
-// is a complete world file.
+// is a complete world file. A check of the batch writes no file at all.
 //
 // Input: the bytes of shift.txt, then any number of sections, each a line
 // "@@ NAME" followed by the bytes of that file up to the line end before
@@ -13,6 +13,8 @@
 //   @@ !COUNT CHOICE   the COUNT-th file operation fails, with the
 //                      CHOICE-th of the host errors below (modulo their
 //                      number)
+//   @@ --keep-going    the conversion goes on after a failed sheet
+//   @@ --check         the batch is checked instead of converted
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +31,13 @@
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/transcript.h"
 
 namespace korveld::fuzzing {
 namespace {
 
 constexpr std::string_view kSectionStart = "@@ ";
-constexpr std::string_view kTemporaryMark = ".korveld-";
 const std::string kTypedAnswer = "list.txt";
 
 // The errors a file operation can meet on the host.
@@ -44,9 +47,13 @@ constexpr int kHostErrors[] = {
 };
 constexpr unsigned long kHostErrorCount = sizeof kHostErrors / sizeof(int);
 
-void add_section(MemoryFileSystem& file_system, const std::string& name,
-                 std::string bytes) {
-  if (name == "KYBD:") {
+void add_section(MemoryFileSystem& file_system, RunRequest& request,
+                 const std::string& name, std::string bytes) {
+  if (name == "--keep-going") {
+    request.keep_going = true;
+  } else if (name == "--check") {
+    request.check = true;
+  } else if (name == "KYBD:") {
     file_system.set_keyboard(std::move(bytes));
   } else if (!name.empty() && name[0] == '!') {
     char* rest = nullptr;
@@ -55,7 +62,7 @@ void add_section(MemoryFileSystem& file_system, const std::string& name,
     if (count > 0) {
       file_system.fail_operation(count, kHostErrors[choice % kHostErrorCount]);
     }
-  } else if (name.find(kTemporaryMark) == std::string::npos) {
+  } else if (!testing::is_temporary_name(name)) {
     // Names such as temporary files would confuse the checks below.
     if (!name.empty() && name.back() == '/') {
       file_system.add_folder(name);
@@ -66,7 +73,8 @@ void add_section(MemoryFileSystem& file_system, const std::string& name,
 }
 
 // The input read as if it began with "@@ shift.txt", cut at each "\n@@ ".
-void build_folder(std::string_view input, MemoryFileSystem& file_system) {
+void build_folder(std::string_view input, MemoryFileSystem& file_system,
+                  RunRequest& request) {
   const std::string text = "@@ shift.txt\n" + std::string(input);
   constexpr std::string_view kSectionBreak = "\n@@ ";
   for (std::size_t at = kSectionStart.size(); at <= text.size();) {
@@ -78,16 +86,17 @@ void build_folder(std::string_view input, MemoryFileSystem& file_system) {
     if (name_end != std::string_view::npos) {
       bytes = std::string(section.substr(name_end + 1));
     }
-    add_section(file_system, std::string(section.substr(0, name_end)),
-                std::move(bytes));
+    add_section(file_system, request,
+                std::string(section.substr(0, name_end)), std::move(bytes));
     at = next + kSectionBreak.size();
   }
 }
 
 bool is_complete_world_file(const std::string& bytes) {
-  constexpr std::string_view kEnd = "\x1A\r\n";
-  return bytes.size() >= kEnd.size() &&
-         std::string_view(bytes).substr(bytes.size() - kEnd.size()) == kEnd;
+  using testing::kWorldFileEnd;
+  return bytes.size() >= kWorldFileEnd.size() &&
+         std::string_view(bytes).substr(bytes.size() - kWorldFileEnd.size()) ==
+             kWorldFileEnd;
 }
 
 void check_folder(const std::map<std::string, std::string>& before,
@@ -96,8 +105,7 @@ void check_folder(const std::map<std::string, std::string>& before,
     require(after.count(path) > 0, "no file that was there goes missing");
   }
   for (const auto& [path, bytes] : after) {
-    require(path.find(kTemporaryMark) == std::string::npos,
-            "no temporary file is left");
+    require(!testing::is_temporary_name(path), "no temporary file is left");
     auto earlier = before.find(path);
     if (earlier != before.end() && earlier->second == bytes) continue;
     require(is_complete_world_file(bytes),
@@ -107,19 +115,28 @@ void check_folder(const std::map<std::string, std::string>& before,
 
 void run(std::string_view input) {
   MemoryFileSystem file_system;
-  build_folder(input, file_system);
+  RunRequest request;
+  request.list_name = &kTypedAnswer;
+  build_folder(input, file_system, request);
+  if (request.check) request.keep_going = false;
   const std::map<std::string, std::string> before = file_system.files();
   {
     Console console(file_system);
     auto channels = std::make_unique<Channels>(file_system, console);
-    const int status = run_to_the_end(*channels, console, &kTypedAnswer);
+    const int status = run_to_the_end(*channels, console, request);
     require(status != kLowLevelFaultStatus && status != kBreakStatus,
             "a run ends normally or with a run-time error");
-    require(status == 0 || error_text(status) != "Unprintable error",
+    // A check, or a conversion that keeps going, ends with 1 when a sheet
+    // failed (or was flagged).
+    bool tally = (request.check || request.keep_going) && status == 1;
+    require(status == 0 || tally || error_text(status) != "Unprintable error",
             "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
   check_folder(before, file_system.files());
+  if (request.check) {
+    require(file_system.files() == before, "a check writes no file");
+  }
 }
 
 }  // namespace

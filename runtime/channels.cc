@@ -424,6 +424,33 @@ void Channels::close_channel(int number) {
   if (channel.open_) release(channel, true);
 }
 
+void Channels::abandon_channel(int number) {
+  if (number < 1 || number > kHighestChannel) return;
+  Channel& channel = channels_[static_cast<std::size_t>(number)];
+  if (channel.open_) release(channel, false);
+}
+
+bool Channels::holds_file(std::string_view name) {
+  bool is_pipe = false;
+  if (find_device(name, is_pipe) != nullptr || is_pipe) return false;
+  normalise_file_name(name, name_);
+  if (folders_.resolve_folder(name_.folder(), folder_) != 0) return false;
+  // As for an output file: a folder's listing tells at once that a name is
+  // not there; only a name it holds needs looking at.
+  std::string_view entry = folders_.find_entry(folder_, name_.file());
+  if (entry.empty() && folders_.knows_every_entry(folder_)) return false;
+  path_ = folder_;
+  path_.append(name_.file());
+  FileInfo info;
+  int status = file_system_.describe_path(path_, info);
+  if (status == -ENOENT && !entry.empty()) {
+    path_ = folder_;
+    path_.append(entry);
+    status = file_system_.describe_path(path_, info);
+  }
+  return status == 0 && info.is_regular_file;
+}
+
 void Channels::release(Channel& channel, bool keep_output) {
   if (channel.mode_ == ChannelMode::kInput ||
       channel.device_ == Device::kScreen) {

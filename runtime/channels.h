@@ -129,6 +129,14 @@ class Channels {
                     ChannelMode mode);
   // Completes and closes a channel; a channel that is not open is ignored.
   void close_channel(int number);
+  // Closes a channel without completing it: output under a temporary name
+  // is removed, so the file it replaces stays as it was. A channel that is
+  // not open is ignored.
+  void abandon_channel(int number);
+  // True when `name` (a file name, as for open_channel) names a regular
+  // file that exists, in any letter case or short form. Raises 64 for a
+  // name that breaks the DOS name rules; a device name is no file.
+  bool holds_file(std::string_view name);
   // True when an input channel has no more data. 52 when not open, 54 for
   // an output channel.
   bool at_end_of_file(int number);

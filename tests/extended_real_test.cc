@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/errors.h"
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 
 namespace korveld {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/host_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #if !defined(EDQUOT)
 // The C run time of Windows has no errno for an exceeded quota; the fake

@@ -11,7 +11,7 @@
 #include "runtime/dos_name.h"
 #include "tests/fake_file_system.h"
 #include "tests/host_facts.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/strings.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {
@@ -140,7 +140,8 @@ TEST(Print, StagedStatementsLongerThanTheStageGoOnInOrder) {
   StagedPrint staged(file);
   std::string expected;
   for (int i = 0; i < 40; ++i) {
-    std::string item(static_cast<std::size_t>(i * 7 % 600), 'a' + i % 26);
+    std::string item(static_cast<std::size_t>(i * 7 % 600),
+                     static_cast<char>('a' + i % 26));
     print_text(staged, item, kEnd);
     expected += item + "\r\n";
   }

@@ -103,7 +103,9 @@ TEST(RealTextSample, MatchesTheReferenceOnAFixedSampleOfPatterns) {
   std::mt19937 patterns(20240611);  // the engine's output is fixed by the standard
   std::vector<float> values;
   values.reserve(kSampleSize);
-  for (int i = 0; i < kSampleSize; ++i) values.push_back(from_bits(patterns()));
+  for (int i = 0; i < kSampleSize; ++i) {
+    values.push_back(from_bits(static_cast<std::uint32_t>(patterns())));
+  }
   expect_same_as_reference(values);
 }
 

@@ -15,9 +15,19 @@ the program's code:
   - an origin line is the whole-number printed form with ".00", or else the
     sign position and the value with two decimals, ties to even.
 
+It also writes a second batch, faults.txt, of sheets with deliberate
+faults, and derives what `korveld --check faults.txt` reports for it
+(expected/check/), again with exact rational arithmetic: the residuals
+under the world file read back from its printed text, and a least-squares
+affine fit solved exactly from its normal equations by elimination. Square
+roots, angles and the final figures are then taken in double precision.
+
 Run it from anywhere: python3 examples/tools/make_example.py
-It rewrites examples/*.txt, examples/*.tab and examples/expected/.
+It rewrites examples/*.txt, examples/*.tab, the stale world file of the
+second batch, and examples/expected/.
 """
+
+import math
 
 import os
 import re
@@ -273,6 +283,218 @@ def check_text_forms():
                         ("-567891.25", "-567891.25"), ("0.75", " 0.75")]:
         assert origin_text(f(value)) == text, (value, origin_text(f(value)))
 
+# ---- the second batch: sheets with faults ---------------------------------
+
+# A block of 3 x 3 sheets of 2 km, 1600 pixels of 1.25 m, north-west first,
+# no shift row (so the shift stays 0). Each good sheet has its points at the
+# corners, point 1 at pixel (0, 0). Some carry a deliberate fault.
+TOLERANCE = Fraction(1, 2)
+ROTATION_DEGREES = 0.35
+
+def corner_points(column, row):
+    x0 = Fraction(3530) + 2 * column
+    y0 = Fraction(5700) - 2 * row
+    km = lambda v: "%.3f" % float(v)
+    return [[km(x0), km(y0), "0", "0"],
+            [km(x0), km(y0 - 2), "0", "1600"],
+            [km(x0 + 2), km(y0), "1600", "0"],
+            [km(x0 + 2), km(y0 - 2), "1600", "1600"]]
+
+def rotated(points):
+    t = math.radians(ROTATION_DEGREES)
+    out = []
+    for x, y, px, py in points:
+        u, v = float(px), float(py)
+        out.append([x, y, "%.2f" % (u * math.cos(t) - v * math.sin(t)),
+                    "%.2f" % (u * math.sin(t) + v * math.cos(t))])
+    return out
+
+def fault_sheets():
+    sheets = []
+    faults = {
+        2: "typo in point 4",
+        4: "rotated scan",
+        6: "point 1 away from the upper-left pixel",
+        7: "points 3 and 4 exchanged",
+        5: "world file of an older registration",
+        8: "registration table missing",
+    }
+    for number in range(1, 10):
+        row, column = divmod(number - 1, 3)
+        name = "N601%04d" % number
+        points = corner_points(column, row)
+        if number == 2:
+            points[3][0] = points[3][0][:-2] + "80"    # 3534.000 -> 3534.080
+        elif number == 4:
+            points = rotated(points)
+        elif number == 6:
+            points = [[x, y, "%.2f" % (float(px) + 52.5),
+                       "%.2f" % (float(py) + 47.25)]
+                      for x, y, px, py in points]
+        elif number == 7:
+            points[2], points[3] = points[3], points[2]
+        header = ('%s,"Neuhof %d",TK10 %d,"Contex FSC 8000",05.05.2003,'
+                  '203 dpi,GK3' % (name, number, 3530 + number))
+        sheets.append((name, header, [tuple(p) for p in points],
+                       faults.get(number, "")))
+    return sheets
+
+FAULT_LIST_TEXT = ("N6010001\r\nN6010002\r\nN6010003\r\nN6010004\r\n"
+                   "N6010005\r\nN6010006\r\nN6010007\r\nN6010008\r\n"
+                   "N6010009\r\n\x1a")
+MISSING_SHEET = "N6010008"
+STALE_SHEET = "N6010005"
+# The world file of N6010005 from an earlier registration, with a shift
+# that has since been dropped.
+STALE_WORLD_FILE = ("        1.25 \r\n         0.0\r\n         0.0\r\n"
+                    "       -1.25 \r\n        3532002.50\r\n"
+                    "        5697997.50\r\n\x1a\r\n")
+
+FLAG_NAMES = ["residual", "inconsistent", "rotated", "origin", "order",
+              "changed", "failed"]
+
+def read_back(text):
+    """The six values of a world file's text, as a GIS reads them: each line
+    as the nearest double."""
+    lines = text.split("\r\n")[:6]
+    return [Fraction(float(line)) for line in lines]
+
+def solve3(m, r):
+    """Solves the 3 x 3 system m z = r exactly by Gaussian elimination."""
+    a = [row[:] + [r[i]] for i, row in enumerate(m)]
+    for c in range(3):
+        pivot = next(i for i in range(c, 3) if a[i][c] != 0)
+        a[c], a[pivot] = a[pivot], a[c]
+        for i in range(3):
+            if i != c and a[i][c] != 0:
+                f = a[i][c] / a[c][c]
+                a[i] = [a[i][j] - f * a[c][j] for j in range(4)]
+    return [a[i][3] / a[i][i] for i in range(3)]
+
+def crosses(ring):
+    def orient(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    def cross(a, b, c, d):
+        return (orient(a, b, c) * orient(a, b, d) < 0 and
+                orient(c, d, a) * orient(c, d, b) < 0)
+    return (cross(ring[0], ring[1], ring[2], ring[3]) or
+            cross(ring[1], ring[2], ring[3], ring[0]))
+
+def check_figures(points, dy, dx, world_text, on_disk):
+    """The report record of a sheet: a dict of field name to value, numbers
+    as floats."""
+    a, _, _, e, c, f = read_back(world_text)
+    maps = [(x + dx, y + dy) for x, y, _, _ in points]
+    pixels = [(px, py) for _, _, px, py in points]
+    residuals = [(c + a * px - mx, f + e * py - my)
+                 for (mx, my), (px, py) in zip(maps, pixels)]
+    squares = [(rx / a) ** 2 + (ry / e) ** 2 for rx, ry in residuals]
+    record = {"pixel_size_x": a, "pixel_size_y": -e,
+              "origin_x": c, "origin_y": f,
+              "rms_px": math.sqrt(sum(squares) / 4),
+              "max_residual_px": math.sqrt(max(squares))}
+    # The fit, from the normal equations of X = a0 + a1 px + a2 py.
+    n = [[Fraction(4), sum(p for p, _ in pixels), sum(q for _, q in pixels)]]
+    n.append([n[0][1], sum(p * p for p, _ in pixels),
+              sum(p * q for p, q in pixels)])
+    n.append([n[0][2], n[1][2], sum(q * q for _, q in pixels)])
+    def rhs(values):
+        return [sum(values), sum(v * p for v, (p, _) in zip(values, pixels)),
+                sum(v * q for v, (_, q) in zip(values, pixels))]
+    fx = solve3(n, rhs([mx for mx, _ in maps]))
+    fy = solve3(n, rhs([my for _, my in maps]))
+    rotation = math.atan2(float(fy[1]), float(fx[1]))
+    scale_x = math.hypot(float(fx[1]), float(fy[1]))
+    scale_y = math.hypot(float(fx[2]), float(fy[2]))
+    fit_distances = []
+    for (mx, my), (px, py) in zip(maps, pixels):
+        ox = fx[0] + fx[1] * px + fx[2] * py - mx
+        oy = fy[0] + fy[1] * px + fy[2] * py - my
+        fit_distances.append(math.hypot(float(ox) / scale_x,
+                                        float(oy) / scale_y))
+    record.update({"fit_rotation_deg": math.degrees(rotation),
+                   "fit_scale_x": scale_x, "fit_scale_y": scale_y,
+                   "fit_max_residual_px": max(fit_distances)})
+    for k, ((x, y, px, py), (rx, ry)) in enumerate(zip(points, residuals)):
+        for name, value in (("x", x), ("y", y), ("px", px), ("py", py),
+                            ("residual_x", rx), ("residual_y", ry)):
+            record["%s_%d" % (name, k + 1)] = value
+    extent = max(math.hypot(float(p[0] - q[0]), float(p[1] - q[1]))
+                 for p in pixels for q in pixels)
+    ring = lambda v: [v[0], v[2], v[3], v[1]]
+    flags = {
+        "residual": max(squares) > TOLERANCE ** 2,
+        "inconsistent": max(fit_distances) > TOLERANCE,
+        "rotated": 2 * extent * math.sin(abs(rotation) / 2) > TOLERANCE,
+        "origin": pixels[0][0] ** 2 + pixels[0][1] ** 2 > TOLERANCE ** 2,
+        "order": a <= 0 or e >= 0 or crosses(ring(maps)) or
+                 crosses(ring(pixels)),
+        "changed": on_disk is not None and
+                   read_back(on_disk) != read_back(world_text),
+    }
+    record["flags"] = [name for name in FLAG_NAMES if flags.get(name)]
+    record["status"] = "flagged" if record["flags"] else "ok"
+    return record
+
+REPORT_FIELDS = (["sheet", "status", "error", "error_text", "flags",
+                  "pixel_size_x", "pixel_size_y", "origin_x", "origin_y",
+                  "rms_px", "max_residual_px", "fit_rotation_deg",
+                  "fit_scale_x", "fit_scale_y", "fit_max_residual_px"] +
+                 ["%s_%d" % (name, k) for k in range(1, 5)
+                  for name in ("x", "y", "px", "py", "residual_x",
+                               "residual_y")])
+
+def report_line(record):
+    fields = []
+    for name in REPORT_FIELDS:
+        value = record.get(name, "")
+        if isinstance(value, list):
+            value = ";".join(value)
+        elif isinstance(value, (Fraction, float)):
+            value = repr(float(value))
+        fields.append(str(value))
+    return ",".join(fields)
+
+def screen_line(record):
+    line = (record["sheet"] + "  ").ljust(10) + record["status"].ljust(9)
+    if record["status"] == "failed":
+        return line + "%d %s" % (record["error"], record["error_text"])
+    line += "max %.2f px  rotation %.3f deg" % (record["max_residual_px"],
+                                                 record["fit_rotation_deg"])
+    if record["flags"]:
+        line += " " + "".join(" " + flag for flag in record["flags"])
+    return line
+
+def write_fault_batch():
+    write("faults.txt", FAULT_LIST_TEXT)
+    write(STALE_SHEET + ".TFW", STALE_WORLD_FILE)
+    records = []
+    for name, header, points, _ in fault_sheets():
+        if name == MISSING_SHEET:
+            records.append({"sheet": name, "status": "failed", "error": 53,
+                            "error_text": "File not found",
+                            "flags": ["failed"]})
+            continue
+        line = registration_line(header, points, "")
+        write(name + ".tab", line + "\r\n")
+        stored = read_points(line)
+        world_text = world_file(georeference(stored, 0, 0))
+        on_disk = STALE_WORLD_FILE if name == STALE_SHEET else None
+        record = check_figures(stored, Fraction(0), Fraction(0), world_text,
+                               on_disk)
+        record["sheet"] = name
+        records.append(record)
+    screen = "enter filename of mapsheet list" + "faults.txt\r\n"
+    screen += "".join(screen_line(r) + "\r\n" for r in records)
+    counts = [sum(r["status"] == s for r in records)
+              for s in ("ok", "flagged", "failed")]
+    screen += "%d sheets: %d ok, %d flagged, %d failed\r\n" % (
+        len(records), *counts)
+    write(os.path.join("expected", "check", "screen.txt"), screen)
+    report = ",".join(REPORT_FIELDS) + "\r\n"
+    report += "".join(report_line(r) + "\r\n" for r in records)
+    write(os.path.join("expected", "check", "report.csv"), report)
+
 # ---- output -----------------------------------------------------------------
 
 def write(name, text):
@@ -298,6 +520,7 @@ def main():
         reference = georeference(read_points(line), dy, dx)
         write(os.path.join("expected", name + ".TFW"), world_file(reference))
     write(os.path.join("expected", "screen.txt"), screen)
+    write_fault_batch()
 
 if __name__ == "__main__":
     main()

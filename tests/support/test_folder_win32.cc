@@ -1,7 +1,7 @@
 // The Windows form of the test folders and of running a program in one.
 // Names are taken in the OEM code page, as the Win32 host takes them, so a
 // test and korveld agree on what a name's bytes mean.
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <windows.h>
 
@@ -165,6 +165,12 @@ std::optional<std::string> TestFolder::read(std::string_view name) const {
 bool TestFolder::exists(std::string_view name) const {
   return ::GetFileAttributesW(long_path(path_of(name)).c_str()) !=
          INVALID_FILE_ATTRIBUTES;
+}
+
+bool TestFolder::is_folder(std::string_view name) const {
+  DWORD attributes = ::GetFileAttributesW(long_path(path_of(name)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::vector<std::string> TestFolder::entries(std::string_view folder) const {

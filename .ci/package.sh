@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Checks what a user installs: a build without Google Benchmark, the
+# install rules, the manual page and the Debian package, whose korveld then
+# converts the example folder to the expected bytes.
+#   .ci/package.sh [BUILD_DIR]     (default: build-package)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-package}"
+jobs="${JOBS:-$(nproc)}"
+
+# man and groff render the page; dpkg-shlibdeps and file let CPack find the
+# package's dependencies.
+missing=()
+command -v man >/dev/null || missing+=(man-db)
+command -v groff >/dev/null || missing+=(groff)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v file >/dev/null || missing+=(file)
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "!! package check: $*" >&2; exit 1; }
+
+echo "== build without Google Benchmark"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/configure.log"
+grep -q 'Google Benchmark not found: number_text_bench is not built' \
+  "$work/configure.log" || fail "no message about the missing Google Benchmark"
+cmake --build "$build" -j"$jobs"
+[ ! -e "$build/bench/number_text_bench" ] || fail "number_text_bench was built"
+for tool in io_floor generate_sheets run_timed; do
+  [ -x "$build/bench/$tool" ] || fail "bench/$tool was not built"
+done
+
+version="$("$build/korveld" --version)"
+grep -q "^\.TH KORVELD 1 .* \"$version\"" doc/korveld.1 ||
+  fail "doc/korveld.1 does not name \"$version\""
+
+echo "== manual page"
+if ! groff -ww -man -Tutf8 -z doc/korveld.1 2>"$work/groff.log" ||
+   [ -s "$work/groff.log" ]; then
+  cat "$work/groff.log"
+  fail "groff warns about doc/korveld.1"
+fi
+MANWIDTH=80 man --warnings -l doc/korveld.1 >"$work/man.txt" 2>"$work/man.log"
+if [ -s "$work/man.log" ]; then cat "$work/man.log"; fail "man -l warns"; fi
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES; do
+  grep -q "^$section\$" "$work/man.txt" || fail "manual page lacks $section"
+done
+
+echo "== install"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+(cd "$work/prefix" && find . -type f | sort) >"$work/installed"
+printf './bin/korveld\n./share/man/man1/korveld.1\n' | diff - "$work/installed" ||
+  fail "install puts other files than the program and its manual page"
+[ "$("$work/prefix/bin/korveld" --version)" = "$version" ] ||
+  fail "the installed korveld gives another version"
+
+echo "== Debian package"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$(ls "$build"/korveld_*.deb)"
+[ "$(dpkg-deb -f "$deb" Package)" = korveld ] || fail "package name"
+dpkg-deb -f "$deb" Maintainer | grep -q . || fail "no maintainer"
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no libc6 dependency"
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
+for path in ./usr/bin/korveld ./usr/share/man/man1/korveld.1; do
+  grep -qx "$path" "$work/contents" || fail "$deb lacks $path"
+done
+dpkg -x "$deb" "$work/root"
+man -l "$work/root/usr/share/man/man1/korveld.1" >/dev/null 2>"$work/man.log"
+[ ! -s "$work/man.log" ] || fail "the packaged manual page does not render"
+
+# The packaged program converts the example folder to the expected bytes.
+cp -r examples "$work/example"
+(cd "$work/example" &&
+  "$work/root/usr/bin/korveld" sheets.txt </dev/null >"$work/screen.txt") ||
+  fail "the packaged korveld failed on the example folder"
+cmp "$work/screen.txt" examples/expected/screen.txt || fail "example screen"
+for expected in examples/expected/*.TFW; do
+  cmp "$work/example/$(basename "$expected")" "$expected" ||
+    fail "example $(basename "$expected")"
+done
+echo "== package checks done: $deb ($(dpkg-deb -f "$deb" Depends))"

@@ -1,0 +1,42 @@
+// The command line: what a run is asked to do.
+#ifndef KORVELD_APP_OPTIONS_H_
+#define KORVELD_APP_OPTIONS_H_
+
+#include <string>
+
+#include "conversion/check_run.h"
+
+namespace korveld {
+
+inline constexpr int kUsageStatus = 2;
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool check = false;
+  bool keep_going = false;
+  CheckSettings check_settings;
+  bool list_given = false;
+  std::string list_name;
+};
+
+// Reads the arguments after the program's name into `options`. On a usage
+// error returns false with `message` saying what is wrong:
+//   {}                          -> a conversion that asks for the list
+//   {"sheets.txt"}              -> a conversion of sheets.txt
+//   {"--check", "--tolerance", "0.25", "--report=r.csv", "sheets.txt"}
+//                               -> a check with tolerance 0.25 and a report
+//   {"--tolerance", "1"}        -> false: "--tolerance needs --check"
+//   {"a", "b"}                  -> false: "more than one list: b"
+// Options begin with "--" and may come anywhere; a value follows its
+// option as the next argument or after '='. After "--" every argument is
+// a list name.
+bool parse_options(int argc, const char* const* argv, Options& options,
+                   std::string& message);
+
+// The text of --help: the usage and every option.
+std::string usage_text();
+
+}  // namespace korveld
+
+#endif  // KORVELD_APP_OPTIONS_H_

@@ -1,0 +1,120 @@
+// Checking a batch: what a sheet's four control points say about the world
+// file that a conversion writes for it.
+//
+// Every figure is computed in double precision from the control points as
+// stored (singles), with the sheet's shift added to every map position, and
+// from the world file's six values read back from its printed text, as a
+// GIS reads them.
+#ifndef KORVELD_CONVERSION_CHECK_H_
+#define KORVELD_CONVERSION_CHECK_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/conversion.h"
+
+namespace korveld {
+
+inline constexpr double kDefaultTolerancePx = 0.5;
+
+// The flags of a checked sheet, in the order they are listed.
+enum class CheckFlag {
+  kResidual,      // max_residual_px > tolerance
+  kInconsistent,  // fit_max_residual_px > tolerance, or no fit possible
+  kRotated,       // the fitted rotation moves a point by > tolerance
+  kOrigin,        // point 1's pixel position is not near (0, 0)
+  kOrder,         // A <= 0, E >= 0, or the ring 1-3-4-2 crosses itself
+  kChanged,       // the world file on disk holds other values
+  kFailed,        // the sheet could not be read
+};
+inline constexpr int kCheckFlagCount = 7;
+
+// "residual", "inconsistent", "rotated", "origin", "order", "changed",
+// "failed".
+std::string_view flag_name(CheckFlag flag);
+
+enum class SheetStatus { kOk, kFlagged, kFailed };
+
+// "ok", "flagged", "failed".
+std::string_view status_name(SheetStatus status);
+
+// The six values of a world file in the order of its lines: A (pixel size
+// x), D, B (the rotation terms), E (minus pixel size y), C, F (the origin).
+using WorldFileValues = std::array<double, 6>;
+
+// The six values of a world file's text, each line read as a GIS reads it
+// (" 123456.50" -> 123456.5, " .25 " -> 0.25, " 1E-08 " -> 1e-08).
+// Nothing when a line is missing or does not hold a number alone.
+std::optional<WorldFileValues> read_world_file_values(std::string_view text);
+
+// One control point of a checked sheet.
+struct PointFigures {
+  double x = 0;   // map position as read, without the shift
+  double y = 0;
+  double px = 0;  // pixel position
+  double py = 0;
+  // C + A*px - (x + dx) and F + E*py - (y + dy), in map units.
+  double residual_x = 0;
+  double residual_y = 0;
+};
+
+// A record of the check of one sheet. A failed sheet has only its name,
+// status, error and flags; every figure of it is left unset.
+struct SheetCheck {
+  std::string sheet;
+  SheetStatus status = SheetStatus::kOk;
+  int error = 0;          // the run-time error of a failed sheet, else 0
+  unsigned flags = 0;     // bit (1 << CheckFlag) for each flag raised
+  bool has_figures = false;
+
+  double shift_dx = 0;    // the shift added to the map positions
+  double shift_dy = 0;
+  // The world file as printed, read back.
+  double pixel_size_x = 0;  // A
+  double pixel_size_y = 0;  // -E
+  double origin_x = 0;      // C
+  double origin_y = 0;      // F
+  double rms_px = 0;
+  double max_residual_px = 0;
+  // The affine fit; all four NaN when the points allow no fit.
+  double fit_rotation_deg = 0;
+  double fit_scale_x = 0;
+  double fit_scale_y = 0;
+  double fit_max_residual_px = 0;
+  std::array<PointFigures, 4> points{};
+
+  bool has(CheckFlag flag) const {
+    return (flags >> static_cast<int>(flag) & 1u) != 0;
+  }
+};
+
+// The check of one sheet whose registration line was read: `points` as
+// stored, `shift` the sheet's shift, `written` the world file's values as a
+// conversion prints them, `on_disk` the text of the world file already
+// there (nullptr when there is none; one whose values cannot be read counts
+// as changed), `tolerance` in pixels.
+SheetCheck check_sheet(std::string_view sheet,
+                       const std::array<ControlPoint, 4>& points, Shift shift,
+                       const WorldFileValues& written,
+                       const std::string* on_disk, double tolerance);
+
+// A map position.
+struct MapPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// The footprint of a sheet with figures: the map positions of its points
+// 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift
+// added; the ring closes back to the first.
+std::array<MapPoint, 4> footprint_ring(const SheetCheck& sheet);
+
+// The record of a sheet that could not be read: its error number, status
+// failed and the flag failed.
+SheetCheck failed_sheet(std::string_view sheet, int error);
+
+}  // namespace korveld
+
+#endif  // KORVELD_CONVERSION_CHECK_H_

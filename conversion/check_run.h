@@ -1,0 +1,45 @@
+// The check of a whole batch: every listed sheet read as a conversion reads
+// it, checked, and shown on the screen; no world file is written.
+#ifndef KORVELD_CONVERSION_CHECK_RUN_H_
+#define KORVELD_CONVERSION_CHECK_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "conversion/check.h"
+#include "runtime/channels.h"
+
+namespace korveld {
+
+// What a check is asked for. File names follow the rules of every other
+// file name of the run; an empty one means the file is not wanted.
+struct CheckSettings {
+  double tolerance = kDefaultTolerancePx;  // in pixels
+  std::string report;                      // ".csv" or ".json"
+  std::string footprints;                  // GeoJSON
+  std::string epsg_code;                   // "31467" for EPSG:31467
+  std::string overview;                    // SVG
+};
+
+// Asks for the list file (or takes `typed_answer`), reads shift.txt, and
+// checks every listed sheet, at most 5000. A sheet that cannot be read is
+// recorded as failed and the check goes on; an error before the first
+// sheet ends the run. The screen shows a line per sheet as it is checked,
+// then the counts:
+//   "K3120001  ok       max 0.00 px  rotation 0.000 deg"
+//   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
+//   "K3120009  failed   53 File not found"
+//   "3 sheets: 1 ok, 1 flagged, 1 failed"
+// Then writes the files asked for. Returns 0 when every sheet is ok (or
+// there is none), else 1.
+int run_check(Channels& channels, const std::string* typed_answer,
+              const CheckSettings& settings);
+
+// The records of every listed sheet, without the screen and the files.
+std::vector<SheetCheck> check_sheets(Channels& channels,
+                                     const std::string* typed_answer,
+                                     double tolerance);
+
+}  // namespace korveld
+
+#endif  // KORVELD_CONVERSION_CHECK_RUN_H_

@@ -1,0 +1,126 @@
+// The texts of the check's report, footprints and overview: field order,
+// quoting, number forms, empty values, the footprint ring, and the map the
+// overview draws.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "conversion/check.h"
+#include "conversion/check_footprints.h"
+#include "conversion/check_overview.h"
+#include "conversion/check_report.h"
+
+namespace korveld {
+namespace {
+
+// A sheet of 1000 x 800 pixels of 2.5 m with the shift (dx 10, dy -5).
+SheetCheck north_up_sheet() {
+  std::array<ControlPoint, 4> points = {{{3456000, 5678000, 0, 0},
+                                         {3456000, 5676000, 0, 800},
+                                         {3458500, 5678000, 1000, 0},
+                                         {3458500, 5676000, 1000, 800}}};
+  Shift shift;
+  shift.dx = 10;
+  shift.dy = -5;
+  return check_sheet("K3120001", points, shift,
+                     {2.5, 0, 0, -2.5, 3456010, 5677995}, nullptr, 0.5);
+}
+
+TEST(ReportFormat, ComesFromTheFileNamesEnding) {
+  EXPECT_EQ(report_format("r.csv"), ReportFormat::kCsv);
+  EXPECT_EQ(report_format("maps/R.CSV"), ReportFormat::kCsv);
+  EXPECT_EQ(report_format("r.json"), ReportFormat::kJson);
+  EXPECT_EQ(report_format("r.Json"), ReportFormat::kJson);
+  for (const char* name : {"r.txt", ".csv", "csv", "r.csv.gz", "r.jsn", ""}) {
+    EXPECT_FALSE(report_format(name)) << name;
+  }
+}
+
+TEST(ReportCsv, QuotesFieldsAndLeavesMissingValuesEmpty) {
+  std::vector<SheetCheck> sheets = {failed_sheet("A,\"1\"", 53)};
+  std::string text = report_csv(sheets);
+  std::string header = text.substr(0, text.find("\r\n"));
+  EXPECT_EQ(header.substr(0, 60),
+            "sheet,status,error,error_text,flags,pixel_size_x,pixel_size_");
+  std::string end = ",py_4,residual_x_4,residual_y_4";
+  EXPECT_EQ(header.substr(header.size() - end.size()), end);
+  std::string line = text.substr(header.size() + 2);
+  EXPECT_EQ(line, "\"A,\"\"1\"\"\",failed,53,File not found,failed" +
+                      std::string(34, ',') + "\r\n");
+}
+
+TEST(ReportCsv, NumbersAreShortestRoundTripTexts) {
+  SheetCheck sheet = north_up_sheet();
+  sheet.flags |= 1u << static_cast<int>(CheckFlag::kOrigin);
+  sheet.flags |= 1u << static_cast<int>(CheckFlag::kChanged);
+  sheet.status = SheetStatus::kFlagged;
+  sheet.points[0].residual_x = 1e-08;
+  sheet.points[0].residual_y = static_cast<double>(0.1f);
+  sheet.fit_rotation_deg = NAN;
+  std::string text = report_csv({sheet});
+  std::string line = text.substr(text.find("\r\n") + 2);
+  std::string start =
+      "K3120001,flagged,,,origin;changed,2.5,2.5,3456010,5677995,0,0,,2.5,2.5,0,"
+      "3456000,5678000,0,0,1e-08,0.10000000149011612,";
+  EXPECT_EQ(line.substr(0, start.size()), start);
+}
+
+TEST(ReportJson, RecordsKeepTheFieldOrderAndUseNull) {
+  nlohmann::ordered_json records = nlohmann::ordered_json::parse(
+      report_json({north_up_sheet(), failed_sheet("B\xE9", 62)}));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].begin().key(), "sheet");
+  EXPECT_EQ(records[0].size(), 39u);
+  EXPECT_EQ(records[0]["origin_x"], 3456010.0);
+  EXPECT_EQ(records[0]["flags"], nlohmann::ordered_json::array());
+  EXPECT_TRUE(records[0]["error"].is_null());
+  EXPECT_EQ(records[1]["sheet"], "B\xEF\xBF\xBD") << "not UTF-8: replaced";
+  EXPECT_EQ(records[1]["error_text"], "Input past end of file");
+  EXPECT_TRUE(records[1]["residual_y_4"].is_null());
+}
+
+TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {
+  nlohmann::json collection = nlohmann::json::parse(
+      footprints_geojson({north_up_sheet(), failed_sheet("X", 53)}, ""));
+  ASSERT_EQ(collection["features"].size(), 1u);
+  const nlohmann::json& ring =
+      collection["features"][0]["geometry"]["coordinates"][0];
+  EXPECT_EQ(ring, nlohmann::json::parse(
+                      "[[3456010,5677995],[3456010,5675995],"
+                      "[3458510,5675995],[3458510,5677995],"
+                      "[3456010,5677995]]"));
+  EXPECT_FALSE(collection.contains("crs"));
+}
+
+// The opening tag of an SVG text.
+std::string svg_tag(const std::string& svg) {
+  std::size_t start = svg.find("<svg");
+  return svg.substr(start, svg.find('>', start) - start);
+}
+
+TEST(Overview, APointFarOffDoesNotShrinkTheMap) {
+  SheetCheck blank_point = north_up_sheet();
+  blank_point.sheet = "K3120002";
+  blank_point.points[3].x = 0;  // a blank point 4 reads as (0, 0)
+  blank_point.points[3].y = 0;
+  std::string alone = overview_svg({north_up_sheet()});
+  std::string both = overview_svg({north_up_sheet(), blank_point});
+  EXPECT_EQ(svg_tag(both), svg_tag(alone));
+  EXPECT_NE(both.find("clip-path=\"url(#map)\""), std::string::npos)
+      << "the far point's sheet is drawn, clipped to the map";
+  EXPECT_NE(alone.find(">K3120001</text>"), std::string::npos);
+}
+
+TEST(Overview, NamesAreEscapedAndTheFailedListed) {
+  SheetCheck odd = north_up_sheet();
+  odd.sheet = "A<&>\xE9";
+  std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)});
+  EXPECT_NE(svg.find("A&lt;&amp;&gt;&#233;"), std::string::npos);
+  EXPECT_NE(svg.find("B&quot;1  53 File not found"), std::string::npos);
+  EXPECT_NE(svg.find("failed: 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korveld
