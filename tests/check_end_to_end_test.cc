@@ -130,7 +130,7 @@ class CheckExamples : public ::testing::Test {
   void SetUp() override {
     for (const fs::directory_entry& entry : fs::directory_iterator(kExamples)) {
       if (entry.is_regular_file()) {
-        inputs_.push_back(entry.path().filename());
+        inputs_.push_back(entry.path().filename().string());
         folder_.write(inputs_.back(), read_file(entry.path()));
       }
     }
@@ -237,6 +237,14 @@ TEST_F(CheckExamples, CrsNamesTheCoordinateSystem) {
             "urn:ogc:def:crs:EPSG::31467");
 }
 
+#if defined(_WIN32)
+// GDAL is the build machine's, a Linux program that a test running under
+// Wine cannot start.
+constexpr const char* kNoOgrinfo =
+    "the build machine's GDAL (Linux) cannot be started from Windows";
+std::string find_program(const std::string&) { return ""; }
+#else
+constexpr const char* kNoOgrinfo = "GDAL's ogrinfo is not installed";
 // The path of a program on the usual PATH, or empty.
 std::string find_program(const std::string& name) {
   for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
@@ -245,10 +253,11 @@ std::string find_program(const std::string& name) {
   }
   return "";
 }
+#endif
 
 TEST_F(CheckExamples, GdalReadsTheFootprints) {
   std::string ogrinfo = find_program("ogrinfo");
-  if (ogrinfo.empty()) GTEST_SKIP() << "GDAL's ogrinfo is not installed";
+  if (ogrinfo.empty()) GTEST_SKIP() << kNoOgrinfo;
   ASSERT_EQ(check({"--footprints", "batch.geojson", "--crs", "EPSG:31467"})
                 .status,
             1);

@@ -4,7 +4,9 @@
 // equations in the plain parameters solved by Cramer's rule, and every
 // distance compared as its exact square.
 #include <gtest/gtest.h>
+#if defined(KORVELD_HAVE_GMP)
 #include <gmpxx.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -26,6 +28,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
+#if defined(KORVELD_HAVE_GMP)
 // The exact rational of a double.
 mpq_class q(double value) { return mpq_class(value); }
 
@@ -64,6 +67,7 @@ std::array<mpq_class, 3> exact_fit(const std::array<ControlPoint, 4>& points,
   }
   return solution;
 }
+#endif
 
 ControlPoint point(double x, double y, double px, double py) {
   return {static_cast<Single>(x), static_cast<Single>(y),
@@ -151,6 +155,10 @@ constexpr double kTolerance = 0.5;
 class CheckFigures : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckFigures, MatchTheExactReference) {
+#if !defined(KORVELD_HAVE_GMP)
+  GTEST_SKIP() << "the exact reference needs GMP, which Debian has not for "
+                  "this target";
+#else
   const Case& c = GetParam();
   SheetCheck sheet = check_sheet("S", c.points, c.shift, c.written, nullptr,
                                  kTolerance);
@@ -225,6 +233,7 @@ TEST_P(CheckFigures, MatchTheExactReference) {
   }
   EXPECT_EQ(sheet.status,
             c.flags.empty() ? SheetStatus::kOk : SheetStatus::kFlagged);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -89,17 +89,25 @@ class ConsoleSession {
     ::write(terminal_, keys.data(), keys.size());
   }
 
-  // The exit status once the program has ended, or -1.
-  int finish() {
+  // The exit status once the program has ended, or -1. With `key` set, it
+  // is pressed again every 50 ms until then, as a user would: the program
+  // empties the keyboard buffer after its prompt shows, so a key pressed at
+  // once may be lost, above all on a slow (emulated) machine.
+  int finish(const char* key = nullptr) {
     auto deadline = steady_clock::now() + kPatience;
+    auto next_key = steady_clock::now();
     while (status_ == kRunning && steady_clock::now() < deadline) {
+      if (key != nullptr && steady_clock::now() >= next_key) {
+        type(key);
+        next_key = steady_clock::now() + std::chrono::milliseconds(50);
+      }
       read_some();
       int wait_status = 0;
       if (::waitpid(child_, &wait_status, WNOHANG) == child_) {
         status_ = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
       }
     }
-    while (read_some()) {
+    while (status_ != kRunning && read_some()) {
     }
     return status_;
   }
@@ -143,8 +151,7 @@ TEST(Console, ErrorReportWaitsForAKeyAtAConsole) {
   ASSERT_TRUE(session.wait_for(std::string(kPrompt)));
   session.type("list.txt\r");
   ASSERT_TRUE(session.wait_for("Hit any key to return to system"));
-  session.type("x");
-  EXPECT_EQ(session.finish(), 53);
+  EXPECT_EQ(session.finish("x"), 53);
   EXPECT_EQ(session.screen_without_cr(),
             std::string(kPrompt) + "list.txt\n" +
                 "\nFile not found in module KORVELD  at address 1C3F:0112\n" +
@@ -158,8 +165,7 @@ TEST(Console, CtrlCAtThePromptBreaksTheRun) {
   ASSERT_TRUE(session.wait_for(std::string(kPrompt)));
   session.type("lis\x03");
   ASSERT_TRUE(session.wait_for("Hit any key to return to system"));
-  session.type("x");
-  EXPECT_EQ(session.finish(), 130);
+  EXPECT_EQ(session.finish("x"), 130);
   std::string screen = session.screen_without_cr();
   EXPECT_NE(screen.find("*Break*\nHit any key to return to system\n"),
             std::string::npos)

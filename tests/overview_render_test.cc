@@ -20,12 +20,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(_WIN32)
+// The overview is rendered by the build machine's Chromium, a Linux
+// program that a test running under Wine cannot start.
+constexpr const char* kNoChromium =
+    "the build machine's Chromium (Linux) cannot be started from Windows";
+std::string find_chromium() { return ""; }
+#else
+constexpr const char* kNoChromium = "Chromium is not installed";
 std::string find_chromium() {
   for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
     if (::access(path, X_OK) == 0) return path;
   }
   return "";
 }
+#endif
 
 struct Image {
   std::uint32_t width = 0;
@@ -147,7 +156,9 @@ Image render(const TestFolder& folder, const std::string& svg,
       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
       "--screenshot=" + folder.path_of(png),
       "file://" + folder.path_of(svg)};
+#if !defined(_WIN32)
   if (::geteuid() == 0) arguments.push_back("--no-sandbox");
+#endif
   RunResult run = run_program(find_chromium(), folder, "", arguments,
                               {"HOME=" + folder.path_of("profile")});
   EXPECT_EQ(run.status, 0) << run.screen;
@@ -167,7 +178,7 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(OverviewRender, ExampleBatchShowsItsSheetsByStatus) {
-  if (find_chromium().empty()) GTEST_SKIP() << "Chromium is not installed";
+  if (find_chromium().empty()) GTEST_SKIP() << kNoChromium;
   TestFolder folder;
   for (const fs::directory_entry& entry :
        fs::directory_iterator(KORVELD_EXAMPLES)) {
@@ -190,7 +201,7 @@ TEST(OverviewRender, ExampleBatchShowsItsSheetsByStatus) {
 }
 
 TEST(OverviewRender, FiveThousandSheetsStayReadable) {
-  if (find_chromium().empty()) GTEST_SKIP() << "Chromium is not installed";
+  if (find_chromium().empty()) GTEST_SKIP() << kNoChromium;
   TestFolder folder;
   folder.write("shift.txt", "");
   std::string list;
