@@ -7,11 +7,16 @@ cd "$(dirname "$0")/.."
 build="${1:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
 
+# The cross compiler, Wine, GoogleTest's sources, and MinGW-w64's zlib for
+# the tests.
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
    ! command -v wine >/dev/null ||
-   [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+   [ ! -f /usr/src/googletest/CMakeLists.txt ] ||
+   [ ! -f /usr/include/nlohmann/json.hpp ] ||
+   [ ! -f /usr/x86_64-w64-mingw32/lib/libz.a ]; then
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y g++-mingw-w64-x86-64-posix wine wine64 googletest
+  DEBIAN_FRONTEND=noninteractive apt-get install -y g++-mingw-w64-x86-64-posix \
+    wine wine64 googletest nlohmann-json3-dev libz-mingw-w64-dev
 fi
 
 cmake -S . -B "$build" --toolchain cmake/x86_64-w64-mingw32.cmake \
