@@ -200,10 +200,10 @@ void* Win32FileSystem::system_handle(int handle) const {
 }
 
 int Win32FileSystem::open(const std::string& path, unsigned long access,
-                          unsigned long disposition, unsigned long flags) {
+                          unsigned long share, unsigned long disposition) {
   std::wstring wide = system_path(path);
   if (wide.empty()) return -ERROR_INVALID_NAME;
-  DWORD share = access == GENERIC_READ ? kShareReadWrite : FILE_SHARE_READ;
+  constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL;
   HANDLE handle = ::CreateFileW(wide.c_str(), access, share, nullptr,
                                 disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failure();
@@ -211,12 +211,13 @@ int Win32FileSystem::open(const std::string& path, unsigned long access,
 }
 
 int Win32FileSystem::open_for_reading(const std::string& path) {
-  return open(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  return open(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
 }
 
 int Win32FileSystem::open_device(const std::string& path, bool for_output) {
+  // Serial ports and printers open only for one user at a time.
   return open(path, for_output ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE,
-              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+              0, OPEN_EXISTING);
 }
 
 int Win32FileSystem::create_new_file(const std::string& path) {
@@ -228,7 +229,7 @@ int Win32FileSystem::create_new_file(const std::string& path) {
       name.size() > kLongestName) {
     return -ERROR_FILENAME_EXCED_RANGE;
   }
-  return open(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  return open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
 }
 
 long Win32FileSystem::read(int handle, char* buffer, std::size_t size) {
@@ -320,7 +321,7 @@ int Win32FileSystem::describe_path(const std::string& path, FileInfo& info) {
 
 int Win32FileSystem::check_writable(const std::string& path) {
   // Opening it for writing, as DOS would, also meets a sharing violation.
-  int handle = open(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  int handle = open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   if (handle < 0) return handle;
   return close(handle);
 }

@@ -61,8 +61,8 @@ class Win32FileSystem final : public FileSystem {
   // The system's path for `path`, or empty when a name cannot be converted.
   std::wstring system_path(const std::string& path) const;
   // Opens `path` with CreateFileW; a handle number or a failure.
-  int open(const std::string& path, unsigned long access,
-           unsigned long disposition, unsigned long flags);
+  int open(const std::string& path, unsigned long access, unsigned long share,
+           unsigned long disposition);
   int add_handle(void* handle);
   void* system_handle(int handle) const;
 

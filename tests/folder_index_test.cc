@@ -78,7 +78,9 @@ TEST_F(FolderIndexTest, SmallestNameWinsWhenSeveralQualify) {
   folder_.write("sheetnam-two.tfw", "");
   folder_.write("SHEETNAM-ONE.tfw", "");
   folder_.write("sheetnam-abc.tfw", "");
-  if (!kDiskIgnoresLetterCase) EXPECT_EQ(found("", "a1.TAB"), "A1.TAB");
+  if (!kDiskIgnoresLetterCase) {
+    EXPECT_EQ(found("", "a1.TAB"), "A1.TAB");
+  }
   EXPECT_EQ(found("", "SHEETNAM.TFW"), "SHEETNAM-ONE.tfw");
   EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
 }
