@@ -29,7 +29,7 @@ export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running for this prefix
 trap 'wineserver -k || true' EXIT
 wineboot --init >/dev/null 2>&1 </dev/null
 

@@ -212,6 +212,8 @@ class FakeFileSystem final : public FileSystem {
       case ENOSPC: case EFBIG: return -ERROR_DISK_FULL;
       case EDQUOT: return -ERROR_DISK_QUOTA_EXCEEDED;
       case EINTR: return -ERROR_OPERATION_ABORTED;
+      case ETIMEDOUT: return -ERROR_SEM_TIMEOUT;
+      case ELOOP: return -ERROR_CANT_RESOLVE_FILENAME;
       default: return -ERROR_INVALID_FUNCTION;
     }
 #else
