@@ -7,11 +7,12 @@ namespace korveld::testing {
 namespace {
 
 // These run korveld on a POSIX pseudo-terminal and send it SIGINT. Their
-// Windows form needs a pseudo console to type into (CreatePseudoConsole)
-// and GenerateConsoleCtrlEvent on a console that korveld shares; neither is
-// at hand for a test process that Wine runs without a console of its own.
+// Windows form would start it on a pseudo console (CreatePseudoConsole),
+// whose console host rewrites the screen into terminal sequences, so the
+// transcript could not be compared byte for byte; it is not written.
 constexpr const char* kNoConsole =
-    "needs a console to type into and send Ctrl-C to; the test runs without";
+    "needs a terminal to type into; the Windows pseudo console form is not "
+    "written";
 
 TEST(Console, ErrorReportWaitsForAKeyAtAConsole) { GTEST_SKIP() << kNoConsole; }
 TEST(Console, CtrlCAtThePromptBreaksTheRun) { GTEST_SKIP() << kNoConsole; }
