@@ -1,5 +1,5 @@
 #include "conversion/conversion.h"
-#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
-#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 
@@ -56,38 +56,52 @@ void take_line_end(Source& source) {
   if (source.peek_byte() == '\n') source.skip_byte();
 }
 
-// Scans one field that starts at the next byte into `out`, then takes what
-// follows the field.
+// A quoted field, after its opening quote: the bytes up to the closing
+// quote, which is taken, or up to the end of the data, as they are.
+//   "A, B \",x" -> "A, B " with ",x" left
 template <class Source>
-void scan_field(Source& source, FieldKind kind, std::string& out) {
-  out.clear();
-  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+void scan_quoted(Source& source, std::string& out) {
+  for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
     source.skip_byte();
-    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
-      source.skip_byte();
-      if (byte == kQuote) break;
-      out.push_back(static_cast<char>(byte));
-    }
-  } else {
-    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
-      if (byte == ',') {
-        source.skip_byte();
-        if (kind == FieldKind::kString) out.resize(trim_right(out).size());
-        return;
-      }
-      if (byte == '\r') break;
-      if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) break;
-      source.skip_byte();
-      if (byte == 0) continue;
-      if (byte == '\n') {
-        while (source.peek_byte() == '\n') source.skip_byte();
-        if (source.peek_byte() == '\r') source.skip_byte();
-        continue;
-      }
-      out.push_back(static_cast<char>(byte));
-    }
-    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+    if (byte == kQuote) return;
+    out.push_back(static_cast<char>(byte));
   }
+}
+
+// An unquoted field: the bytes up to a comma, a carriage return or the end
+// of the data, and for a real field up to a space or a line feed. Zero
+// bytes are dropped; a line feed is dropped together with further line
+// feeds and a carriage return right after them. Returns true when the field
+// ended at a comma, which is then taken.
+//   "A\nB,C" -> "AB" (true)   "1.5 2" as a real -> "1.5" (false)
+template <class Source>
+bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
+  for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
+    if (byte == ',') {
+      source.skip_byte();
+      return true;
+    }
+    if (byte == '\r') return false;
+    if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) {
+      return false;
+    }
+    source.skip_byte();
+    if (byte == 0) continue;
+    if (byte == '\n') {
+      while (source.peek_byte() == '\n') source.skip_byte();
+      if (source.peek_byte() == '\r') source.skip_byte();
+      continue;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  return false;
+}
+
+// What follows a field that did not end at a comma: spaces, then one comma,
+// or a carriage return with one line feed after it, or after a real field
+// one line feed. Anything else is left for the next read.
+template <class Source>
+void take_field_end(Source& source, FieldKind kind) {
   skip_spaces(source);
   int next = source.peek_byte();
   if (next == ',') {
@@ -97,6 +111,23 @@ void scan_field(Source& source, FieldKind kind, std::string& out) {
   } else if (next == '\n' && kind == FieldKind::kReal) {
     source.skip_byte();
   }
+}
+
+// Scans one field that starts at the next byte into `out`, then takes what
+// follows the field. Trailing spaces of an unquoted string field are not
+// part of it.
+template <class Source>
+void scan_field(Source& source, FieldKind kind, std::string& out) {
+  out.clear();
+  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+    source.skip_byte();
+    scan_quoted(source, out);
+  } else {
+    const bool ended_at_comma = scan_unquoted(source, kind, out);
+    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+    if (ended_at_comma) return;
+  }
+  take_field_end(source, kind);
 }
 
 template <class Source>
