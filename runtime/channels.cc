@@ -114,10 +114,12 @@ int Channel::peek_byte_slowly() {
 }
 
 void Channel::fill() {
-  if (device_ == Device::kKeyboard) console_->flush();
   position_ = 0;
   count_ = 0;
-  long count = file_system_->read(handle_, buffer_.data(), buffer_size_);
+  // The keyboard shares the console's input buffer with the typed line.
+  long count = device_ == Device::kKeyboard
+                   ? console_->read_keyboard(buffer_.data(), buffer_size_)
+                   : file_system_->read(handle_, buffer_.data(), buffer_size_);
   if (count < 0) fail(transfer_error(static_cast<int>(count), !is_disk_file()),
                       ErrorSite::kReadData);
   if (count == 0) {

@@ -3,6 +3,8 @@
 #ifndef KORVELD_RUNTIME_CONSOLE_H_
 #define KORVELD_RUNTIME_CONSOLE_H_
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,16 @@ class Console final : public PrintTarget {
   // Reads one typed line into `line`, without its line end (LF, or CR LF).
   // kEndOfInput when the input ends before a byte; kBreak when Ctrl-C is
   // pressed, with `line` holding what was typed so far. The last line of
-  // the input may end without LF.
+  // the input may end without LF. The line keeps its first 32767 bytes;
+  // the rest up to its line end is read and dropped.
+  //   "list.txt\r\nA1" -> "list.txt", with "A1" left for read_keyboard()
   TypedLine read_typed_line(std::string& line);
+
+  // Keyboard bytes for a channel open on "KYBD:": those that the typed line
+  // left in the input buffer, then more from standard input. Writes out the
+  // screen first, so that what the keyboard answers is shown. The count
+  // (0 at the end of the input) or -errno.
+  long read_keyboard(char* buffer, std::size_t size);
 
   bool input_is_terminal() { return file_system_.is_terminal(kStandardInput); }
   bool output_is_terminal() {
@@ -39,8 +49,19 @@ class Console final : public PrintTarget {
   FileSystem& file_system() { return file_system_; }
 
  private:
+  // Standard input is read in pieces of this size, so that a long typed
+  // line costs few system calls.
+  static constexpr std::size_t kInputBufferSize = 8192;
+
+  // Reads the next piece of standard input when the buffer is empty: the
+  // count of bytes buffered, 0 at the end of the input, or -errno.
+  long fill_input();
+
   FileSystem& file_system_;
   std::string pending_;
+  std::array<char, kInputBufferSize> input_;
+  std::size_t input_at_ = 0;
+  std::size_t input_count_ = 0;
 };
 
 }  // namespace korveld

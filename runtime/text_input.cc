@@ -1,5 +1,6 @@
 #include "runtime/text_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/errors.h"
@@ -43,6 +44,12 @@ std::size_t plain_line_run(std::string_view bytes) {
   return length;
 }
 
+// Appends a byte to a field or line, which keeps at most kLongestString
+// bytes; the rest of a longer one is read and dropped.
+void keep_byte(std::string& out, char byte) {
+  if (out.size() < kLongestString) out.push_back(byte);
+}
+
 template <class Source>
 void skip_spaces(Source& source) {
   while (source.peek_byte() == ' ') source.skip_byte();
@@ -64,7 +71,7 @@ void scan_quoted(Source& source, std::string& out) {
   for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
     source.skip_byte();
     if (byte == kQuote) return;
-    out.push_back(static_cast<char>(byte));
+    keep_byte(out, static_cast<char>(byte));
   }
 }
 
@@ -92,7 +99,7 @@ bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
       if (source.peek_byte() == '\r') source.skip_byte();
       continue;
     }
-    out.push_back(static_cast<char>(byte));
+    keep_byte(out, static_cast<char>(byte));
   }
   return false;
 }
@@ -153,13 +160,16 @@ void read_real_field(Channel& channel, Single& target) {
 
 void read_line(Channel& channel, std::string& target) {
   target.clear();
-  if (channel.peek_byte() == kEndOfData) raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kLineInput);
+  if (channel.peek_byte() == kEndOfData) {
+    raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kLineInput);
+  }
   for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
     // A run of bytes that no rule touches is taken from the buffer at once.
     std::string_view run = channel.buffered();
     std::size_t length = plain_line_run(run);
     if (length > 0) {
-      target.append(run.data(), length);
+      target.append(run.data(),
+                    std::min(length, kLongestString - target.size()));
       channel.skip_bytes(length);
       continue;
     }
@@ -171,14 +181,14 @@ void read_line(Channel& channel, std::string& target) {
       return;
     }
     if (byte == 0) continue;
-    target.push_back(static_cast<char>(byte));
+    keep_byte(target, static_cast<char>(byte));
     if (byte == '\n') {
       while (channel.peek_byte() == '\n') {
-        target.push_back('\n');
+        keep_byte(target, '\n');
         channel.skip_byte();
       }
       if (channel.peek_byte() == '\r') {
-        target.push_back('\r');
+        keep_byte(target, '\r');
         channel.skip_byte();
       }
     }

@@ -12,7 +12,9 @@
 //     directly after them, and the field goes on;
 //   - trailing spaces of an unquoted string field are not part of it;
 //   - after the field, spaces are skipped, then one comma, or a carriage
-//     return with one line feed after it, is taken.
+//     return with one line feed after it, is taken;
+//   - a field keeps at most 32767 bytes (the longest string); the rest of
+//     a longer one is read up to the field's end and dropped.
 //   "A1 , 2.5\r\n" -> string "A1", then real 2.5
 //   "\"A, B \",x"  -> string "A, B ", then string "x"
 #ifndef KORVELD_RUNTIME_TEXT_INPUT_H_
@@ -39,7 +41,9 @@ void read_real_field(Channel& channel, Single& target);
 // (taken with one line feed after it on a disk file) or the end of the data.
 // A line feed that does not follow a carriage return stays in the line,
 // together with further line feeds and a carriage return right after them.
-// Zero bytes are dropped. The end of the data before the line raises 62.
+// Zero bytes are dropped. The line keeps its first 32767 bytes; the rest up
+// to its end is read and dropped. The end of the data before the line
+// raises 62.
 //   "a,\"b\"\r\nnext" -> "a,\"b\""   "one\ntwo\n" -> "one\ntwo\n"
 void read_line(Channel& channel, std::string& target);
 
