@@ -214,6 +214,7 @@ void Channels::open_channel(std::string_view name, int number,
     if (!allowed) raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
   } else {
     normalise_file_name(name, name_);
+    check_within_root(file_system_, name_);
   }
   Channel& channel = open_slot(number, record_length);
   channel.mode_ = mode;

@@ -87,6 +87,7 @@ class HostPath {
   }
 
   std::size_t dos_length() const { return dos_length_; }
+  std::size_t parents() const { return parents_; }
 
  private:
   struct Kept {
@@ -184,8 +185,27 @@ void normalise_file_name(std::string_view name, FileName& out) {
     at = end + 1;
   }
   if (path.dos_length() > kLongestDosPath) bad_name();
+  out.parents = path.parents();
   std::size_t slash = out.host_path.rfind('/');
   out.file_start = slash == std::string::npos ? 0 : slash + 1;
+}
+
+void check_within_root(FileSystem& file_system, const FileName& name) {
+  if (name.parents == 0) return;
+  // The folder that all the ".." but the last lead to is the root when its
+  // parent is itself.
+  std::string below;
+  for (std::size_t i = 1; i < name.parents; ++i) below += "../";
+  const std::string above = below + "..";
+  FileInfo folder;
+  FileInfo parent;
+  if (file_system.describe_path(below, folder) != 0 ||
+      file_system.describe_path(above, parent) != 0) {
+    return;
+  }
+  if (folder.device == parent.device && folder.inode == parent.inode) {
+    bad_name();
+  }
 }
 
 }  // namespace korveld

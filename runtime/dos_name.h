@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_system.h"
+
 namespace korveld {
 
 // A disk file name checked against the DOS rules and turned into a host
@@ -16,6 +18,7 @@ namespace korveld {
 struct FileName {
   std::string host_path;      // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
   std::size_t file_start = 0;  // where the last component begins
+  std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
 
   std::string_view folder() const {  // "maps/", "/data/", "" for the current
     return std::string_view(host_path).substr(0, file_start);
@@ -38,6 +41,13 @@ struct FileName {
 // forms of its components); the host's own path to the current folder is not
 // counted.
 void normalise_file_name(std::string_view name, FileName& out);
+
+// Raises 64 "Bad file name" when the leading ".." of a relative name climb
+// above the host's root folder, as they would above the root of a drive.
+// From the folder /maps/north: "..\\..\\a1" is /a1, "..\\..\\..\\a1"
+// is error 64. Asks the host only about names that climb; when it cannot
+// tell, the name is left to the open.
+void check_within_root(FileSystem& file_system, const FileName& name);
 
 // The 8.3 short form of one component: letters upper-cased, the base cut to
 // 8 characters and the extension to 3; a base longer than 8 characters
