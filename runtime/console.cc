@@ -23,6 +23,18 @@ void Console::flush() {
   pending_.clear();
 }
 
+bool Console::is_one_terminal() {
+  if (!input_is_terminal() || !output_is_terminal()) return false;
+  FileInfo input;
+  FileInfo output;
+  // Two terminals that cannot be told apart are taken for one.
+  if (file_system_.describe(kStandardInput, input) != 0 ||
+      file_system_.describe(kStandardOutput, output) != 0) {
+    return true;
+  }
+  return input.device == output.device && input.inode == output.inode;
+}
+
 long Console::fill_input() {
   if (input_at_ < input_count_) {
     return static_cast<long>(input_count_ - input_at_);

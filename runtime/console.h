@@ -42,6 +42,10 @@ class Console final : public PrintTarget {
   // (0 at the end of the input) or -errno.
   long read_keyboard(char* buffer, std::size_t size);
 
+  // True when standard input and output are one terminal, which shows
+  // what is typed by itself; the typed line is then not written again.
+  bool is_one_terminal();
+
   bool input_is_terminal() { return file_system_.is_terminal(kStandardInput); }
   bool output_is_terminal() {
     return file_system_.is_terminal(kStandardOutput);

@@ -204,7 +204,7 @@ void prompt_input(Console& console, std::string_view prompt,
     line = *typed_answer;
   } else {
     TypedLine status = console.read_typed_line(line);
-    echo = !console.input_is_terminal();
+    echo = !console.is_one_terminal();
     if (status == TypedLine::kBreak) {
       if (echo) console.write_bytes(line);
       console.write_bytes(kBreakText);

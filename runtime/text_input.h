@@ -49,8 +49,9 @@ void read_line(Channel& channel, std::string& target);
 
 // Writes `prompt` to the screen unchanged and reads one typed line; its
 // first item, by the field rules, becomes `target`, and any further items
-// are ignored. A typed line that does not come from a terminal is written
-// after the prompt, so the screen shows what a console would. With
+// are ignored. Unless standard input and output are one terminal, which
+// echoes the typing itself, the typed line and a line end are written after
+// the prompt, so that the screen output reads like a console's. With
 // `typed_answer` set, that text is taken as the typed line. The end of the
 // input before a line raises 62; Ctrl-C writes "*Break*" after the text
 // typed so far and throws UserBreak.

@@ -411,11 +411,35 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
   }
 }
 
-TEST_F(PromptInputTest, AtATerminalTheTerminalEchoes) {
-  files_.set_terminals(true, true);
-  files_.type("list.txt\n");
-  EXPECT_EQ(answer(), "list.txt");
-  EXPECT_EQ(files_.screen(), kPrompt);
+TEST_F(PromptInputTest, TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) {
+  struct Case {
+    bool input_terminal;
+    bool output_terminal;
+    bool same_terminal;
+    bool echoed;
+  };
+  const Case cases[] = {
+      {true, true, true, false},  // the terminal echoes the typing
+      {true, false, true, true},  // the output is redirected
+      {true, true, false, true},  // input and output on two terminals
+      {false, true, true, true},
+      {false, false, true, true},
+  };
+  for (const Case& test : cases) {
+    TestFolder folder;
+    FakeFileSystem files(folder);
+    Console console(files);
+    files.set_terminals(test.input_terminal, test.output_terminal,
+                        test.same_terminal);
+    files.type("list.txt\n");
+    std::string target;
+    prompt_input(console, kPrompt, nullptr, target);
+    console.flush();
+    EXPECT_EQ(target, "list.txt");
+    EXPECT_EQ(files.screen(),
+              std::string(kPrompt) + (test.echoed ? "list.txt\r\n" : ""))
+        << test.input_terminal << test.output_terminal << test.same_terminal;
+  }
 }
 
 TEST_F(PromptInputTest, TakesAnAnswerGivenBeforehand) {
