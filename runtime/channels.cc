@@ -204,6 +204,10 @@ Channels::Channels(FileSystem& file_system, Console& console)
 
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode) {
+  // The screen output so far goes out before the file work it announces:
+  // once per sheet, so that a transcript cut off by a kill is never more
+  // than the current sheet behind the files.
+  console_.flush();
   if (name.empty()) raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   bool is_pipe = false;
   const DeviceName* device = find_device(name, is_pipe);

@@ -22,8 +22,9 @@ class Console final : public PrintTarget {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Screen output is gathered and written in large pieces; it reaches the
-  // screen at the latest when input is read, at flush() and at the end.
+  // Screen output is gathered and written in pieces; it reaches the
+  // screen at the latest when input is read, at flush() (which opening a
+  // channel calls) and at the end.
   // A screen that cannot be written is not an error.
   void write_bytes(std::string_view bytes) override;
   void flush();
