@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "runtime/errors.h"
-#include "runtime/text_to_number.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
+#include "runtime/text_to_number.h"
 
 namespace korveld {
 namespace {
@@ -201,7 +201,7 @@ void prompt_input(Console& console, std::string_view prompt,
   std::string line;
   bool echo = true;
   if (typed_answer != nullptr) {
-    line = *typed_answer;
+    line.assign(*typed_answer, 0, kLongestString);
   } else {
     TypedLine status = console.read_typed_line(line);
     echo = !console.is_one_terminal();

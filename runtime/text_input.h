@@ -47,14 +47,15 @@ void read_real_field(Channel& channel, Single& target);
 //   "a,\"b\"\r\nnext" -> "a,\"b\""   "one\ntwo\n" -> "one\ntwo\n"
 void read_line(Channel& channel, std::string& target);
 
-// Writes `prompt` to the screen unchanged and reads one typed line; its
-// first item, by the field rules, becomes `target`, and any further items
-// are ignored. Unless standard input and output are one terminal, which
-// echoes the typing itself, the typed line and a line end are written after
-// the prompt, so that the screen output reads like a console's. With
-// `typed_answer` set, that text is taken as the typed line. The end of the
-// input before a line raises 62; Ctrl-C writes "*Break*" after the text
-// typed so far and throws UserBreak.
+// Writes `prompt` to the screen unchanged and reads one typed line, which
+// keeps its first 32767 bytes; its first item, by the field rules, becomes
+// `target`, and any further items are ignored. Unless standard input and
+// output are one terminal, which echoes the typing itself, the typed line
+// and a line end are written after the prompt, so that the screen output
+// reads like a console's. With `typed_answer` set, that text (cut the same
+// way) is taken as the typed line. The end of the input before a line
+// raises 62; Ctrl-C writes "*Break*" after the text typed so far and throws
+// UserBreak.
 void prompt_input(Console& console, std::string_view prompt,
                   const std::string* typed_answer, std::string& target);
 

@@ -447,6 +447,12 @@ TEST_F(PromptInputTest, TakesAnAnswerGivenBeforehand) {
   const std::string given = "\"given list\"";
   EXPECT_EQ(answer(&given), "given list");
   EXPECT_EQ(files_.screen(), std::string(kPrompt) + given + "\r\n");
+  // It is cut like a typed line.
+  const std::string long_given(40'000, 'g');
+  const std::string kept(kLongestString, 'g');
+  EXPECT_TRUE(answer(&long_given) == kept);
+  EXPECT_TRUE(files_.screen() == std::string(kPrompt) + given + "\r\n" +
+                                     std::string(kPrompt) + kept + "\r\n");
 }
 
 TEST_F(PromptInputTest, TheEndOfInputBeforeALineIsError62) {
