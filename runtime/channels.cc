@@ -194,6 +194,7 @@ Channels::Channels(FileSystem& file_system, Console& console)
     : file_system_(file_system),
       console_(console),
       folders_(file_system),
+      host_root_(file_system),
       temporary_suffix_(".korveld-" +
                         std::to_string(file_system.process_id())) {
   for (Channel& channel : channels_) {
@@ -218,7 +219,7 @@ void Channels::open_channel(std::string_view name, int number,
     if (!allowed) raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
   } else {
     normalise_file_name(name, name_);
-    check_within_root(file_system_, name_);
+    host_root_.check(name_);
   }
   Channel& channel = open_slot(number, record_length);
   channel.mode_ = mode;

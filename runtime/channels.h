@@ -156,6 +156,7 @@ class Channels {
   FileSystem& file_system_;
   Console& console_;
   FolderIndex folders_;
+  HostRoot host_root_;
   const std::string temporary_suffix_;  // ".korveld-<pid>"
   FileName name_;
   std::string folder_;

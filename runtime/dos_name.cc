@@ -190,22 +190,33 @@ void normalise_file_name(std::string_view name, FileName& out) {
   out.file_start = slash == std::string::npos ? 0 : slash + 1;
 }
 
-void check_within_root(FileSystem& file_system, const FileName& name) {
+void HostRoot::check(const FileName& name) {
   if (name.parents == 0) return;
-  // The folder that all the ".." but the last lead to is the root when its
-  // parent is itself.
-  std::string below;
-  for (std::size_t i = 1; i < name.parents; ++i) below += "../";
-  const std::string above = below + "..";
+  const std::size_t to_root = depth();
+  if (to_root != kUnknown && name.parents > to_root) bad_name();
+}
+
+std::size_t HostRoot::depth() {
+  if (searched_) return depth_;
+  searched_ = true;
+  // The root is the folder that is its own parent. A path of this many
+  // components is longer than any host allows.
+  constexpr std::size_t kDeepest = 4096;
+  std::string path;
   FileInfo folder;
-  FileInfo parent;
-  if (file_system.describe_path(below, folder) != 0 ||
-      file_system.describe_path(above, parent) != 0) {
-    return;
+  if (file_system_.describe_path(path, folder) != 0) return depth_;
+  for (std::size_t climbed = 0; climbed < kDeepest; ++climbed) {
+    if (!path.empty()) path.push_back('/');
+    path += "..";
+    FileInfo parent;
+    if (file_system_.describe_path(path, parent) != 0) return depth_;
+    if (parent.device == folder.device && parent.inode == folder.inode) {
+      depth_ = climbed;
+      return depth_;
+    }
+    folder = parent;
   }
-  if (folder.device == parent.device && folder.inode == parent.inode) {
-    bad_name();
-  }
+  return depth_;
 }
 
 }  // namespace korveld

@@ -42,12 +42,29 @@ struct FileName {
 // counted.
 void normalise_file_name(std::string_view name, FileName& out);
 
-// Raises 64 "Bad file name" when the leading ".." of a relative name climb
-// above the host's root folder, as they would above the root of a drive.
-// From the folder /maps/north: "..\\..\\a1" is /a1, "..\\..\\..\\a1"
-// is error 64. Asks the host only about names that climb; when it cannot
-// tell, the name is left to the open.
-void check_within_root(FileSystem& file_system, const FileName& name);
+// The host's root folder as seen from the current folder, for names whose
+// leading ".." climb above it: DOS refuses to climb above the root of a
+// drive, where the host would stay at its root. The current folder does not
+// change during a run, so its distance from the root is found once, the
+// first time a name climbs, and kept.
+class HostRoot {
+ public:
+  explicit HostRoot(FileSystem& file_system) : file_system_(file_system) {}
+
+  // Raises 64 "Bad file name" when `name` climbs above the root. From the
+  // folder /maps/north: "..\\..\\a1" is /a1, "..\\..\\..\\a1" is error
+  // 64. When the host cannot tell where its root is, nothing is refused.
+  void check(const FileName& name);
+
+ private:
+  // How many ".." lead from the current folder to the root, or kUnknown.
+  std::size_t depth();
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  FileSystem& file_system_;
+  bool searched_ = false;
+  std::size_t depth_ = kUnknown;
+};
 
 // The 8.3 short form of one component: letters upper-cased, the base cut to
 // 8 characters and the extension to 3; a base longer than 8 characters

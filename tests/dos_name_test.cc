@@ -12,6 +12,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/file_system.h"
+#include "tests/fake_file_system.h"
 #include "tests/test_folder.h"
 
 namespace korveld {
@@ -205,7 +206,7 @@ std::string climbs(std::size_t count) {
   return name;
 }
 
-TEST(CheckWithinRoot, ClimbingAboveTheHostsRootIsABadFileName) {
+TEST(HostRoot, ClimbingAboveTheHostsRootIsABadFileName) {
   TestFolder folder;
   folder.make_folder("a");
   folder.make_folder("a/b");
@@ -232,17 +233,35 @@ TEST(CheckWithinRoot, ClimbingAboveTheHostsRootIsABadFileName) {
       {climbs(depth + 4) + "a1.tab", 64},
       {climbs(depth + 1) + "x\\a1.tab", 64},
   };
+  HostRoot root(host);
   for (const Case& test : cases) {
     FileName name;
     normalise_file_name(test.name, name);
     if (test.error == 0) {
-      EXPECT_NO_THROW(check_within_root(host, name)) << test.name;
+      EXPECT_NO_THROW(root.check(name)) << test.name;
     } else {
-      RuntimeError error = raised([&] { check_within_root(host, name); });
+      RuntimeError error = raised([&] { root.check(name); });
       EXPECT_EQ(error.number(), test.error) << test.name;
       EXPECT_EQ(error.site(), ErrorSite::kOpenChannel) << test.name;
     }
   }
+}
+
+TEST(HostRoot, AsksTheHostOnceAndOnlyForNamesThatClimb) {
+  TestFolder folder;
+  testing::FakeFileSystem files(folder);
+  HostRoot root(files);
+  FileName name;
+  normalise_file_name("maps\\a1.tab", name);
+  root.check(name);
+  EXPECT_EQ(files.count(testing::Call::kDescribePath), 0);
+  normalise_file_name("..\\a1.tab", name);
+  root.check(name);
+  const int calls = files.count(testing::Call::kDescribePath);
+  EXPECT_GT(calls, 0);
+  normalise_file_name("..\\..\\b2.tab", name);
+  root.check(name);
+  EXPECT_EQ(files.count(testing::Call::kDescribePath), calls);
 }
 
 TEST(ShortForm, IsTheUpperCase83Form) {
