@@ -1,6 +1,5 @@
 #include "runtime/dos_name.h"
 
-#include <algorithm>
 #include <array>
 
 #include "runtime/errors.h"
@@ -177,8 +176,8 @@ void normalise_file_name(std::string_view name, FileName& out) {
   if (absolute) ++at;
   HostPath path(out.host_path, absolute);
   for (;;) {
-    const std::size_t end = std::min(name.find_first_of("\\/", at),
-                                     name.size());
+    std::size_t end = at;
+    while (end < name.size() && !is_separator(name[end])) ++end;
     const bool last = end == name.size();
     path.take_component(name.substr(at, end - at), last);
     if (last) break;
