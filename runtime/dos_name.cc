@@ -208,7 +208,10 @@ std::size_t HostRoot::depth() {
     if (!path.empty()) path.push_back('/');
     path += "..";
     FileInfo parent;
-    if (file_system_.describe_path(path, parent) != 0) return depth_;
+    // A host that gives folders no identity (inode 0) cannot tell.
+    if (file_system_.describe_path(path, parent) != 0 || parent.inode == 0) {
+      return depth_;
+    }
     if (parent.device == folder.device && parent.inode == folder.inode) {
       depth_ = climbed;
       return depth_;
