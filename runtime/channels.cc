@@ -114,10 +114,12 @@ int Channel::peek_byte_slowly() {
 }
 
 void Channel::fill() {
-  if (device_ == Device::kKeyboard) console_->flush();
   position_ = 0;
   count_ = 0;
-  long count = file_system_->read(handle_, buffer_.data(), buffer_size_);
+  // The keyboard shares the console's input buffer with the typed line.
+  long count = device_ == Device::kKeyboard
+                   ? console_->read_keyboard(buffer_.data(), buffer_size_)
+                   : file_system_->read(handle_, buffer_.data(), buffer_size_);
   if (count < 0) fail(transfer_error(static_cast<int>(count), !is_disk_file()),
                       ErrorSite::kReadData);
   if (count == 0) {
@@ -192,6 +194,7 @@ Channels::Channels(FileSystem& file_system, Console& console)
     : file_system_(file_system),
       console_(console),
       folders_(file_system),
+      host_root_(file_system),
       temporary_suffix_(".korveld-" +
                         std::to_string(file_system.process_id())) {
   for (Channel& channel : channels_) {
@@ -202,6 +205,10 @@ Channels::Channels(FileSystem& file_system, Console& console)
 
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode) {
+  // The screen output so far goes out before the file work it announces:
+  // once per sheet, so that a transcript cut off by a kill is never more
+  // than the current sheet behind the files.
+  console_.flush();
   if (name.empty()) raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   bool is_pipe = false;
   const DeviceName* device = find_device(name, is_pipe);
@@ -212,6 +219,7 @@ void Channels::open_channel(std::string_view name, int number,
     if (!allowed) raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
   } else {
     normalise_file_name(name, name_);
+    host_root_.check(name_);
   }
   Channel& channel = open_slot(number, record_length);
   channel.mode_ = mode;

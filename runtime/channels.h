@@ -119,9 +119,10 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // Opens `name` on channel `number`, checking in this order: an empty name
-  // (52), a device name such as "KYBD:" (68 if unavailable, 54 in a mode it
-  // does not allow), the DOS name rules (64, 68), the channel number (52),
+  // Writes out the screen output so far, then opens `name` on channel
+  // `number`, checking in this order: an empty name (52), a device name
+  // such as "KYBD:" (68 if unavailable, 54 in a mode it does not allow),
+  // the DOS name rules (64, 68), the channel number (52),
   // a channel already open (55), the record length (5), and for output the
   // same file open on any channel (55). Host failures map to 53, 75, 70, 76,
   // 67, 57.
@@ -163,6 +164,7 @@ class Channels {
   FileSystem& file_system_;
   Console& console_;
   FolderIndex folders_;
+  HostRoot host_root_;
   const std::string temporary_suffix_;  // ".korveld-<pid>"
   FileName name_;
   std::string folder_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_system.h"
+
 namespace korveld {
 
 // A disk file name checked against the DOS rules and turned into a host
@@ -16,6 +18,7 @@ namespace korveld {
 struct FileName {
   std::string host_path;      // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
   std::size_t file_start = 0;  // where the last component begins
+  std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
 
   std::string_view folder() const {  // "maps/", "/data/", "" for the current
     return std::string_view(host_path).substr(0, file_start);
@@ -38,6 +41,30 @@ struct FileName {
 // forms of its components); the host's own path to the current folder is not
 // counted.
 void normalise_file_name(std::string_view name, FileName& out);
+
+// The host's root folder as seen from the current folder, for names whose
+// leading ".." climb above it: DOS refuses to climb above the root of a
+// drive, where the host would stay at its root. The current folder does not
+// change during a run, so its distance from the root is found once, the
+// first time a name climbs, and kept.
+class HostRoot {
+ public:
+  explicit HostRoot(FileSystem& file_system) : file_system_(file_system) {}
+
+  // Raises 64 "Bad file name" when `name` climbs above the root. From the
+  // folder /maps/north: "..\\..\\a1" is /a1, "..\\..\\..\\a1" is error
+  // 64. When the host cannot tell where its root is, nothing is refused.
+  void check(const FileName& name);
+
+ private:
+  // How many ".." lead from the current folder to the root, or kUnknown.
+  std::size_t depth();
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  FileSystem& file_system_;
+  bool searched_ = false;
+  std::size_t depth_ = kUnknown;
+};
 
 // The 8.3 short form of one component: letters upper-cased, the base cut to
 // 8 characters and the extension to 3; a base longer than 8 characters

@@ -72,9 +72,12 @@ class FakeFileSystem final : public FileSystem {
   void type(std::string_view bytes) { keyboard_.append(bytes); }
   // Ctrl-C is pressed once standard input has no more typed bytes.
   void press_break_after_typing() { break_after_typing_ = true; }
-  void set_terminals(bool input, bool output) {
+  // Standard input and output at terminals: one terminal for both unless
+  // `same_terminal` is false.
+  void set_terminals(bool input, bool output, bool same_terminal = true) {
     input_is_terminal_ = input;
     output_is_terminal_ = output;
+    same_terminal_ = same_terminal;
   }
   // Everything written to standard output.
   const std::string& screen() const { return screen_; }
@@ -120,6 +123,13 @@ class FakeFileSystem final : public FileSystem {
   }
 
   int describe(int handle, FileInfo& info) override {
+    if (handle == kStandardInput || handle == kStandardOutput) {
+      // A terminal device; input and output on one unless told otherwise.
+      info = FileInfo{};
+      info.is_character_device = true;
+      info.inode = same_terminal_ ? 1 : static_cast<ino_t>(handle) + 1;
+      return 0;
+    }
     if (int error = injected(Call::kDescribe)) return error;
     return host_.describe(handle, info);
   }
@@ -220,6 +230,7 @@ class FakeFileSystem final : public FileSystem {
   bool break_requested_ = false;
   bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;
+  bool same_terminal_ = true;
   std::string screen_;
 };
 
