@@ -141,6 +141,17 @@ int MemoryFileSystem::create_new_file(const std::string& path) {
   return new_handle({path, false, true, 0});
 }
 
+int MemoryFileSystem::open_for_rewriting(const std::string& path) {
+  int error;
+  if (injected_failure(error)) return error;
+  if (folder_exists(path)) return -EISDIR;
+  if (int status = check_parent(path)) return status;
+  File* file = find_file(path);
+  if (file == nullptr) return -ENOENT;
+  file->bytes.clear();
+  return new_handle({path, false, true, 0});
+}
+
 long MemoryFileSystem::read(int handle, char* buffer, std::size_t size) {
   int error;
   if (injected_failure(error)) return error;

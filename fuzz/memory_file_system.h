@@ -44,12 +44,21 @@ class MemoryFileSystem final : public FileSystem {
   int open_for_reading(const std::string& path) override;
   int open_device(const std::string& path, bool for_output) override;
   int create_new_file(const std::string& path) override;
+  int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
   int close(int handle) override;
+  int sync_data(int) override { return 0; }
+  int sync_folder(const std::string&) override { return 0; }
   int describe(int handle, FileInfo& info) override;
   int describe_path(const std::string& path, FileInfo& info) override;
   int check_writable(const std::string& path) override;
+  int copy_attributes(const std::string&, int) override { return 0; }
+  // No entry is a symbolic link.
+  int resolve_link(const std::string& path, std::string& target) override {
+    target = path;
+    return 0;
+  }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
@@ -57,6 +66,8 @@ class MemoryFileSystem final : public FileSystem {
   bool is_terminal(int) override { return false; }
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return 4242; }
+  bool process_is_running(int) override { return true; }
+  int stop_requested() override { return 0; }
   void watch_for_break(bool) override {}
   bool break_requested() override { return false; }
   void wait_for_key() override {}

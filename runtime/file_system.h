@@ -47,6 +47,8 @@ struct FolderEntry {
   // True when the listing itself says the entry is a regular file; false
   // for anything else and when it does not say.
   bool is_regular_file = false;
+  // True when the listing says the entry is a symbolic link.
+  bool is_link = false;
 };
 
 // The few kinds of host failure that the run time acts on beyond reporting
@@ -57,6 +59,8 @@ enum class HostCondition {
   kNotAFolder,     // a component of the path is not a folder
   kAlreadyExists,  // a file to be created exists
   kNameTooLong,    // a name longer than the host allows
+  kTimedOut,       // a device made no progress for the host's fixed wait
+  kInterrupted,    // the call gave up because the run is asked to stop
 };
 
 // The kinds of operation whose failures map to run-time errors differently.
@@ -115,24 +119,47 @@ class FileSystem {
   // What this layer's failure values mean, and its device paths.
   virtual const HostTable& host_table() const = 0;
 
-  // A handle (>= 0) or a failure.
+  // A handle (>= 0) or a failure. Never waits in the open itself, even
+  // for a FIFO that has no writer; describe() then tells what was opened.
   virtual int open_for_reading(const std::string& path) = 0;
   // Opens a device such as a serial port or printer; a handle or a failure.
+  // Its reads and writes give up with a kTimedOut failure when the device
+  // makes no progress for the host's fixed wait.
   virtual int open_device(const std::string& path, bool for_output) = 0;
   // Creates a file that must not exist yet, write-only; a handle or a
   // failure.
   virtual int create_new_file(const std::string& path) = 0;
+  // Opens an existing file write-only and cuts it to empty; a handle or a
+  // failure. For a file that must be rewritten where it is.
+  virtual int open_for_rewriting(const std::string& path) = 0;
 
-  // Bytes moved (0 at the end of the data) or a failure.
+  // Bytes moved (0 at the end of the data) or a failure. A read that waits
+  // (a terminal, a pipe) gives up with a kInterrupted failure when the run
+  // is asked to stop.
   virtual long read(int handle, char* buffer, std::size_t size) = 0;
   virtual long write(int handle, const char* data, std::size_t size) = 0;
   virtual int close(int handle) = 0;
+  // Makes the data written through `handle` durable on its storage; 0 or a
+  // failure.
+  virtual int sync_data(int handle) = 0;
+  // Makes the entries of folder `path` ("" is the root folder) durable, so
+  // that a rename in it survives a power loss; 0 or a failure.
+  virtual int sync_folder(const std::string& path) = 0;
 
   // 0 or a failure.
   virtual int describe(int handle, FileInfo& info) = 0;
   virtual int describe_path(const std::string& path, FileInfo& info) = 0;
   // 0 when the existing file at `path` may be written, else a failure.
   virtual int check_writable(const std::string& path) = 0;
+  // Gives the file behind `handle` the permission bits of the file at
+  // `model`, and its owner and group as far as the process may set them.
+  // 0 or a failure.
+  virtual int copy_attributes(const std::string& model, int handle) = 0;
+  // The path that a symbolic link at `path` finally leads to, following
+  // links in turn, relative to the root unless absolute; `path` itself when
+  // it is no link. The target need not exist. 0 or a failure.
+  //   "A1.TFW" -> "A1.TFW"   link "A1.TFW" to "../out/A1.TFW" -> same
+  virtual int resolve_link(const std::string& path, std::string& target) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Replaces `entries` with the entries of a folder ("" is the root
@@ -144,6 +171,12 @@ class FileSystem {
   // The value of an environment variable, or nullptr.
   virtual const char* environment_value(const char* name) = 0;
   virtual int process_id() = 0;
+  // False only when no process with this id runs on this machine.
+  virtual bool process_is_running(int id) = 0;
+  // 0, or the exit status to end the run with once the host asked it to
+  // stop (128 + the signal's number for SIGTERM, SIGHUP and SIGQUIT on a
+  // POSIX host).
+  virtual int stop_requested() = 0;
 
   // While watched, Ctrl-C interrupts a read of the keyboard instead of
   // ending the process, and break_requested() turns true. Unwatched, Ctrl-C

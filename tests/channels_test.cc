@@ -294,7 +294,9 @@ const OpenFailure kOpenFailures[] = {
     {"A1.TAB", kIn, {Call::kOpenForReading, ENFILE, 67}},
     {"A1.TAB", kIn, {Call::kOpenForReading, EIO, 57}},
     {"A1.TAB", kIn, {Call::kOpenForReading, ENOTDIR, 76}},
-    {"A1.TAB", kIn, {Call::kOpenForReading, ELOOP, 53}},  // any other
+    {"A1.TAB", kIn, {Call::kOpenForReading, ELOOP, 75}},  // a link loop
+    {"A1.TAB", kIn, {Call::kOpenForReading, ENXIO, 75}},  // a socket
+    {"A1.TAB", kIn, {Call::kOpenForReading, EXDEV, 53}},  // any other
     {"A1.TAB", kIn, {Call::kDescribe, EIO, 57}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, EMFILE, 67}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, ENFILE, 67}},

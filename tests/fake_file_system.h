@@ -29,12 +29,17 @@ enum class Call {
   kOpenForReading,
   kOpenDevice,
   kCreateNewFile,
+  kOpenForRewriting,
   kRead,   // of a file or device; the keyboard is not counted
   kWrite,  // to a file or device; the screen is not counted
   kClose,
+  kSyncData,
+  kSyncFolder,
   kDescribe,
   kDescribePath,
   kCheckWritable,
+  kCopyAttributes,
+  kResolveLink,
   kRename,
   kRemove,
   kListFolder,
@@ -97,6 +102,11 @@ class FakeFileSystem final : public FileSystem {
     return opened(host_.create_new_file(path));
   }
 
+  int open_for_rewriting(const std::string& path) override {
+    if (int error = injected(Call::kOpenForRewriting)) return error;
+    return opened(host_.open_for_rewriting(path));
+  }
+
   long read(int handle, char* buffer, std::size_t size) override {
     if (handle == kStandardInput) return read_keyboard(buffer, size);
     if (int error = injected(Call::kRead)) return error;
@@ -122,6 +132,15 @@ class FakeFileSystem final : public FileSystem {
     return error != 0 ? error : status;
   }
 
+  int sync_data(int handle) override {
+    if (int error = injected(Call::kSyncData)) return error;
+    return host_.sync_data(handle);
+  }
+  int sync_folder(const std::string& path) override {
+    if (int error = injected(Call::kSyncFolder)) return error;
+    return host_.sync_folder(path);
+  }
+
   int describe(int handle, FileInfo& info) override {
     if (int error = injected(Call::kDescribe)) return error;
     return host_.describe(handle, info);
@@ -133,6 +152,14 @@ class FakeFileSystem final : public FileSystem {
   int check_writable(const std::string& path) override {
     if (int error = injected(Call::kCheckWritable)) return error;
     return host_.check_writable(path);
+  }
+  int copy_attributes(const std::string& model, int handle) override {
+    if (int error = injected(Call::kCopyAttributes)) return error;
+    return host_.copy_attributes(model, handle);
+  }
+  int resolve_link(const std::string& path, std::string& target) override {
+    if (int error = injected(Call::kResolveLink)) return error;
+    return host_.resolve_link(path, target);
   }
   int rename(const std::string& from, const std::string& to) override {
     if (int error = injected(Call::kRename)) return error;
@@ -155,6 +182,10 @@ class FakeFileSystem final : public FileSystem {
   }
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return kProcessId; }
+  bool process_is_running(int id) override {
+    return id == kProcessId || host_.process_is_running(id);
+  }
+  int stop_requested() override { return 0; }
   void watch_for_break(bool on) override { watching_break_ = on; }
   bool break_requested() override { return break_requested_; }
   void wait_for_key() override {}
