@@ -1,7 +1,6 @@
 // korveld: writes a world file for every scanned map sheet named in a list.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/run.h"
@@ -69,7 +68,7 @@ int main(int argc, char** argv) {
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);
-  auto channels = std::make_unique<Channels>(file_system, console);
-  return korveld::run_to_the_end(*channels, console,
+  Channels channels(file_system, console);
+  return korveld::run_to_the_end(channels, console,
                                  list_given ? &list_name : nullptr);
 }

@@ -1,0 +1,151 @@
+#include "runtime/disk_opening.h"
+
+#include "runtime/errors.h"
+#include "runtime/replacement.h"
+
+namespace korveld {
+namespace {
+
+// Temporaries already in the way are skipped this many times.
+constexpr int kMostTemporaryAttempts = 100;
+
+}  // namespace
+
+DiskOpener::DiskOpener(FileSystem& file_system)
+    : file_system_(file_system),
+      host_(file_system.host_table()),
+      folders_(file_system),
+      process_id_(file_system.process_id()) {}
+
+void DiskOpener::fail(HostOperation operation, int failure) const {
+  raise_error(host_.error_number(operation, failure), ErrorSite::kOpenChannel);
+}
+
+std::string DiskOpener::resolve_folder(std::string_view written) {
+  std::string folder;
+  int status = folders_.resolve_folder(written, folder);
+  if (status != 0) fail(HostOperation::kFolderListing, status);
+  return folder;
+}
+
+Connection DiskOpener::open_input(const FileName& name) {
+  const std::string folder = resolve_folder(name.folder());
+  std::string path = folder;
+  path.append(name.file());
+  int handle = file_system_.open_for_reading(path);
+  if (host_.condition(handle) == HostCondition::kNotFound) {
+    std::string_view entry = folders_.find_entry(folder, name.file());
+    if (!entry.empty()) {
+      path.replace(folder.size(), std::string::npos, entry);
+      handle = file_system_.open_for_reading(path);
+    }
+  }
+  if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+
+  Connection connection;
+  connection.handle = handle;
+  // A regular file by the folder's listing is neither a folder nor a
+  // device, so the host need not be asked what it is.
+  if (folders_.lists_regular_file(folder,
+                                  std::string_view(path).substr(folder.size()))) {
+    connection.identity_on_request = true;
+    connection.path = std::move(path);
+    return connection;
+  }
+  FileInfo info;
+  int status = file_system_.describe(handle, info);
+  if (status != 0 || info.is_directory) {
+    file_system_.close(handle);
+    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
+                            : ErrorNumber::kPathFileAccessError,
+                ErrorSite::kOpenChannel);
+  }
+  connection.device =
+      info.is_character_device ? Device::kHostDevice : Device::kDisk;
+  connection.identity = info.identity;
+  connection.path = std::move(path);
+  return connection;
+}
+
+OutputTarget DiskOpener::resolve_output(const FileName& name) {
+  OutputTarget target;
+  target.path = resolve_folder(name.folder());
+  target.file_start = target.path.size();
+  target.path.append(name.file());
+  // A folder's listing tells at once that a name is new; only a name it
+  // holds, in some letter case or short form, needs looking at.
+  std::string_view entry = folders_.find_entry(target.folder(), name.file());
+  if (entry.empty() && folders_.knows_every_entry(target.folder())) {
+    return target;
+  }
+  FileInfo info;
+  int status = file_system_.describe_path(target.path, info);
+  if (host_.condition(status) == HostCondition::kNotFound && !entry.empty()) {
+    target.path.replace(target.file_start, std::string::npos, entry);
+    status = file_system_.describe_path(target.path, info);
+  }
+  if (status == 0) {
+    target.existing = info;
+  } else if (host_.condition(status) != HostCondition::kNotFound) {
+    fail(HostOperation::kOpenForInput, status);
+  }
+  return target;
+}
+
+Connection DiskOpener::open_output(const OutputTarget& target) {
+  Connection connection;
+  connection.path = target.path;
+  if (target.existing) {
+    const FileInfo& info = *target.existing;
+    connection.identity = info.identity;
+    if (info.is_directory) {
+      raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+    }
+    if (!info.is_regular_file) {
+      // A device or pipe is written in place, never replaced.
+      int handle = file_system_.open_device(target.path, true);
+      if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+      connection.handle = handle;
+      connection.device =
+          info.is_character_device ? Device::kHostDevice : Device::kDisk;
+      return connection;
+    }
+    int status = file_system_.check_writable(target.path);
+    if (status != 0) fail(HostOperation::kOpenForInput, status);
+  }
+  std::string temporary;
+  int handle = create_temporary(target, temporary);
+  if (handle < 0) fail(HostOperation::kCreate, handle);
+  connection.handle = handle;
+  connection.replacement.emplace(target.path, std::move(temporary),
+                                 !target.existing);
+  return connection;
+}
+
+int DiskOpener::create_temporary(const OutputTarget& target,
+                                 std::string& temporary) {
+  TemporaryName form = TemporaryName::kWithTargetName;
+  for (int attempt = 0;; ++attempt) {
+    temporary = temporary_path(target.folder(), target.file(), process_id_,
+                               form, attempt);
+    int handle = file_system_.create_new_file(temporary);
+    if (handle >= 0) return handle;
+    HostCondition condition = host_.condition(handle);
+    if (condition == HostCondition::kNameTooLong &&
+        form == TemporaryName::kWithTargetName) {
+      form = TemporaryName::kShort;
+      continue;
+    }
+    if (condition != HostCondition::kAlreadyExists ||
+        attempt == kMostTemporaryAttempts) {
+      return handle;
+    }
+  }
+}
+
+void DiskOpener::note_new_file(std::string_view path) {
+  std::size_t file_start = path.rfind('/') + 1;  // npos + 1 == 0
+  folders_.add_entry(path.substr(0, file_start), path.substr(file_start));
+}
+
+}  // namespace korveld
