@@ -35,8 +35,7 @@ void print_origin_line(PrintTarget& file, Single value) {
 
 void write_world_file(Channels& channels, int channel,
                       const GeoReference& reference) {
-  // The seven statements reach the channel in one write.
-  StagedPrint file(channels.select_output(channel));
+  PrintTarget& file = channels.select_output(channel);
   print_size_line(file, reference.pixel_size_x);
   print_text(file, kZeroTerm, Separator::kEndOfStatement);
   print_text(file, kZeroTerm, Separator::kEndOfStatement);
@@ -44,7 +43,6 @@ void write_world_file(Channels& channels, int channel,
   print_origin_line(file, reference.origin_x);
   print_origin_line(file, reference.origin_y);
   print_text(file, char_string(0x1A), Separator::kEndOfStatement);
-  file.hand_on();
 }
 
 }  // namespace korveld

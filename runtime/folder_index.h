@@ -8,11 +8,9 @@
 #define KORVELD_RUNTIME_FOLDER_INDEX_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "runtime/file_system.h"
 
@@ -52,60 +50,34 @@ class FolderIndex {
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
-  // How a table looks names up: by their upper-case form, or by their 8.3
-  // short form.
-  enum class Key { kFolded, kShortForm };
-
-  // Names, each kept once in one block, looked up by a key of theirs in an
-  // open-addressing table of offsets into that block; of the names with the
-  // same key only the smallest is kept. No allocation per name.
-  class NameTable {
-   public:
-    struct Slot {
-      std::uint32_t hash = 0;
-      std::uint32_t offset = 0;
-      std::uint32_t length = 0;  // 0: an empty slot
-      bool is_regular_file = false;
-    };
-
-    explicit NameTable(Key key) : key_(key) {}
-    void insert(const std::string& names, std::uint32_t offset,
-                std::uint32_t length, bool is_regular_file);
-    // The slot of the name kept for the key of `name`, or nullptr.
-    const Slot* find(const std::string& names, std::string_view name) const;
-    void reserve(std::size_t count);
-
-   private:
-    std::size_t probe(const std::string& names, std::string_view name,
-                      std::uint32_t hash) const;
-    void grow();
-    void rehash(std::size_t size);  // size: a power of two
-
-    Key key_;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+  struct Entry {
+    std::string name;
+    bool is_regular_file = false;
   };
 
-  // A name whose short form is its own upper-case form (any name that is
-  // already 8.3) is kept only by_folded_name, where a short-form search
-  // looks too: most folders then need one table, not two.
+  // Of the names with the same key only the smallest is kept. A name whose
+  // short form is its own upper-case form (any name that is already 8.3)
+  // is kept only by its folded name, where a short-form search looks too:
+  // most folders then need one table, not two.
+  using Table = std::unordered_map<std::string, Entry>;
   struct Listing {
     bool complete = false;
-    std::string names;
-    NameTable by_folded_name{Key::kFolded};
-    NameTable by_short_form{Key::kShortForm};
+    Table by_folded_name;
+    Table by_short_form;
   };
 
   Listing& listing(std::string_view folder);
   static void add_to(Listing& listing, std::string_view name,
                      bool is_regular_file);
-  // The name kept in `slot`, or "" for none.
-  static std::string_view name_in(const Listing& listing,
-                                  const NameTable::Slot* slot);
+  // Keeps `entry` under `key` unless a smaller name holds that key already.
+  static void keep_smallest(Table& table, std::string key, const Entry& entry);
+  // The entry kept for `name`'s upper-case form, or nullptr.
+  const Entry* find_folded(const Listing& listing, std::string_view name);
 
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> resolved_folders_;
+  // Scratch for the keys of look-ups, so that they allocate nothing.
   std::string key_;
 };
 
