@@ -77,6 +77,7 @@ void Channels::open_channel(std::string_view name, int number,
                                     : open_disk_output(file_name);
   channels_[static_cast<std::size_t>(number)] = std::make_unique<Channel>(
       file_system_, console_, mode, std::move(connection));
+  if (number > highest_opened_) highest_opened_ = number;
 }
 
 void Channels::check_slot(int number, int record_length) {
@@ -121,8 +122,9 @@ Connection Channels::open_disk_output(const FileName& name) {
 }
 
 bool Channels::is_open_elsewhere(const OutputTarget& target) {
-  for (std::unique_ptr<Channel>& channel : channels_) {
-    if (!channel || !channel->is_open()) continue;
+  for (int number = 1; number <= highest_opened_; ++number) {
+    Channel* channel = find(number);
+    if (channel == nullptr) continue;
     if (target.existing) {
       std::optional<FileIdentity> identity = channel->identity();
       if (identity && *identity == target.existing->identity) return true;
@@ -188,7 +190,7 @@ void Channels::close(int number, RunEnd end) {
 }
 
 void Channels::close_all_channels(RunEnd end) {
-  for (int number = 1; number <= kHighestChannel; ++number) {
+  for (int number = 1; number <= highest_opened_; ++number) {
     if (find(number) != nullptr) close(number, end);
   }
 }

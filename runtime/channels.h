@@ -75,6 +75,9 @@ class Channels {
   FileSystem& file_system_;
   Console& console_;
   DiskOpener disk_;
+  // No channel above this number has been opened in this run, so the
+  // search for a file open elsewhere stops here instead of at 255.
+  int highest_opened_ = 0;
   std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels_;
 };
 

@@ -9,13 +9,25 @@ namespace {
 // Temporaries already in the way are skipped this many times.
 constexpr int kMostTemporaryAttempts = 100;
 
+// A host path without the extension of its last component:
+// "maps/K312.tab" -> "maps/K312".
+std::string_view stem(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  std::size_t slash = path.rfind('/');
+  if (dot == std::string_view::npos ||
+      (slash != std::string_view::npos && dot < slash)) {
+    return path;
+  }
+  return path.substr(0, dot);
+}
+
 }  // namespace
 
 DiskOpener::DiskOpener(FileSystem& file_system)
     : file_system_(file_system),
       host_(file_system.host_table()),
       folders_(file_system),
-      process_id_(file_system.process_id()) {}
+      temporary_mark_(temporary_mark(file_system.process_id())) {}
 
 void DiskOpener::fail(HostOperation operation, int failure) const {
   raise_error(host_.error_number(operation, failure), ErrorSite::kOpenChannel);
@@ -33,14 +45,20 @@ Connection DiskOpener::open_input(const FileName& name) {
   std::string path = folder;
   path.append(name.file());
   int handle = file_system_.open_for_reading(path);
-  if (host_.condition(handle) == HostCondition::kNotFound) {
-    std::string_view entry = folders_.find_entry(folder, name.file());
-    if (!entry.empty()) {
-      path.replace(folder.size(), std::string::npos, entry);
+  Match match = Match::kAsWritten;
+  HostCondition condition = host_.condition(handle);
+  if (condition == HostCondition::kNotFound ||
+      condition == HostCondition::kNameTooLong) {
+    FoundEntry entry = folders_.find_entry(folder, name.file());
+    if (entry.match != Match::kNone) {
+      path.replace(folder.size(), std::string::npos, entry.name);
       handle = file_system_.open_for_reading(path);
+      match = entry.match;
     }
   }
   if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+  last_input_stem_.assign(stem(name.host_path));
+  last_input_match_ = match;
 
   Connection connection;
   connection.handle = handle;
@@ -74,20 +92,41 @@ OutputTarget DiskOpener::resolve_output(const FileName& name) {
   target.path.append(name.file());
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
-  std::string_view entry = folders_.find_entry(target.folder(), name.file());
-  if (entry.empty() && folders_.knows_every_entry(target.folder())) {
-    return target;
+  FoundEntry entry = folders_.find_entry(target.folder(), name.file());
+  if (entry.match == Match::kShortForm && !may_take_short_form(name)) {
+    entry = FoundEntry{};
+  }
+  if (entry.match == Match::kNone && folders_.knows_every_entry(target.folder())) {
+    return new_target(std::move(target));
   }
   FileInfo info;
   int status = file_system_.describe_path(target.path, info);
-  if (host_.condition(status) == HostCondition::kNotFound && !entry.empty()) {
-    target.path.replace(target.file_start, std::string::npos, entry);
+  HostCondition condition = host_.condition(status);
+  if (condition == HostCondition::kNotFound ||
+      condition == HostCondition::kNameTooLong) {
+    if (entry.match == Match::kNone) return new_target(std::move(target));
+    target.path.replace(target.file_start, std::string::npos, entry.name);
     status = file_system_.describe_path(target.path, info);
+    condition = host_.condition(status);
   }
   if (status == 0) {
     target.existing = info;
-  } else if (host_.condition(status) != HostCondition::kNotFound) {
+  } else if (condition != HostCondition::kNotFound) {
     fail(HostOperation::kOpenForInput, status);
+  }
+  return target;
+}
+
+bool DiskOpener::may_take_short_form(const FileName& name) const {
+  return last_input_match_ == Match::kShortForm ||
+         !equal_ignoring_case(stem(name.host_path), last_input_stem_);
+}
+
+OutputTarget DiskOpener::new_target(OutputTarget target) const {
+  std::string_view file = target.file();
+  if (file.size() > host_.longest_name) {
+    target.path.replace(target.file_start, std::string::npos,
+                        short_form(file));
   }
   return target;
 }
@@ -126,8 +165,8 @@ int DiskOpener::create_temporary(const OutputTarget& target,
                                  std::string& temporary) {
   TemporaryName form = TemporaryName::kWithTargetName;
   for (int attempt = 0;; ++attempt) {
-    temporary = temporary_path(target.folder(), target.file(), process_id_,
-                               form, attempt);
+    temporary = temporary_path(target.folder(), target.file(),
+                               temporary_mark_, form, attempt);
     int handle = file_system_.create_new_file(temporary);
     if (handle >= 0) return handle;
     HostCondition condition = host_.condition(handle);

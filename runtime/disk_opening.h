@@ -45,7 +45,17 @@ class DiskOpener {
 
   // The first step of an output open: the file that `name` means, and
   // what is there now. A name its folder does not hold is new without
-  // asking the host.
+  // asking the host. A name too long for the host is made under its short
+  // form, as DOS would have stored it.
+  //
+  // A file named like the last input file but for its extension (a sheet's
+  // world file after its registration table) resolves as that file did:
+  // by its short form only when the input was found by its short form, so
+  // that a long name never writes over another sheet's 8.3 file.
+  //   "longname1.tab" found as written, then "longname1.TFW" with an entry
+  //   "LONGNAME.TFW"            -> "longname1.TFW", new
+  //   "LONGSHEE.TAB" found for "longsheetname.tab", then
+  //   "longsheetname.TFW" with an entry "LONGSHEE.TFW" -> "LONGSHEE.TFW"
   OutputTarget resolve_output(const FileName& name);
 
   // The last steps of an output open, once the same-file check has passed:
@@ -61,6 +71,10 @@ class DiskOpener {
  private:
   // The resolved form of a folder as written; raises its error.
   std::string resolve_folder(std::string_view written);
+  // True when the output `name` may be an existing entry of its short form.
+  bool may_take_short_form(const FileName& name) const;
+  // `target` as the new file it names.
+  OutputTarget new_target(OutputTarget target) const;
   // A handle on a new temporary for `target`, with its path in `temporary`.
   int create_temporary(const OutputTarget& target, std::string& temporary);
   [[noreturn]] void fail(HostOperation operation, int failure) const;
@@ -68,7 +82,11 @@ class DiskOpener {
   FileSystem& file_system_;
   const HostTable& host_;
   FolderIndex folders_;
-  const int process_id_;
+  const std::string temporary_mark_;
+  // The last input file's written host path without its extension, and how
+  // its entry was found.
+  std::string last_input_stem_;
+  Match last_input_match_ = Match::kAsWritten;
 };
 
 }  // namespace korveld

@@ -50,9 +50,18 @@ std::size_t checked_short_length(std::string_view component) {
 
 }  // namespace
 
-char upper_case(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
-                                    : byte;
+bool is_dos_name(std::string_view component) {
+  std::size_t dot = component.find('.');
+  std::size_t base = dot == std::string_view::npos ? component.size() : dot;
+  std::size_t extension =
+      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  if (base < 1 || base > 8 || extension > 3) return false;
+  if (dot != std::string_view::npos && extension == 0) return false;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(component[i]);
+    if (is_forbidden(byte) || (byte == '.' && i != dot)) return false;
+  }
+  return true;
 }
 
 void fold_case(std::string_view text, std::string& out) {

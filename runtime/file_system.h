@@ -96,6 +96,8 @@ struct HostTable {
   HostFailure otherwise;
   const HostDevice* devices;
   std::size_t device_count;
+  // The longest name of one path component the host can store, in bytes.
+  std::size_t longest_name;
 
   // The run-time error for `failure` (a negated host value) in `operation`.
   //   POSIX: -ENOENT, kOpenForInput -> kFileNotFound

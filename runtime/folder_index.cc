@@ -7,33 +7,15 @@
 
 namespace korveld {
 
-namespace {
-
-// True when a name's 8.3 short form is just its upper-case form: a base of
-// at most 8 characters, and after the first dot 1 to 3 more.
-bool is_its_own_short_form(std::string_view name) {
-  std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return name.size() <= 8;
-  std::size_t extension = name.size() - dot - 1;
-  return dot <= 8 && extension >= 1 && extension <= 3;
-}
-
-}  // namespace
-
-void FolderIndex::keep_smallest(Table& table, std::string key,
-                                const Entry& entry) {
-  auto [kept, added] = table.try_emplace(std::move(key), entry);
-  if (!added && entry.name < kept->second.name) kept->second = entry;
-}
-
 void FolderIndex::add_to(Listing& listing, std::string_view name,
                          bool is_regular_file) {
-  const Entry entry{std::string(name), is_regular_file};
   std::string folded;
   fold_case(name, folded);
-  keep_smallest(listing.by_folded_name, std::move(folded), entry);
-  if (!is_its_own_short_form(name)) {
-    keep_smallest(listing.by_short_form, short_form(name), entry);
+  Entry entry{std::string(name), is_regular_file};
+  auto [kept, added] =
+      listing.by_folded_name.try_emplace(std::move(folded), entry);
+  if (!added && entry.name < kept->second.name) {
+    kept->second = std::move(entry);
   }
 }
 
@@ -62,23 +44,19 @@ const FolderIndex::Entry* FolderIndex::find_folded(const Listing& listing,
   return found == listing.by_folded_name.end() ? nullptr : &found->second;
 }
 
-std::string_view FolderIndex::find_entry(std::string_view folder,
-                                         std::string_view name) {
+FoundEntry FolderIndex::find_entry(std::string_view folder,
+                                   std::string_view name) {
   const Listing& entries = listing(folder);
-  if (const Entry* folded = find_folded(entries, name)) return folded->name;
-  // The names with this short form: those kept by it, and those that are
-  // their own short form, kept by their upper-case form (which was just
-  // looked for when `name` is its own short form too).
-  const std::string name_short_form = short_form(name);
-  std::string_view best;
-  auto by_short = entries.by_short_form.find(name_short_form);
-  if (by_short != entries.by_short_form.end()) best = by_short->second.name;
-  if (is_its_own_short_form(name)) return best;
-  const Entry* own_short = find_folded(entries, name_short_form);
-  if (own_short != nullptr && (best.empty() || own_short->name < best)) {
-    best = own_short->name;
+  if (const Entry* folded = find_folded(entries, name)) {
+    return {folded->name,
+            folded->name == name ? Match::kAsWritten : Match::kIgnoringCase};
   }
-  return best;
+  if (is_dos_name(name)) return {};
+  const Entry* short_entry = find_folded(entries, short_form(name));
+  if (short_entry != nullptr && is_dos_name(short_entry->name)) {
+    return {short_entry->name, Match::kShortForm};
+  }
+  return {};
 }
 
 bool FolderIndex::lists_regular_file(std::string_view folder,
@@ -118,11 +96,17 @@ int FolderIndex::resolve_folder(std::string_view written,
     std::string candidate = path;
     candidate.append(component);
     int status = file_system_.describe_path(candidate, info);
-    if (host.condition(status) == HostCondition::kNotFound) {
-      std::string_view entry = find_entry(path, component);
-      if (entry.empty()) return status;
+    // A component too long for the host may still be found by its short
+    // form, as DOS would have stored it.
+    HostCondition condition = host.condition(status);
+    if (condition == HostCondition::kNotFound ||
+        condition == HostCondition::kNameTooLong) {
+      FoundEntry entry = find_entry(path, component);
+      if (entry.match == Match::kNone) {
+        return host.failure_for(HostCondition::kNotFound);
+      }
       candidate = path;
-      candidate.append(entry);
+      candidate.append(entry.name);
       status = file_system_.describe_path(candidate, info);
     }
     if (status != 0) return status;

@@ -7,7 +7,6 @@
 #ifndef KORVELD_RUNTIME_FOLDER_INDEX_H_
 #define KORVELD_RUNTIME_FOLDER_INDEX_H_
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +14,19 @@
 #include "runtime/file_system.h"
 
 namespace korveld {
+
+// How an entry was found for a name, from the closest match on.
+enum class Match {
+  kAsWritten,     // the entry is called exactly that
+  kIgnoringCase,  // equal to it once letters are upper-cased
+  kShortForm,     // an 8.3 entry equal to the name's short form
+  kNone,
+};
+
+struct FoundEntry {
+  std::string_view name;  // empty for kNone
+  Match match = Match::kNone;
+};
 
 class FolderIndex {
  public:
@@ -27,13 +39,16 @@ class FolderIndex {
   int resolve_folder(std::string_view written, std::string& resolved);
 
   // The entry of `folder` (a resolved folder) that `name` means when no
-  // entry is called exactly that: one equal to it ignoring letter case, else
-  // one with the same 8.3 short form; the smallest such name when several
-  // qualify. Empty when there is none. The view holds until the next
-  // add_entry() to that folder.
-  //   "a1.tab" with an entry "A1.TAB" -> "A1.TAB"
-  //   "longsheetname.tab" with an entry "LONGSHEE.TAB" -> "LONGSHEE.TAB"
-  std::string_view find_entry(std::string_view folder, std::string_view name);
+  // entry is called exactly that: one equal to it ignoring letter case,
+  // else, for a name that is not 8.3 itself, an entry whose own name is a
+  // valid 8.3 name equal to the name's short form, as DOS would have
+  // stored it. Never a long entry by its short form, which DOS could not
+  // have made. The smallest such name when several qualify. The view holds
+  // until the next add_entry() to that folder.
+  //   "a1.tab" with an entry "A1.TAB"              -> "A1.TAB", kIgnoringCase
+  //   "longsheetname.tab" with "LONGSHEE.TAB"      -> "LONGSHEE.TAB", kShortForm
+  //   "longname2.tab" with only "longname1.tab"    -> kNone
+  FoundEntry find_entry(std::string_view folder, std::string_view name);
 
   // True when `folder` could be listed, so that find_entry() knows every
   // entry it holds: a name it does not find is not there.
@@ -55,22 +70,16 @@ class FolderIndex {
     bool is_regular_file = false;
   };
 
-  // Of the names with the same key only the smallest is kept. A name whose
-  // short form is its own upper-case form (any name that is already 8.3)
-  // is kept only by its folded name, where a short-form search looks too:
-  // most folders then need one table, not two.
+  // By upper-case name; of the names with the same one only the smallest.
   using Table = std::unordered_map<std::string, Entry>;
   struct Listing {
     bool complete = false;
     Table by_folded_name;
-    Table by_short_form;
   };
 
   Listing& listing(std::string_view folder);
   static void add_to(Listing& listing, std::string_view name,
                      bool is_regular_file);
-  // Keeps `entry` under `key` unless a smaller name holds that key already.
-  static void keep_smallest(Table& table, std::string key, const Entry& entry);
   // The entry kept for `name`'s upper-case form, or nullptr.
   const Entry* find_folded(const Listing& listing, std::string_view name);
 

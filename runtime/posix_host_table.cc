@@ -15,6 +15,9 @@ constexpr ErrorNumber k70 = ErrorNumber::kPermissionDenied;
 constexpr ErrorNumber k75 = ErrorNumber::kPathFileAccessError;
 constexpr ErrorNumber k76 = ErrorNumber::kPathNotFound;
 
+// NAME_MAX of the common POSIX file systems (ext4, xfs, btrfs, tmpfs).
+constexpr std::size_t kLongestName = 255;
+
 constexpr HostCondition kOther = HostCondition::kOther;
 
 // A lock or sharing violation (ETXTBSY, EAGAIN, EBUSY) is 70 "Permission
@@ -59,6 +62,7 @@ constexpr HostTable kTable = {
     kFailures, std::size(kFailures),
     HostFailure{EIO, kOther, k53, k67, k57, k57},
     kDevices,  std::size(kDevices),
+    kLongestName,
 };
 
 }  // namespace

@@ -36,15 +36,21 @@ class Replacement {
   bool target_is_new_;
 };
 
-// The name of a temporary for `file` in `folder` (a resolved folder), for
-// the process `process_id`: hidden beside its target, or without the
+// The mark that ends the name of every temporary of the process
+// `process_id`, before any number that makes it unique.
+//   42 -> ".korveld-42"
+std::string temporary_mark(int process_id);
+
+// The path of a temporary for `file` in `folder` (a resolved folder), with
+// `mark` from temporary_mark(): hidden beside its target, or without the
 // target's name where that leaves no room; `attempt` > 0 makes it unique
 // when an earlier one is in the way.
-//   "maps/", "A1.TFW", 42, with name, 0 -> "maps/.A1.TFW.korveld-42"
-//   "", "A1.TFW", 42, without name, 2   -> ".korveld-42-2"
+//   "maps/", "A1.TFW", ".korveld-42", with name, 0 -> "maps/.A1.TFW.korveld-42"
+//   "", "A1.TFW", ".korveld-42", short, 2          -> ".korveld-42-2"
 enum class TemporaryName { kWithTargetName, kShort };
 std::string temporary_path(std::string_view folder, std::string_view file,
-                           int process_id, TemporaryName form, int attempt);
+                           std::string_view mark, TemporaryName form,
+                           int attempt);
 
 }  // namespace korveld
 

@@ -174,7 +174,7 @@ TEST_F(ChannelsTest, AnInputFileMayBeOpenOnSeveralChannels) {
 
 TEST_F(ChannelsTest, AnExistingFileIsOpenForOutputOnceUnderAnyOfItsNames) {
   folder_.write("A1.TFW", "old");
-  folder_.write("longsheetname.tfw", "old");
+  folder_.write("LONGSHEE.TFW", "old");
   open("A1.TFW", 1, kOut);
   EXPECT_EQ(open_error("a1.tfw", 2, kOut), 55);
   EXPECT_EQ(open_error("A1.TFW", 2, kOut), 55);
@@ -413,11 +413,13 @@ TEST_F(ChannelsTest, ResolvesLetterCaseAndShortFormsOfFilesAndFolders) {
   open("maps\\a1.tab", 1, kIn);
   open("MAPS/A1.tab", 2, kIn);
   open("longsheetname.tab", 3, kIn);
-  open("SHEETNAM.TAB", 4, kIn);
+  open("SheetName12.TAB", 4, kIn);
   EXPECT_EQ(read_all(1), "in maps");
   EXPECT_EQ(read_all(2), "in maps");
   EXPECT_EQ(read_all(3), "short");
   EXPECT_EQ(read_all(4), "long");
+  // A long entry is not found by its short form.
+  EXPECT_EQ(open_error("SHEETNAM.TAB", 5, kIn), 53);
 }
 
 TEST_F(ChannelsTest, PrefersTheNameAsWritten) {
