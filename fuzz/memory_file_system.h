@@ -53,7 +53,7 @@ class MemoryFileSystem final : public FileSystem {
   int describe(int handle, FileInfo& info) override;
   int describe_path(const std::string& path, FileInfo& info) override;
   int check_writable(const std::string& path) override;
-  int copy_attributes(const std::string&, int) override { return 0; }
+  int copy_attributes(const FileInfo&, int) override { return 0; }
   // No entry is a symbolic link.
   int resolve_link(const std::string& path, std::string& target) override {
     target = path;
@@ -68,6 +68,7 @@ class MemoryFileSystem final : public FileSystem {
   int process_id() override { return 4242; }
   bool process_is_running(int) override { return true; }
   int stop_requested() override { return 0; }
+  std::string machine_name() override { return ""; }
   void watch_for_break(bool) override {}
   bool break_requested() override { return false; }
   void wait_for_key() override {}

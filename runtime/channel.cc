@@ -58,17 +58,34 @@ int Channel::peek_byte_slowly() {
 
 void Channel::fill() {
   if (connection_.device == Device::kKeyboard) console_.flush();
+  stop_if_requested(file_system_);
   position_ = 0;
   count_ = 0;
   long count =
       file_system_.read(connection_.handle, buffer_.data(), buffer_size_);
-  if (count < 0) fail(transfer_error(static_cast<int>(count)),
-                      ErrorSite::kReadData);
+  if (count < 0) {
+    stop_if_requested(file_system_);
+    fail(transfer_error(static_cast<int>(count)), ErrorSite::kReadData);
+  }
   if (count == 0) {
     data_available_ = false;
     return;
   }
   count_ = static_cast<std::size_t>(count);
+  if (is_host_device_input()) watch_line_length();
+}
+
+// A device that keeps sending without a line end (such as /dev/zero reached
+// through a disk name) would keep a line input reading for ever.
+void Channel::watch_line_length() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    char byte = buffer_[i];
+    bytes_since_line_end_ = byte == '\n' || byte == '\r' ? 0
+                                                         : bytes_since_line_end_ + 1;
+  }
+  if (bytes_since_line_end_ > kLongestDeviceLine) {
+    fail(ErrorNumber::kDeviceIoError, ErrorSite::kReadData);
+  }
 }
 
 void Channel::write_bytes(std::string_view bytes) {
@@ -119,15 +136,13 @@ bool Channel::complete() {
   flush();
   int handle = connection_.handle;
   connection_.handle = -1;
-  int status = file_system_.close(handle);
+  int status = connection_.replacement
+                   ? connection_.replacement->commit(file_system_, handle)
+                   : file_system_.close(handle);
   if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
-  bool made_new_file = false;
-  if (connection_.replacement) {
-    status = connection_.replacement->commit(file_system_);
-    if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
-    made_new_file = connection_.replacement->target_is_new();
-    connection_.replacement.reset();
-  }
+  bool made_new_file =
+      connection_.replacement && connection_.replacement->target_is_new();
+  connection_.replacement.reset();
   discard();
   return made_new_file;
 }

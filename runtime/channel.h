@@ -15,6 +15,7 @@
 #include "runtime/file_system.h"
 #include "runtime/print_target.h"
 #include "runtime/replacement.h"
+#include "runtime/strings.h"
 
 namespace korveld {
 
@@ -44,6 +45,9 @@ struct Connection {
 class Channel final : public PrintTarget {
  public:
   static constexpr std::size_t kDiskBufferSize = 512;
+  // The most bytes a device may send without a line end: the longest
+  // string and a line end.
+  static constexpr std::size_t kLongestDeviceLine = kLongestString + 2;
 
   // A channel on `connection`: a disk file buffered in 512-byte blocks,
   // anything else byte by byte; the screen 80 columns wide, anything else
@@ -107,6 +111,16 @@ class Channel final : public PrintTarget {
  private:
   int peek_byte_slowly();
   void fill();
+  // True for input from a device other than the keyboard, where a person
+  // may take all the time they need.
+  bool is_host_device_input() const {
+    return mode_ == ChannelMode::kInput &&
+           (connection_.device == Device::kHostDevice ||
+            connection_.device == Device::kSerial);
+  }
+  // Counts the bytes of the buffer since the last line end; 57 when they
+  // pass kLongestDeviceLine.
+  void watch_line_length();
   void flush();
   // Closes the handle and removes unfinished output.
   void discard();
@@ -124,6 +138,7 @@ class Channel final : public PrintTarget {
   std::size_t buffer_size_;
   std::size_t count_ = 0;
   std::size_t position_ = 0;
+  std::size_t bytes_since_line_end_ = 0;
   std::array<char, kDiskBufferSize> buffer_;
 };
 

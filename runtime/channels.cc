@@ -49,11 +49,15 @@ bool is_channel_number(int number) {
 
 }  // namespace
 
-Channels::Channels(FileSystem& file_system, Console& console)
-    : file_system_(file_system), console_(console), disk_(file_system) {}
+Channels::Channels(FileSystem& file_system, Console& console,
+                   Durability durability)
+    : file_system_(file_system),
+      console_(console),
+      disk_(file_system, durability == Durability::kSynced) {}
 
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode) {
+  stop_if_requested(file_system_);
   if (name.empty()) {
     raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   }

@@ -29,11 +29,16 @@ enum class RunEnd {
 
 inline constexpr int kDefaultRecordLength = -1;
 
+// Whether a replaced file's data and name are flushed to the storage at its
+// close (--sync), so that a power loss after the run loses none of them.
+enum class Durability { kDefault, kSynced };
+
 class Channels {
  public:
   static constexpr int kHighestChannel = 255;
 
-  Channels(FileSystem& file_system, Console& console);
+  Channels(FileSystem& file_system, Console& console,
+           Durability durability = Durability::kDefault);
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 

@@ -23,11 +23,13 @@ std::string_view stem(std::string_view path) {
 
 }  // namespace
 
-DiskOpener::DiskOpener(FileSystem& file_system)
+DiskOpener::DiskOpener(FileSystem& file_system, bool durable)
     : file_system_(file_system),
       host_(file_system.host_table()),
       folders_(file_system),
-      temporary_mark_(temporary_mark(file_system.process_id())) {}
+      temporary_mark_(temporary_mark(file_system.process_id(),
+                                     file_system.machine_name())),
+      durable_(durable) {}
 
 void DiskOpener::fail(HostOperation operation, int failure) const {
   raise_error(host_.error_number(operation, failure), ErrorSite::kOpenChannel);
@@ -64,15 +66,18 @@ Connection DiskOpener::open_input(const FileName& name) {
   connection.handle = handle;
   // A regular file by the folder's listing is neither a folder nor a
   // device, so the host need not be asked what it is.
-  if (folders_.lists_regular_file(folder,
-                                  std::string_view(path).substr(folder.size()))) {
+  std::string_view opened = std::string_view(path).substr(folder.size());
+  if (folders_.listed_as(folder, opened) ==
+      FolderIndex::ListedAs::kRegularFile) {
     connection.identity_on_request = true;
     connection.path = std::move(path);
     return connection;
   }
+  // A folder, FIFO or socket cannot be read as a file: one that never
+  // delivers data would make the run wait for ever.
   FileInfo info;
   int status = file_system_.describe(handle, info);
-  if (status != 0 || info.is_directory) {
+  if (status != 0 || !(info.is_regular_file || info.is_character_device)) {
     file_system_.close(handle);
     raise_error(status != 0 ? ErrorNumber::kDeviceIoError
                             : ErrorNumber::kPathFileAccessError,
@@ -102,19 +107,35 @@ OutputTarget DiskOpener::resolve_output(const FileName& name) {
   FileInfo info;
   int status = file_system_.describe_path(target.path, info);
   HostCondition condition = host_.condition(status);
-  if (condition == HostCondition::kNotFound ||
-      condition == HostCondition::kNameTooLong) {
-    if (entry.match == Match::kNone) return new_target(std::move(target));
+  if ((condition == HostCondition::kNotFound ||
+       condition == HostCondition::kNameTooLong) &&
+      entry.match != Match::kNone) {
     target.path.replace(target.file_start, std::string::npos, entry.name);
     status = file_system_.describe_path(target.path, info);
     condition = host_.condition(status);
   }
-  if (status == 0) {
-    target.existing = info;
-  } else if (condition != HostCondition::kNotFound) {
+  if (status != 0 && condition != HostCondition::kNotFound &&
+      condition != HostCondition::kNameTooLong) {
     fail(HostOperation::kOpenForInput, status);
   }
+  follow_link(target);
+  if (status != 0) return new_target(std::move(target));
+  target.existing = info;
   return target;
+}
+
+void DiskOpener::follow_link(OutputTarget& target) {
+  // The listing tells a plain file from a link without asking the host.
+  if (folders_.listed_as(target.folder(), target.file()) ==
+      FolderIndex::ListedAs::kRegularFile) {
+    return;
+  }
+  std::string final_path;
+  int status = file_system_.resolve_link(target.path, final_path);
+  if (status != 0) fail(HostOperation::kOpenForInput, status);
+  if (final_path == target.path) return;
+  target.path = std::move(final_path);
+  target.file_start = target.path.rfind('/') + 1;  // npos + 1 == 0
 }
 
 bool DiskOpener::may_take_short_form(const FileName& name) const {
@@ -137,27 +158,48 @@ Connection DiskOpener::open_output(const OutputTarget& target) {
   if (target.existing) {
     const FileInfo& info = *target.existing;
     connection.identity = info.identity;
-    if (info.is_directory) {
-      raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
-    }
     if (!info.is_regular_file) {
-      // A device or pipe is written in place, never replaced.
-      int handle = file_system_.open_device(target.path, true);
-      if (handle < 0) fail(HostOperation::kOpenForInput, handle);
-      connection.handle = handle;
-      connection.device =
-          info.is_character_device ? Device::kHostDevice : Device::kDisk;
-      return connection;
+      return open_in_place(target, std::move(connection));
     }
     int status = file_system_.check_writable(target.path);
     if (status != 0) fail(HostOperation::kOpenForInput, status);
   }
   std::string temporary;
   int handle = create_temporary(target, temporary);
-  if (handle < 0) fail(HostOperation::kCreate, handle);
+  if (handle < 0) {
+    // A folder that refuses new entries may still hold a writable file,
+    // which is then rewritten where it is, as DOS did (not atomically).
+    if (!target.existing ||
+        host_.condition(handle) != HostCondition::kRefused) {
+      fail(HostOperation::kCreate, handle);
+    }
+    handle = file_system_.open_for_rewriting(target.path);
+    if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+    connection.handle = handle;
+    return connection;
+  }
+  // The replacement keeps what the file was: its permissions, owner and
+  // group, as far as this process may set them.
+  if (target.existing) file_system_.copy_attributes(*target.existing, handle);
   connection.handle = handle;
   connection.replacement.emplace(target.path, std::move(temporary),
-                                 !target.existing);
+                                 !target.existing, durable_);
+  return connection;
+}
+
+Connection DiskOpener::open_in_place(const OutputTarget& target,
+                                     Connection connection) {
+  const FileInfo& info = *target.existing;
+  // A folder, FIFO or socket is no file to write: opening a FIFO that no
+  // one reads would wait for ever.
+  if (!info.is_character_device) {
+    raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+  }
+  // A device is written in place, never replaced.
+  int handle = file_system_.open_device(target.path, true);
+  if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+  connection.handle = handle;
+  connection.device = Device::kHostDevice;
   return connection;
 }
 

@@ -35,7 +35,9 @@ struct OutputTarget {
 
 class DiskOpener {
  public:
-  explicit DiskOpener(FileSystem& file_system);
+  // With `durable`, each replacement is made durable at its close (see
+  // Replacement::commit()).
+  DiskOpener(FileSystem& file_system, bool durable);
 
   // Opens `name` for input: the name as written, else the entry it means.
   // 76 for a missing folder, 53 for a missing file, 75 for a folder.
@@ -59,10 +61,12 @@ class DiskOpener {
   OutputTarget resolve_output(const FileName& name);
 
   // The last steps of an output open, once the same-file check has passed:
-  // a device or pipe that is there is written in place; a file that is
-  // there must be writable (75); the data then goes to a temporary beside
-  // the target, whose name falls back to a short one where the target's
-  // name leaves no room.
+  // a device that is there is written in place, a folder, FIFO or socket
+  // refused (75); a file that is there must be writable (75); the data then
+  // goes to a temporary beside the target, whose name falls back to a short
+  // one where the target's name leaves no room, and which takes the
+  // target's permissions, owner and group. Where the folder refuses the
+  // temporary, an existing file is rewritten in place instead.
   Connection open_output(const OutputTarget& target);
 
   // Records the new file that a completed output channel made at `path`.
@@ -75,6 +79,12 @@ class DiskOpener {
   bool may_take_short_form(const FileName& name) const;
   // `target` as the new file it names.
   OutputTarget new_target(OutputTarget target) const;
+  // Turns a target that is a symbolic link into the file it leads to, so
+  // that the file is replaced (or made) in its own folder and the link
+  // stays.
+  void follow_link(OutputTarget& target);
+  // Opens an existing target that is no regular file.
+  Connection open_in_place(const OutputTarget& target, Connection connection);
   // A handle on a new temporary for `target`, with its path in `temporary`.
   int create_temporary(const OutputTarget& target, std::string& temporary);
   [[noreturn]] void fail(HostOperation operation, int failure) const;
@@ -83,6 +93,7 @@ class DiskOpener {
   const HostTable& host_;
   FolderIndex folders_;
   const std::string temporary_mark_;
+  const bool durable_;
   // The last input file's written host path without its extension, and how
   // its entry was found.
   std::string last_input_stem_;

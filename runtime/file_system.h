@@ -34,11 +34,21 @@ struct FileIdentity {
   }
 };
 
+// What a file's replacement keeps of it: the host's own permission bits,
+// owner and group, which only the host reads.
+struct FileAttributes {
+  std::uint32_t permissions = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
 struct FileInfo {
   bool is_regular_file = false;
   bool is_directory = false;
-  bool is_character_device = false;
+  bool is_character_device = false;  // else, if none of these, a FIFO,
+                                     // socket or block device
   FileIdentity identity;
+  FileAttributes attributes;
 };
 
 // An entry of a folder listing.
@@ -57,6 +67,7 @@ enum class HostCondition {
   kOther,
   kNotFound,       // no entry of that name
   kNotAFolder,     // a component of the path is not a folder
+  kRefused,        // the host refuses the access (permissions)
   kAlreadyExists,  // a file to be created exists
   kNameTooLong,    // a name longer than the host allows
   kTimedOut,       // a device made no progress for the host's fixed wait
@@ -153,10 +164,11 @@ class FileSystem {
   virtual int describe_path(const std::string& path, FileInfo& info) = 0;
   // 0 when the existing file at `path` may be written, else a failure.
   virtual int check_writable(const std::string& path) = 0;
-  // Gives the file behind `handle` the permission bits of the file at
-  // `model`, and its owner and group as far as the process may set them.
+  // Gives the new file behind `handle` the attributes of `model`: its
+  // permission bits, and its owner and group as far as the process may set
+  // them. Asks the host nothing when the new file has them already.
   // 0 or a failure.
-  virtual int copy_attributes(const std::string& model, int handle) = 0;
+  virtual int copy_attributes(const FileInfo& model, int handle) = 0;
   // The path that a symbolic link at `path` finally leads to, following
   // links in turn, relative to the root unless absolute; `path` itself when
   // it is no link. The target need not exist. 0 or a failure.
@@ -173,6 +185,9 @@ class FileSystem {
   // The value of an environment variable, or nullptr.
   virtual const char* environment_value(const char* name) = 0;
   virtual int process_id() = 0;
+  // The name of this machine, so that temporaries of runs on other machines
+  // sharing a folder are told apart; "" when it has none.
+  virtual std::string machine_name() = 0;
   // False only when no process with this id runs on this machine.
   virtual bool process_is_running(int id) = 0;
   // 0, or the exit status to end the run with once the host asked it to
@@ -188,6 +203,13 @@ class FileSystem {
   // Empties the keyboard buffer, then waits for one key, without echo.
   virtual void wait_for_key() = 0;
 };
+
+// Throws StopRequest when the host has asked the run to stop; checked
+// before every wait for data and at every open, so that a stop ends the run
+// within one sheet.
+inline void stop_if_requested(FileSystem& file_system) {
+  if (int status = file_system.stop_requested()) throw StopRequest{status};
+}
 
 }  // namespace korveld
 

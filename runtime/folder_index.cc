@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "runtime/dos_name.h"
+#include "runtime/replacement.h"
 
 namespace korveld {
 
 void FolderIndex::add_to(Listing& listing, std::string_view name,
-                         bool is_regular_file) {
+                         ListedAs kind) {
   std::string folded;
   fold_case(name, folded);
-  Entry entry{std::string(name), is_regular_file};
+  Entry entry{std::string(name), kind};
   auto [kept, added] =
       listing.by_folded_name.try_emplace(std::move(folded), entry);
   if (!added && entry.name < kept->second.name) {
@@ -29,9 +30,13 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   std::vector<FolderEntry> entries;
   listing.complete = file_system_.list_folder(key_, entries) == 0;
   if (listing.complete) {
+    remove_stale_temporaries(file_system_, key_, entries);
     listing.by_folded_name.reserve(entries.size());
     for (const FolderEntry& entry : entries) {
-      add_to(listing, entry.name, entry.is_regular_file);
+      add_to(listing, entry.name,
+             entry.is_regular_file ? ListedAs::kRegularFile
+             : entry.is_link       ? ListedAs::kLink
+                                   : ListedAs::kUnknown);
     }
   }
   return listing;
@@ -59,17 +64,18 @@ FoundEntry FolderIndex::find_entry(std::string_view folder,
   return {};
 }
 
-bool FolderIndex::lists_regular_file(std::string_view folder,
-                                     std::string_view name) {
+FolderIndex::ListedAs FolderIndex::listed_as(std::string_view folder,
+                                             std::string_view name) {
   key_.assign(folder);
   auto found = listings_.find(key_);
-  if (found == listings_.end()) return false;
+  if (found == listings_.end()) return ListedAs::kUnknown;
   const Entry* entry = find_folded(found->second, name);
-  return entry != nullptr && entry->is_regular_file && entry->name == name;
+  return entry != nullptr && entry->name == name ? entry->kind
+                                                 : ListedAs::kUnknown;
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  add_to(listing(folder), name, true);
+  add_to(listing(folder), name, ListedAs::kRegularFile);
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

@@ -3,7 +3,8 @@
 //
 // Each folder's listing is read once, the first time one of its names needs
 // resolving, and kept for the rest of the run; entries that the run itself
-// creates are added to it. Nothing is rescanned per file.
+// creates are added to it. Nothing is rescanned per file. Reading it also
+// removes the temporaries that killed runs left there.
 #ifndef KORVELD_RUNTIME_FOLDER_INDEX_H_
 #define KORVELD_RUNTIME_FOLDER_INDEX_H_
 
@@ -56,10 +57,12 @@ class FolderIndex {
     return listing(folder).complete;
   }
 
-  // True when `folder`'s listing has already been read and holds `name`,
-  // exactly as written, as a regular file (or one this run created). Never
-  // reads a listing.
-  bool lists_regular_file(std::string_view folder, std::string_view name);
+  // What `folder`'s listing, when already read, shows `name` (exactly as
+  // written) to be: a regular file (or one this run created), a symbolic
+  // link, or kUnknown for anything else, for a name it does not hold and
+  // before the listing is read. Never reads a listing.
+  enum class ListedAs { kUnknown, kRegularFile, kLink };
+  ListedAs listed_as(std::string_view folder, std::string_view name);
 
   // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
@@ -67,7 +70,7 @@ class FolderIndex {
  private:
   struct Entry {
     std::string name;
-    bool is_regular_file = false;
+    ListedAs kind = ListedAs::kUnknown;
   };
 
   // By upper-case name; of the names with the same one only the smallest.
@@ -78,8 +81,7 @@ class FolderIndex {
   };
 
   Listing& listing(std::string_view folder);
-  static void add_to(Listing& listing, std::string_view name,
-                     bool is_regular_file);
+  static void add_to(Listing& listing, std::string_view name, ListedAs kind);
   // The entry kept for `name`'s upper-case form, or nullptr.
   const Entry* find_folded(const Listing& listing, std::string_view name);
 

@@ -51,6 +51,20 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.is_character_device = S_ISCHR(status.st_mode);
   info.identity.volume = static_cast<std::uint64_t>(status.st_dev);
   info.identity.file = static_cast<std::uint64_t>(status.st_ino);
+  info.attributes.permissions = status.st_mode & 07777;
+  info.attributes.owner = status.st_uid;
+  info.attributes.group = status.st_gid;
+}
+
+// The permission bits that create_new_file() gives a file: 0666 less the
+// process's umask, which can only be read by setting it.
+mode_t new_file_permissions() {
+  static const mode_t permissions = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }();
+  return permissions;
 }
 
 enum class Wait { kReady, kTimedOut, kGiveUp };
@@ -244,16 +258,19 @@ int PosixFileSystem::check_writable(const std::string& path) {
              : failure();
 }
 
-int PosixFileSystem::copy_attributes(const std::string& model, int handle) {
-  struct stat status;
-  if (::fstatat(root_, host_path(model), &status, 0) != 0) return failure();
+int PosixFileSystem::copy_attributes(const FileInfo& model, int handle) {
+  const FileAttributes& wanted = model.attributes;
   // The owner first, since changing it may clear set-id bits. A process
   // that may not give the file away may still set its group.
-  if (::fchown(handle, status.st_uid, status.st_gid) != 0) {
-    [[maybe_unused]] int ignored =
-        ::fchown(handle, static_cast<uid_t>(-1), status.st_gid);
+  if (wanted.owner != ::geteuid() || wanted.group != ::getegid()) {
+    if (::fchown(handle, wanted.owner, wanted.group) != 0) {
+      [[maybe_unused]] int ignored =
+          ::fchown(handle, static_cast<uid_t>(-1), wanted.group);
+    }
+  } else if (wanted.permissions == new_file_permissions()) {
+    return 0;
   }
-  return ::fchmod(handle, status.st_mode & 07777) == 0 ? 0 : failure();
+  return ::fchmod(handle, wanted.permissions) == 0 ? 0 : failure();
 }
 
 int PosixFileSystem::resolve_link(const std::string& path,
@@ -318,6 +335,12 @@ bool PosixFileSystem::process_is_running(int id) {
 }
 
 int PosixFileSystem::stop_requested() { return g_stop_status; }
+
+std::string PosixFileSystem::machine_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
 
 void PosixFileSystem::watch_for_break(bool on) {
   struct sigaction action {};

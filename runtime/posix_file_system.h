@@ -46,7 +46,7 @@ class PosixFileSystem final : public FileSystem {
   int describe(int handle, FileInfo& info) override;
   int describe_path(const std::string& path, FileInfo& info) override;
   int check_writable(const std::string& path) override;
-  int copy_attributes(const std::string& model, int handle) override;
+  int copy_attributes(const FileInfo& model, int handle) override;
   int resolve_link(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
@@ -56,6 +56,7 @@ class PosixFileSystem final : public FileSystem {
   const char* environment_value(const char* name) override;
   int process_id() override;
   bool process_is_running(int id) override;
+  std::string machine_name() override;
   int stop_requested() override;
   void watch_for_break(bool on) override;
   bool break_requested() override;

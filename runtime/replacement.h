@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/file_system.h"
 
@@ -15,18 +16,24 @@ namespace korveld {
 
 class Replacement {
  public:
-  Replacement(std::string target, std::string temporary, bool target_is_new)
+  // With `durable`, commit() makes the data and the new name survive a
+  // power loss.
+  Replacement(std::string target, std::string temporary, bool target_is_new,
+              bool durable)
       : target_(std::move(target)),
         temporary_(std::move(temporary)),
-        target_is_new_(target_is_new) {}
+        target_is_new_(target_is_new),
+        durable_(durable) {}
 
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
   // True when no file of the target's name existed at the open.
   bool target_is_new() const { return target_is_new_; }
 
-  // Gives the temporary its target's name; 0 or a failure.
-  int commit(FileSystem& file_system) const;
+  // Gives the temporary, whose data `handle` wrote, its target's name and
+  // closes `handle`; when durable, the data is flushed to the storage
+  // before the rename and the folder after it. 0 or a failure.
+  int commit(FileSystem& file_system, int handle) const;
   // Removes the temporary.
   void abandon(FileSystem& file_system) const;
 
@@ -34,12 +41,27 @@ class Replacement {
   std::string target_;
   std::string temporary_;
   bool target_is_new_;
+  bool durable_;
 };
 
 // The mark that ends the name of every temporary of the process
-// `process_id`, before any number that makes it unique.
-//   42 -> ".korveld-42"
-std::string temporary_mark(int process_id);
+// `process_id` on the machine `machine`, before any number that makes it
+// unique.
+//   42, "" -> ".korveld-42"   42, "pc7" -> ".korveld-pc7-42"
+std::string temporary_mark(int process_id, std::string_view machine);
+
+// The process id in the name of a temporary that a run on `machine` made,
+// or 0 for any other name.
+//   ".A1.TFW.korveld-42", ""        -> 42
+//   ".korveld-pc7-42-3", "pc7"      -> 42
+//   ".A1.TFW.korveld-pc8-42", "pc7" -> 0    "A1.TFW" -> 0
+int temporary_owner(std::string_view entry, std::string_view machine);
+
+// Removes from `folder` (a resolved folder) and from `entries`, its
+// listing, every temporary that a run on this machine left behind when it
+// was killed: one whose process no longer runs. Never one of a live run.
+void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
+                              std::vector<FolderEntry>& entries);
 
 // The path of a temporary for `file` in `folder` (a resolved folder), with
 // `mark` from temporary_mark(): hidden beside its target, or without the

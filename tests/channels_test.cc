@@ -250,16 +250,21 @@ TEST_F(ChannelsTest, AFolderGivenAsAFileIsAnAccessError) {
   open("A1.TAB", 1, kIn);
 }
 
-TEST_F(ChannelsTest, AReadOnlyFolderRefusesOutput) {
+// No temporary can be made in a read-only folder: a new file is refused,
+// and a writable file there is rewritten in place.
+TEST_F(ChannelsTest, AReadOnlyFolderRefusesNewFilesAndRewritesOldOnesInPlace) {
   folder_.make_folder("ro");
-  folder_.write("ro/OLD.TFW", "old");
+  folder_.write("ro/OLD.TFW", "old and longer");
   make_read_only_folder("ro");
   EXPECT_EQ(open_error("ro\\a1.tfw", 1, kOut), 75);
-  EXPECT_EQ(open_error("ro\\old.tfw", 1, kOut), 75);
+  open("ro\\old.tfw", 1, kOut);
+  channels_.select_output(1).write_bytes("new");
+  channels_.close_channel(1);
   EXPECT_EQ(folder_.entries("ro"), Names{"OLD.TFW"});
-  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "old");
-  open("ro\\old.tfw", 1, kIn);
-  EXPECT_EQ(read_all(1), "old");
+  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "new");
+  files_.fail(Call::kOpenForRewriting, EACCES);
+  EXPECT_EQ(open_error("ro\\old.tfw", 1, kOut), 75);
+  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "new");
 }
 
 TEST_F(ChannelsTest, AReadOnlyFileRefusesOutput) {
@@ -309,7 +314,6 @@ const OpenFailure kOpenFailures[] = {
     {"NEW.TFW", kOut, {Call::kCreateNewFile, EIO, 57}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, ENOENT, 76}},
     {"old.tfw", kOut, {Call::kCreateNewFile, EMFILE, 67}},
-    {"old.tfw", kOut, {Call::kCreateNewFile, EACCES, 75}},
     {"old.tfw", kOut, {Call::kCreateNewFile, EROFS, 70}},
     {"old.tfw", kOut, {Call::kCheckWritable, EACCES, 75}},
     {"old.tfw", kOut, {Call::kCheckWritable, EPERM, 75}},

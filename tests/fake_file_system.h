@@ -153,7 +153,7 @@ class FakeFileSystem final : public FileSystem {
     if (int error = injected(Call::kCheckWritable)) return error;
     return host_.check_writable(path);
   }
-  int copy_attributes(const std::string& model, int handle) override {
+  int copy_attributes(const FileInfo& model, int handle) override {
     if (int error = injected(Call::kCopyAttributes)) return error;
     return host_.copy_attributes(model, handle);
   }
@@ -186,6 +186,7 @@ class FakeFileSystem final : public FileSystem {
     return id == kProcessId || host_.process_is_running(id);
   }
   int stop_requested() override { return 0; }
+  std::string machine_name() override { return ""; }
   void watch_for_break(bool on) override { watching_break_ = on; }
   bool break_requested() override { return break_requested_; }
   void wait_for_key() override {}
