@@ -35,7 +35,10 @@ TypedLine Console::read_typed_line(std::string& line) {
     }
     char byte;
     long count = file_system_.read(kStandardInput, &byte, 1);
-    if (count < 0 && file_system_.break_requested()) continue;
+    if (count < 0) {
+      stop_if_requested(file_system_);
+      if (file_system_.break_requested()) continue;
+    }
     if (count <= 0) {
       if (!any) result = TypedLine::kEndOfInput;
       break;

@@ -14,6 +14,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/print.h"
+#include "runtime/text_input.h"
 #include "tests/fake_file_system.h"
 #include "tests/test_folder.h"
 
@@ -407,6 +408,37 @@ TEST_F(ChannelsTest, MapsReadFailures) {
   EXPECT_EQ(files_.open_handles(), 0u);
 }
 
+// With --sync the data reaches the storage before the rename, and the
+// folder after it; a failing flush keeps the earlier file.
+TEST(SyncedChannels, FlushTheDataBeforeTheRenameAndTheFolderAfterIt) {
+  TestFolder folder;
+  FakeFileSystem files{folder};
+  Console console{files};
+  Channels channels{files, console, Durability::kSynced};
+  folder.write("OLD.TFW", "earlier");
+  channels.open_channel("old.tfw", 1, kDefaultRecordLength, kOut);
+  channels.select_output(1).write_bytes("new");
+  channels.close_channel(1);
+  EXPECT_EQ(folder.read("OLD.TFW"), "new");
+  EXPECT_EQ(files.count(Call::kSyncData), 1);
+  EXPECT_EQ(files.count(Call::kSyncFolder), 1);
+
+  channels.open_channel("old.tfw", 1, kDefaultRecordLength, kOut);
+  channels.select_output(1).write_bytes("newer");
+  files.fail(Call::kSyncData, EIO);
+  EXPECT_EQ(raised([&] { channels.close_channel(1); }).number(), 57);
+  EXPECT_EQ(files.count(Call::kRename), 1);
+  EXPECT_EQ(folder.read("OLD.TFW"), "new");
+  EXPECT_EQ(folder.entries(), Names{"OLD.TFW"});
+}
+
+TEST_F(ChannelsTest, WithoutSyncNothingIsFlushed) {
+  open("A1.TFW", 1, kOut);
+  channels_.close_channel(1);
+  EXPECT_EQ(files_.count(Call::kSyncData), 0);
+  EXPECT_EQ(files_.count(Call::kSyncFolder), 0);
+}
+
 // ---- Names on the host ----------------------------------------------------
 
 TEST_F(ChannelsTest, ResolvesLetterCaseAndShortFormsOfFilesAndFolders) {
@@ -479,6 +511,44 @@ TEST_F(ChannelsTest, AHostDeviceIsUsedInPlace) {
   EXPECT_EQ(folder_.entries(), Names{"nul"});
   // Written one byte at a time, without the 1Ah byte.
   EXPECT_EQ(files_.write_sizes(), std::vector<std::size_t>(4, 1));
+}
+
+// A device that makes no progress for the host's fixed wait is not ready.
+TEST_F(ChannelsTest, ADeviceThatMakesNoProgressTimesOut) {
+  ASSERT_EQ(::symlink("/dev/zero", folder_.path_of("zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", folder_.path_of("nul").c_str()), 0);
+  open("zero", 1, kIn);
+  files_.fail(Call::kRead, ETIMEDOUT);
+  RuntimeError error = raised([&] { channels_.at_end_of_file(1); });
+  EXPECT_EQ(error.number(), 24);
+  EXPECT_EQ(error.site(), ErrorSite::kReadData);
+  open("nul", 2, kOut);
+  files_.fail(Call::kWrite, ETIMEDOUT);
+  EXPECT_EQ(raised([&] { print(2, "ab"); }).number(), 24);
+}
+
+// /dev/zero never sends a line end: a line input from it ends once more
+// bytes than the longest line have come, instead of reading for ever.
+TEST_F(ChannelsTest, ADeviceThatNeverEndsALineIsADeviceError) {
+  ASSERT_EQ(::symlink("/dev/zero", folder_.path_of("zero").c_str()), 0);
+  open("zero", 1, kIn);
+  std::string line;
+  RuntimeError error =
+      raised([&] { read_line(channels_.select_input(1), line); });
+  EXPECT_EQ(error.number(), 57);
+  EXPECT_EQ(error.site(), ErrorSite::kReadData);
+  EXPECT_EQ(files_.open_handles(), 0u);
+}
+
+// A FIFO or socket reached by a disk name is refused at once: a FIFO that
+// no one writes or reads would make the run wait for ever.
+TEST_F(ChannelsTest, AFifoOrSocketIsAnAccessError) {
+  ASSERT_EQ(::mkfifo(folder_.path_of("A1.TAB").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(folder_.path_of("A1.TFW").c_str(), 0644), 0);
+  EXPECT_EQ(open_error("a1.tab", 1, kIn), 75);
+  EXPECT_EQ(open_error("A1.TAB", 1, kIn), 75);
+  EXPECT_EQ(open_error("a1.tfw", 1, kOut), 75);
+  EXPECT_EQ(files_.open_handles(), 0u);
 }
 
 TEST_F(ChannelsTest, AFailedRunStillDeliversWhatADeviceWasSent) {

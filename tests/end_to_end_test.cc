@@ -128,7 +128,8 @@ TEST_F(EndToEnd, ListNamedOnTheCommandLine) {
 TEST_F(EndToEnd, HelpAndVersionWriteNoFiles) {
   RunResult help = run_korveld(folder_, "", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.screen.find("Usage: korveld [LIST]"), std::string::npos);
+  EXPECT_NE(help.screen.find("Usage: korveld [--sync] [LIST]"),
+            std::string::npos);
   RunResult version = run_korveld(folder_, "", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.screen.rfind("korveld ", 0), 0u);
