@@ -173,11 +173,7 @@ int PosixFileSystem::open_for_rewriting(const std::string& path) {
 
 long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
   // Standard input is shared with other processes, so it stays blocking;
-  // waiting for it in poll() first lets a stop request end the wait.
-  if (handle == kStandardInput &&
-      wait_for(handle, POLLIN, -1) == Wait::kGiveUp) {
-    return -EINTR;
-  }
+  // a stop signal interrupts a read of it.
   for (;;) {
     ssize_t count = ::read(handle, buffer, size);
     if (count >= 0) return count;
