@@ -18,13 +18,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include "tests/support/registration_line.h"
 
 namespace {
+
+using korveld::testing::PointTexts;
+using korveld::testing::registration_line;
+using korveld::testing::Slice;
+using korveld::testing::slice_column;
+using korveld::testing::slice_width;
+using korveld::testing::with_text_at;
 
 constexpr int kShiftRecords = 89;
 constexpr int kKeys = kShiftRecords + 1;  // the last one has no shift
@@ -67,33 +78,23 @@ std::string sheet_name(int sheet) {
   return map_key(sheet % kKeys) + serial;
 }
 
-// Writes `text` right-aligned into `width` characters at 1-based `column`.
-void put(std::string& line, int column, int width, const char* text) {
-  std::size_t length = std::strlen(text);
-  std::size_t start = static_cast<std::size_t>(column - 1 + width) - length;
-  line.replace(start, length, text);
-}
-
-void put_number(std::string& line, int column, int width, const char* format,
-                double value) {
+std::string number_text(const char* format, double value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
-  put(line, column, width, text);
+  return text;
 }
 
 // A registration table: its first line holds a header of the scan, then
 // four control points of 59 columns each from column 106 (map x and y in
-// kilometres, pixel column and row), then a remark; further lines describe
-// the projection. The sheet is 5 km square, scanned at 4000 x 4000 pixels.
+// kilometres, pixel column and row, and a label of the corner), then a
+// remark; further lines describe the projection. The sheet is 5 km square,
+// scanned at 4000 x 4000 pixels.
 std::string registration_table(int sheet, const std::string& name) {
   char header[106];
   std::snprintf(header, sizeof header,
                 "\"%s.TIF\",\"TOPO 1:25000\",4000,4000,\"GK zone 3\","
                 "\"Bessel 1841\",\"400 dpi\",\"Scan %04d\"",
                 upper_case(name).c_str(), sheet % 10000);
-  std::string line(105, ' ');
-  line.replace(0, std::strlen(header), header);
-  line.resize(330, ' ');
 
   double west = 3400.0 + 5.0 * (sheet % 150) + 0.001 * (sheet % 997);
   double north = 5505.0 + 5.0 * (sheet / 150 % 100) + 0.001 * (sheet % 991);
@@ -109,17 +110,27 @@ std::string registration_table(int sheet, const std::string& name) {
       {west + 5.0, north - 5.0, left + 4000.0, top + 4000.0},
       {west + 5.0, north, left + 4000.0, top},
   };
-  for (int k = 0; k < 4; ++k) {
-    int offset = 59 * k;
+  std::array<PointTexts, 4> points;
+  for (std::size_t k = 0; k < 4; ++k) {
     const Corner& corner = corners[k];
-    put_number(line, 106 + offset, 10, "%.3f", corner.x);
-    put_number(line, 117 + offset, 10, "%.3f", corner.y);
-    put_number(line, 130 + offset, 8, "%.2f", corner.px);
-    put_number(line, 139 + offset, 8, "%.2f", corner.py);
-    put(line, 148 + offset, 10, k == 0 ? "\"NW\"" : k == 1 ? "\"SW\""
-                                       : k == 2 ? "\"SE\"" : "\"NE\"");
+    points[k] = {number_text("%.3f", corner.x), number_text("%.3f", corner.y),
+                 number_text("%.2f", corner.px),
+                 number_text("%.2f", corner.py)};
   }
-  line.resize(323);
+  std::string line = registration_line(points, header);
+  // Each label stands right-aligned in the 10 columns after a blank that
+  // follows the point's pixel row (148 to 157 for point 1); the fourth would
+  // lie beyond the line's 323 columns.
+  constexpr int kLabelWidth = 10;
+  const std::string labels[3] = {"\"NW\"", "\"SW\"", "\"SE\""};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string& label = labels[k - 1];
+    int start = slice_column(k, Slice::kPy) +
+                static_cast<int>(slice_width(Slice::kPy)) + 1;
+    line = with_text_at(std::move(line),
+                        start + kLabelWidth - static_cast<int>(label.size()),
+                        label);
+  }
   line += ",\"rms 0.41 px\",\"checked 1994-03-11\"\r\n";
 
   std::string table = line;

@@ -29,12 +29,13 @@
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/transcript.h"
 
 namespace korveld::fuzzing {
 namespace {
 
 constexpr std::string_view kSectionStart = "@@ ";
-constexpr std::string_view kTemporaryMark = ".korveld-";
 const std::string kTypedAnswer = "list.txt";
 
 // The errors a file operation can meet on the host.
@@ -55,7 +56,7 @@ void add_section(MemoryFileSystem& file_system, const std::string& name,
     if (count > 0) {
       file_system.fail_operation(count, kHostErrors[choice % kHostErrorCount]);
     }
-  } else if (name.find(kTemporaryMark) == std::string::npos) {
+  } else if (!testing::is_temporary_name(name)) {
     // Names such as temporary files would confuse the checks below.
     if (!name.empty() && name.back() == '/') {
       file_system.add_folder(name);
@@ -85,9 +86,10 @@ void build_folder(std::string_view input, MemoryFileSystem& file_system) {
 }
 
 bool is_complete_world_file(const std::string& bytes) {
-  constexpr std::string_view kEnd = "\x1A\r\n";
-  return bytes.size() >= kEnd.size() &&
-         std::string_view(bytes).substr(bytes.size() - kEnd.size()) == kEnd;
+  using testing::kWorldFileEnd;
+  return bytes.size() >= kWorldFileEnd.size() &&
+         std::string_view(bytes).substr(bytes.size() - kWorldFileEnd.size()) ==
+             kWorldFileEnd;
 }
 
 void check_folder(const std::map<std::string, std::string>& before,
@@ -96,8 +98,7 @@ void check_folder(const std::map<std::string, std::string>& before,
     require(after.count(path) > 0, "no file that was there goes missing");
   }
   for (const auto& [path, bytes] : after) {
-    require(path.find(kTemporaryMark) == std::string::npos,
-            "no temporary file is left");
+    require(!testing::is_temporary_name(path), "no temporary file is left");
     auto earlier = before.find(path);
     if (earlier != before.end() && earlier->second == bytes) continue;
     require(is_complete_world_file(bytes),

@@ -13,6 +13,7 @@
 #include "fuzz/input_channel.h"
 #include "runtime/errors.h"
 #include "runtime/text_input.h"
+#include "tests/support/raised.h"
 
 namespace korveld::fuzzing {
 namespace {
@@ -33,7 +34,7 @@ void read_fields(unsigned choice, const std::string& data) {
   std::size_t field = 0;
   bool real_field = false;
   const bool quotes = data.find('"') != std::string::npos;
-  try {
+  const RuntimeError error = testing::raised([&] {
     for (; !input.at_end(); ++field) {
       // Each field read takes at least one byte of the data.
       require(field <= data.size(), "a field read takes at least one byte");
@@ -48,19 +49,16 @@ void read_fields(unsigned choice, const std::string& data) {
                 "an unquoted string field holds no zero byte");
       }
     }
-  } catch (const RuntimeError& error) {
+  });
+  if (error.number() != 0) {
     require(expected_error(error, real_field),
             "a field read raises only 62, or 6 or 13 for a real field");
     return;
   }
   // At the end of the data a further field raises 62.
-  try {
-    read_string_field(input.channel(), text);
-  } catch (const RuntimeError& error) {
-    require(error.number() == 62, "a field past the end raises 62");
-    return;
-  }
-  require(false, "a field past the end raises 62");
+  require(testing::raised([&] { read_string_field(input.channel(), text); })
+                  .number() == 62,
+          "a field past the end raises 62");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_check.h"
 #include "runtime/dos_name.h"
 #include "runtime/errors.h"
+#include "tests/support/raised.h"
 
 namespace korveld::fuzzing {
 namespace {
@@ -60,21 +61,20 @@ void check_host_path(const FileName& name) {
 void check_name(std::string_view name) {
   check_short_form(name, false);
   FileName normalised;
-  try {
-    normalise_file_name(name, normalised);
-  } catch (const RuntimeError& error) {
-    require(error.number() == 64 || error.number() == 68,
+  const int refused =
+      testing::raised([&] { normalise_file_name(name, normalised); }).number();
+  if (refused != 0) {
+    require(refused == 64 || refused == 68,
             "a name is refused with 64 or 68 only");
     return;
   }
   check_host_path(normalised);
   // The host path is a name that passes the rules and stays the same.
   FileName again;
-  try {
-    normalise_file_name(normalised.host_path, again);
-  } catch (const RuntimeError&) {
-    require(false, "a host path passes the name rules");
-  }
+  require(testing::raised([&] {
+            normalise_file_name(normalised.host_path, again);
+          }).number() == 0,
+          "a host path passes the name rules");
   require(again.host_path == normalised.host_path &&
               again.file_start == normalised.file_start,
           "a host path normalises to itself");

@@ -10,6 +10,7 @@
 #include "fuzz/input_channel.h"
 #include "runtime/errors.h"
 #include "runtime/text_input.h"
+#include "tests/support/raised.h"
 
 namespace korveld::fuzzing {
 namespace {
@@ -29,7 +30,7 @@ void read_lines(bool keyboard, const std::string& data) {
   std::size_t stored = 0;
   std::size_t lines = 0;
   // While data is left a line can always be read.
-  try {
+  const RuntimeError error = testing::raised([&] {
     for (; !input.at_end(); ++lines) {
       require(lines <= data.size(), "a line read takes at least one byte");
       read_line(input.channel(), line);
@@ -42,16 +43,11 @@ void read_lines(bool keyboard, const std::string& data) {
       require(keyboard || line.find('\x1A') == std::string::npos,
               "a disk file's lines end at its 1Ah byte");
     }
-  } catch (const RuntimeError&) {
-    require(false, "a line read with data left raises no error");
-  }
-  try {
-    read_line(input.channel(), line);
-  } catch (const RuntimeError& error) {
-    require(error.number() == 62, "a line past the end raises 62");
-    return;
-  }
-  require(false, "a line past the end raises 62");
+  });
+  require(error.number() == 0, "a line read with data left raises no error");
+  require(testing::raised([&] { read_line(input.channel(), line); })
+                  .number() == 62,
+          "a line past the end raises 62");
 }
 
 }  // namespace

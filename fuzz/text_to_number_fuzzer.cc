@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "runtime/errors.h"
 #include "runtime/number_text.h"
+#include "tests/support/raised.h"
 
 namespace korveld::fuzzing {
 namespace {
@@ -54,13 +55,12 @@ std::string plain_decimal(std::string_view text) {
 void convert(std::string_view text) {
   const std::string plain = plain_decimal(text);
   double value = 0;
-  try {
-    value = text_to_number(text);
-  } catch (const RuntimeError& error) {
-    require(error.number() == 6 || error.number() == 13,
-            "text_to_number raises only 6 or 13");
+  const int error =
+      testing::raised([&] { value = text_to_number(text); }).number();
+  if (error != 0) {
+    require(error == 6 || error == 13, "text_to_number raises only 6 or 13");
     if (!plain.empty()) {
-      require(error.number() == 6, "a plain number raises only overflow");
+      require(error == 6, "a plain number raises only overflow");
       errno = 0;
       double expected = std::strtod(plain.c_str(), nullptr);
       require(std::isinf(expected),

@@ -1,7 +1,7 @@
 // File channels against a real test folder: the checks of an open in their
 // order, host failures as numbered errors, the end of a file's data, and
 // output that replaces its file only when complete.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/channels.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@
 #include "runtime/print.h"
 #include "runtime/text_input.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {
@@ -711,7 +712,7 @@ TEST_F(ChannelsTest, AnOutputFileIsReplacedOnlyAtClose) {
   print(3, "new");
   EXPECT_EQ(folder_.read("A1.TFW"), "old content");
   const std::string temporary =
-      ".A1.TFW.korveld-" + std::to_string(FakeFileSystem::kProcessId);
+      temporary_name("A1.TFW", FakeFileSystem::kProcessId);
   EXPECT_EQ(folder_.entries(), (Names{temporary, "A1.TFW"}));
   channels_.close_channel(3);
   EXPECT_EQ(folder_.read("A1.TFW"), "new");

@@ -11,20 +11,20 @@
 
 #include "conversion/conversion.h"
 #include "runtime/errors.h"
+#include "tests/support/case_name.h"
+#include "tests/support/raised.h"
+#include "tests/support/registration_line.h"
 
 namespace korveld {
 namespace {
 
-// The number of the RuntimeError that `action` raises, or 0.
-template <typename Action>
-int error_of(Action action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::CaseName;
+using testing::PointTexts;
+using testing::raised;
+using testing::registration_line;
+using testing::Slice;
+using testing::slice_column;
+using testing::with_slice;
 
 // ---- look_up_shift ---------------------------------------------------------
 
@@ -69,6 +69,8 @@ std::vector<LookUpCase> look_up_cases() {
        kBefore},
       {"FiveCharacterKeyNeverMatches", {{"ABCDE", 9, 9}}, "ABCDE", kBefore},
       {"LetterCaseMatters", {{"ABCD", 1, 2}}, "abcd", kBefore},
+      {"LetterCaseMattersInEveryCharacter", {{"ABCD", 1, 2}}, "Abcd2",
+       kBefore},
       {"TrailingSpaceOfAKeyCounts", {{"K31 ", 1, 2}, {"K31", 3, 4}}, "K31",
        {3, 4}},
       {"SpaceInsideTheFirstFourCharacters", {{"K31", 3, 4}, {"K31 ", 1, 2}},
@@ -103,11 +105,8 @@ TEST_P(LookUp, SetsTheShiftOfTheFirstMatchingRow) {
   EXPECT_EQ(shift.dx, c.expected.dx);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
-    [](const ::testing::TestParamInfo<LookUpCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, LookUp, ::testing::ValuesIn(look_up_cases()),
+                         CaseName());
 
 std::vector<Row> numbered_rows(int count) {
   std::vector<Row> rows;
@@ -149,28 +148,7 @@ TEST(LookUpFullTable, RowsBeyondTheCountAreNotScanned) {
 
 // ---- read_control_points ---------------------------------------------------
 
-// A 323-character registration line with the texts right-aligned at the
-// fixed columns.
-std::string line_of(const std::array<std::array<const char*, 4>, 4>& texts,
-                    std::string header = "") {
-  std::string line(323, ' ');
-  line.replace(0, header.size(), header);
-  const int starts[4] = {106, 117, 130, 139};
-  const std::size_t widths[4] = {10, 10, 8, 8};
-  for (int k = 0; k < 4; ++k) {
-    for (int field = 0; field < 4; ++field) {
-      std::string text = texts[static_cast<std::size_t>(k)]
-                              [static_cast<std::size_t>(field)];
-      std::size_t width = widths[field];
-      EXPECT_LE(text.size(), width) << text;
-      line.replace(static_cast<std::size_t>(starts[field] + 59 * k - 1), width,
-                   std::string(width - text.size(), ' ') + text);
-    }
-  }
-  return line;
-}
-
-const std::string kSheetLine = line_of({{
+const std::string kSheetLine = registration_line({{
     {"3456.789", "5678.901", "412.25", "388.50"},
     {"3456.789", "5667.651", "405.75", "9390.25"},
     {"3468.039", "5678.901", "9413.50", "395.00"},
@@ -201,6 +179,74 @@ TEST(ReadControlPoints, HeaderAndTextAfterColumn323DoNotCount) {
   expect_point(points[0], 3456789, 5678901, 412.25f, 388.5f, 1);
   expect_point(points[3], 3468039, 5667651, 9407, 9396.75f, 4);
 }
+
+// The points of a sheet with pixels of 2.5 m, as the texts of their slices
+// and as read from them.
+const std::array<PointTexts, 4> kPlainTexts = {{
+    {"3456.789", "5678.901", "0", "0"},
+    {"3456.789", "5677.901", "0", "400"},
+    {"3457.789", "5678.901", "400", "0"},
+    {"3457.789", "5677.901", "400", "400"},
+}};
+const std::array<ControlPoint, 4> kPlainPoints = {{
+    {3456789, 5678901, 0, 0},
+    {3456789, 5677901, 0, 400},
+    {3457789, 5678901, 400, 0},
+    {3457789, 5677901, 400, 400},
+}};
+
+std::string with_point_1(const PointTexts& texts) {
+  std::array<PointTexts, 4> points = kPlainTexts;
+  points[0] = texts;
+  return registration_line(points);
+}
+
+struct LineCase {
+  const char* name;
+  std::string line;
+  std::array<ControlPoint, 4> points;
+};
+
+// Shown by the test runner as the case name alone.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<LineCase> line_cases() {
+  std::array<PointTexts, 4> blank_point_4 = kPlainTexts;
+  blank_point_4[3] = {"", "", "", ""};
+  std::array<ControlPoint, 4> no_point_4 = kPlainPoints;
+  no_point_4[3] = {0, 0, 0, 0};
+  return {
+      {"RightAligned", registration_line(kPlainTexts), kPlainPoints},
+      {"LeftAligned",
+       with_point_1({"3456.789  ", "5678.901  ", "0       ", "0       "}),
+       kPlainPoints},
+      {"ExponentForms",
+       with_point_1({"3.456789E3", "5678901D-3", "0E0", "0D1"}), kPlainPoints},
+      {"JunkAfterTheNumbers",
+       with_point_1({"3456.789km", "5678.901 N", "0px", "0 px"}),
+       kPlainPoints},
+      {"HeaderOfDigitsOnly",
+       registration_line(kPlainTexts, std::string(105, '9')), kPlainPoints},
+      {"BlankPoint4", registration_line(blank_point_4), no_point_4},
+      {"LineEndingBeforePoint4",
+       registration_line(kPlainTexts).substr(0, 282), no_point_4},
+  };
+}
+
+class ReadLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLine, GivesItsPoints) {
+  const LineCase& c = GetParam();
+  std::array<ControlPoint, 4> points = read_control_points(c.line);
+  for (int k = 0; k < 4; ++k) {
+    const ControlPoint& expected = c.points[static_cast<std::size_t>(k)];
+    expect_point(points[static_cast<std::size_t>(k)], expected.x, expected.y,
+                 expected.px, expected.py, k + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadLine, ::testing::ValuesIn(line_cases()),
+                         CaseName());
 
 // The product of the double and 1000 is exact in extended precision and
 // rounded once to a single. Rounded to double first, 16777.217, 16777.227
@@ -251,22 +297,19 @@ TEST(ReadControlPoints, ShortLinesGiveEmptyOrCutSlices) {
 }
 
 TEST(ReadControlPoints, EverySliceIsConverted) {
-  const int starts[4] = {106, 117, 130, 139};
-  for (int k = 0; k < 4; ++k) {
-    for (int field = 0; field < 4; ++field) {
-      int column = starts[field] + 59 * k;
-      std::string line = kSheetLine;
+  for (int k = 1; k <= 4; ++k) {
+    for (Slice slice : {Slice::kX, Slice::kY, Slice::kPx, Slice::kPy}) {
       // A coordinate slice times 1000, or a pixel slice itself, beyond the
       // single range.
-      std::string text = field < 2 ? "      1E36" : "    1E39";
-      line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-      EXPECT_EQ(error_of([&] { read_control_points(line); }), 6)
-          << "column " << column;
+      bool coordinate = slice == Slice::kX || slice == Slice::kY;
+      std::string line =
+          with_slice(kSheetLine, k, slice, coordinate ? "1E36" : "1E39");
+      EXPECT_EQ(raised([&] { read_control_points(line); }).number(), 6)
+          << "column " << slice_column(k, slice);
     }
   }
-  std::string line = kSheetLine;
-  line.replace(105, 10, "     1E400");
-  EXPECT_EQ(error_of([&] { read_control_points(line); }), 6);
+  std::string line = with_slice(kSheetLine, 1, Slice::kX, "1E400");
+  EXPECT_EQ(raised([&] { read_control_points(line); }).number(), 6);
 }
 
 // ---- compute_georeference --------------------------------------------------
@@ -358,11 +401,8 @@ TEST_P(Georeference, PixelSizesAndOrigin) {
   EXPECT_EQ(reference.origin_y, c.expected.origin_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Georeference, ::testing::ValuesIn(geo_cases()),
-    [](const ::testing::TestParamInfo<GeoCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, Georeference, ::testing::ValuesIn(geo_cases()),
+                         CaseName());
 
 struct GeoFaultCase {
   const char* name;
@@ -416,15 +456,12 @@ class GeoreferenceFault : public ::testing::TestWithParam<GeoFaultCase> {};
 
 TEST_P(GeoreferenceFault, RaisesItsError) {
   const GeoFaultCase& c = GetParam();
-  EXPECT_EQ(error_of([&] { compute_georeference(c.points, c.shift); }),
+  EXPECT_EQ(raised([&] { compute_georeference(c.points, c.shift); }).number(),
             c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GeoreferenceFault, ::testing::ValuesIn(geo_fault_cases()),
-    [](const ::testing::TestParamInfo<GeoFaultCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, GeoreferenceFault,
+                         ::testing::ValuesIn(geo_fault_cases()), CaseName());
 
 // The whole road from the line: the example sheet K3120001 with the shift
 // of its key.

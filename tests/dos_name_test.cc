@@ -1,6 +1,6 @@
 // DOS file names: the rules a name must pass, the host path it becomes and
 // the 8.3 short form.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/dos_name.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,24 @@
-// Helpers for tests that run the built korveld in a temporary folder.
+// Helpers for tests that run the built korveld in a temporary folder, and
+// the one parameterised test of whole runs: a folder, what is typed and
+// given on the command line in, the screen, the exit status and the
+// folder's files out.
 #ifndef KORVELD_TESTS_END_TO_END_H_
 #define KORVELD_TESTS_END_TO_END_H_
 
-#include <array>
-#include <cstdio>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tests/test_folder.h"
-#include "tests/transcript.h"
+#include "tests/support/case_name.h"
+#include "tests/support/registration_line.h"
+#include "tests/support/sheets.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/transcript.h"
 
 namespace korveld::testing {
 
@@ -20,51 +29,65 @@ inline RunResult run_korveld(const TestFolder& folder, std::string_view typed,
   return run_program(KORVELD_BINARY, folder, typed, arguments, environment);
 }
 
-// One control point as the texts of its four columns.
-struct PointColumns {
-  std::string x;   // kilometres, 10 columns
-  std::string y;   // kilometres, 10 columns
-  std::string px;  // pixel column, 8 columns
-  std::string py;  // pixel row, 8 columns
+// File names and their bytes; a name ending in "/" is a folder (its bytes
+// are empty), and "maps/A1.tab" a file in one.
+using Files = std::map<std::string, std::string>;
+
+// Writes every file of `files` into `folder`, parent folders first.
+inline void write_files(const TestFolder& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    if (!name.empty() && name.back() == '/') {
+      folder.make_folder(name);
+    } else {
+      folder.write(name, bytes);
+    }
+  }
+}
+
+// Every file and folder in `folder`, at any depth, with its bytes.
+inline Files files_in(const TestFolder& folder,
+                      const std::string& below = "") {
+  Files files;
+  for (const std::string& entry : folder.entries(below)) {
+    std::string name = below + entry;
+    if (folder.is_folder(name)) {
+      files[name + "/"] = "";
+      files.merge(files_in(folder, name + "/"));
+    } else {
+      files[name] = folder.read(name).value_or("<unreadable>");
+    }
+  }
+  return files;
+}
+
+// The folder of the tests of the dialogue: an empty shift list and the
+// tables of A1 and B2, with `more` added or put in their place.
+inline Files sheet_folder(Files more) {
+  more.insert({{"shift.txt", ""}, {"A1.tab", kTableA1}, {"B2.tab", kTableB2}});
+  return more;
+}
+
+// One whole run of korveld in a fresh folder holding `files`.
+struct RunCase {
+  std::string name;
+  Files files;
+  std::string typed;   // standard input
+  std::string screen;  // all the run writes to standard output
+  int status;
+  // The files the run creates or replaces; every other file is left as it
+  // was and no other file is left behind.
+  Files written = {};
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};  // "NAME=value"
 };
 
-// A registration line of exactly 323 characters: a header in columns 1 to
-// 105, then the four points right-aligned in their fixed columns.
-inline std::string registration_line(const std::array<PointColumns, 4>& points,
-                                     std::string_view header = "") {
-  std::string line(323, ' ');
-  line.replace(0, header.size(), header);
-  auto put = [&line](int column, std::size_t width, const std::string& text) {
-    std::string field = text.size() < width
-                            ? std::string(width - text.size(), ' ') + text
-                            : text.substr(0, width);
-    line.replace(static_cast<std::size_t>(column - 1), width, field);
-  };
-  for (int k = 0; k < 4; ++k) {
-    const PointColumns& point = points[static_cast<std::size_t>(k)];
-    int offset = 59 * k;
-    put(106 + offset, 10, point.x);
-    put(117 + offset, 10, point.y);
-    put(130 + offset, 8, point.px);
-    put(139 + offset, 8, point.py);
-  }
-  return line;
-}
+// Shown by the test runner as the case name alone.
+inline void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-// A sheet whose upper-left corner is at (x_km, y_km) with pixels of 2.5 m:
-// point 2 lies 1 km below point 1 at pixel row 400, point 3 1 km east of it
-// at pixel column 400.
-inline std::string sheet_registration(double x_km, double y_km) {
-  auto km = [](double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return std::string(text);
-  };
-  return registration_line({{{km(x_km), km(y_km), "0", "0"},
-                             {km(x_km), km(y_km - 1), "0", "400"},
-                             {km(x_km + 1), km(y_km), "400", "0"},
-                             {km(x_km + 1), km(y_km - 1), "400", "400"}}});
-}
+// Instantiated by each group of cases with
+//   INSTANTIATE_TEST_SUITE_P(Group, WholeRun, ValuesIn(cases),
+//                            CaseName());
+class WholeRun : public ::testing::TestWithParam<RunCase> {};
 
 }  // namespace korveld::testing
 

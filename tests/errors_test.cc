@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/raised.h"
+
 namespace korveld {
 namespace {
 
@@ -127,13 +129,10 @@ TEST(ErrorReport, EveryServiceHasAnAddressOfItsOwn) {
 }
 
 TEST(RaiseError, ThrowsTheNumberAndItsSite) {
-  try {
-    raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
-    FAIL() << "raise_error returned";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), 64);
-    EXPECT_EQ(error.site(), ErrorSite::kOpenChannel);
-  }
+  RuntimeError error = testing::raised(
+      [] { raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel); });
+  EXPECT_EQ(error.number(), 64);
+  EXPECT_EQ(error.site(), ErrorSite::kOpenChannel);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(ExampleData, IsRealistic) {
     EXPECT_GE(line_end, 323u) << sheet << ": the first line holds column 323";
     EXPECT_EQ(table.substr(0, sheet.size()), sheet);
     std::string world_file = read_file(kExpected / name);
-    EXPECT_EQ(world_file.substr(world_file.size() - 3), "\x1A\r\n") << name;
+    EXPECT_EQ(world_file.substr(world_file.size() - 3), kWorldFileEnd) << name;
     fraction_form = fraction_form || world_file.find(".50\r\n") != std::string::npos;
   }
   EXPECT_TRUE(fraction_form) << "an origin with two real decimals";

@@ -20,7 +20,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/host_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 

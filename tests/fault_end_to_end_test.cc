@@ -18,33 +18,12 @@
 namespace korveld::testing {
 namespace {
 
-// The world file of sheet A1 (see SetUp), the one written before each fault.
-const std::string kWorldFileA1 =
-    "         2.5 \r\n"
-    "         0.0\r\n"
-    "         0.0\r\n"
-    "        -2.5 \r\n"
-    "         3456789.00\r\n"
-    "         5678901.00\r\n"
-    "\x1A\r\n";
-
-// The world file of sheet B2.
-const std::string kWorldFileB2 =
-    "         2.5 \r\n"
-    "         0.0\r\n"
-    "         0.0\r\n"
-    "        -2.5 \r\n"
-    "         1234500.00\r\n"
-    "         2345250.00\r\n"
-    "\x1A\r\n";
-
 constexpr std::string_view kOpenOffset = "0112";
 constexpr std::string_view kWriteOffset = "0274";
 
-// Temporary output files are named ".<name>.korveld-<pid>".
 bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) {
   for (const std::string& name : folder.entries(subfolder)) {
-    if (name.find(".korveld-") != std::string::npos) return true;
+    if (is_temporary_name(name)) return true;
   }
   return false;
 }
@@ -59,7 +38,7 @@ bool permissions_bind_korveld(const TestFolder& folder) {
   if (::geteuid() != 0) return true;
   if (::access(kSetpriv, X_OK) != 0) return false;
   std::vector<std::string> probe = kWithoutPermissionOverride;
-  probe.push_back("/bin/true");
+  probe.emplace_back("/bin/true");
   return run_program(kSetpriv, folder, "", probe).status == 0;
 }
 
@@ -67,7 +46,7 @@ RunResult run_korveld_bound_by_permissions(const TestFolder& folder,
                                            std::string_view typed) {
   if (::geteuid() != 0) return run_korveld(folder, typed);
   std::vector<std::string> arguments = kWithoutPermissionOverride;
-  arguments.push_back(KORVELD_BINARY);
+  arguments.emplace_back(KORVELD_BINARY);
   return run_program(kSetpriv, folder, typed, arguments);
 }
 
@@ -114,11 +93,7 @@ class SmallDisk {
 
 class FaultEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
+  void SetUp() override { write_files(folder_, sheet_folder({})); }
 
   // The screen of a run of a list of A1 and then `sheet`, which fails.
   static std::string screen_failing_after_a1(std::string_view sheet,
@@ -139,8 +114,8 @@ TEST_F(FaultEndToEnd, ReadOnlyFolderRewritesItsWorldFileInPlace) {
                  << " to drop the permission override";
   }
   folder_.make_folder("ro");
-  folder_.write("ro/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  folder_.write("ro/C3.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("ro/B2.tab", kTableB2);
+  folder_.write("ro/C3.tab", kTableB2);
   folder_.write("ro/B2.TFW", "earlier world file, longer than the new one");
   ::chmod(folder_.path_of("ro").c_str(), 0555);
   folder_.write("list.txt", "A1\r\nro\\B2\r\nro\\C3\r\n");
@@ -173,47 +148,11 @@ TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
                                       "list.txt", "shift.txt"}));
 }
 
-TEST_F(FaultEndToEnd, FolderWhereARegistrationTableIsExpected) {
-  folder_.make_folder("C3.tab");
-  folder_.write("list.txt", "A1\r\nC3\r\n");
-  RunResult run = run_korveld(folder_, "list.txt\n");
-  EXPECT_EQ(run.screen, screen_failing_after_a1("C3", "Path/File access error",
-                                                kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "C3.tab",
-                                      "list.txt", "shift.txt"}));
-}
-
-TEST_F(FaultEndToEnd, FolderWhereAWorldFileIsExpected) {
-  folder_.make_folder("B2.TFW");
-  folder_.write("list.txt", "A1\r\nB2\r\n");
-  RunResult run = run_korveld(folder_, "list.txt\n");
-  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Path/File access error",
-                                                kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries("B2.TFW"), std::vector<std::string>{});
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
-                                      "list.txt", "shift.txt"}));
-}
-
-TEST_F(FaultEndToEnd, FolderWhereTheListIsExpected) {
-  folder_.make_folder("maps");
-  RunResult run = run_korveld(folder_, "maps\n");
-  EXPECT_EQ(run.screen, screen_start("maps", " 1 ") +
-                            report("Path/File access error", kOpenOffset));
-  EXPECT_EQ(run.status, 75);
-  EXPECT_FALSE(folder_.exists("A1.TFW"));
-}
-
 TEST_F(FaultEndToEnd, FullDiskKeepsTheEarlierWorldFile) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/B2.tab", kTableB2);
   folder_.write("disk/B2.TFW", "earlier world file");
   disk.fill("filler");
   folder_.write("list.txt", "A1\r\ndisk\\B2\r\n");
@@ -232,8 +171,8 @@ TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   folder_.make_folder("disk");
   SmallDisk disk(folder_.path_of("disk"), "64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  folder_.write("disk/B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  folder_.write("disk/C3.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  folder_.write("disk/B2.tab", kTableB2);
+  folder_.write("disk/C3.tab", kTableB2);
   folder_.write("disk/C3.TFW", "earlier world file");
   ASSERT_TRUE(disk.make_read_only());
   struct Case {
@@ -257,52 +196,54 @@ TEST_F(FaultEndToEnd, WriteProtectedDisk) {
   EXPECT_FALSE(holds_temporary_file(folder_, ""));
 }
 
-TEST_F(FaultEndToEnd, ListNamedByADeviceThatCannotBeRead) {
-  struct Case {
-    const char* list;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"LPT1:", 54, "Bad file mode"},
-      {"lpt3:", 54, "Bad file mode"},
-      {"SCRN:", 54, "Bad file mode"},
-      {"CONS:", 54, "Bad file mode"},
-      {"PIPE:", 68, "Device unavailable"},
-  };
-  for (const Case& device : cases) {
-    SCOPED_TRACE(device.list);
-    RunResult run = run_korveld(folder_, std::string(device.list) + "\n");
-    EXPECT_EQ(run.screen, screen_start(device.list, " 1 ") +
-                              report(device.message, kOpenOffset));
-    EXPECT_EQ(run.status, device.status);
-    EXPECT_EQ(folder_.entries(),
-              (std::vector<std::string>{"A1.tab", "B2.tab", "shift.txt"}));
-  }
+// A folder where a file is expected, or a list named by a device that
+// cannot be read, ends the run at its open; the keyboard gives the sheet
+// names typed after the list's name, Enter ending each with a carriage
+// return.
+RunCase device_run(const char* name, const char* list, int status,
+                   const char* message) {
+  return {name, sheet_folder({}), std::string(list) + "\n",
+          screen_start(list, " 1 ") + report(message, kOpenOffset), status};
 }
 
-// The keyboard gives the sheet names typed after the list's name; Enter
-// ends each with a carriage return.
-TEST_F(FaultEndToEnd, KeyboardListReadsTheNamesTypedAfterIt) {
-  RunResult run = run_korveld(folder_, "KYBD:\nA1\rB2\r");
-  EXPECT_EQ(run.screen,
-            screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_TRUE(folder_.exists("B2.TFW"));
+std::vector<RunCase> folder_and_device_runs() {
+  const std::string folder_error =
+      report("Path/File access error", kOpenOffset);
+  return {
+      {"FolderWhereARegistrationTableIsExpected",
+       sheet_folder({{"C3.tab/", ""}, {"list.txt", "A1\r\nC3\r\n"}}),
+       "list.txt\n",
+       screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("C3") +
+           folder_error,
+       75, {{"A1.TFW", kWorldFileA1}}},
+      {"FolderWhereAWorldFileIsExpected",
+       sheet_folder({{"B2.TFW/", ""}, {"list.txt", "A1\r\nB2\r\n"}}),
+       "list.txt\n",
+       screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("B2") +
+           folder_error,
+       75, {{"A1.TFW", kWorldFileA1}}},
+      {"FolderWhereTheListIsExpected", sheet_folder({{"maps/", ""}}), "maps\n",
+       screen_start("maps", " 1 ") + folder_error, 75},
+      device_run("ListOnThePrinter", "LPT1:", 54, "Bad file mode"),
+      device_run("ListOnTheThirdPrinter", "lpt3:", 54, "Bad file mode"),
+      device_run("ListOnTheScreen", "SCRN:", 54, "Bad file mode"),
+      device_run("ListOnTheConsole", "CONS:", 54, "Bad file mode"),
+      device_run("ListOnAPipe", "PIPE:", 68, "Device unavailable"),
+      {"KeyboardListReadsTheNamesTypedAfterIt", sheet_folder({}),
+       "KYBD:\nA1\rB2\r",
+       screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"), 0,
+       {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}}},
+      {"KeyboardListEndsOnAMissingSheet", sheet_folder({}),
+       "kybd:\nA1\rC3\rB2\r",
+       screen_start("kybd:", " 1 ") + echo_lines("A1") + echo_lines("C3") +
+           report("File not found", kOpenOffset),
+       53, {{"A1.TFW", kWorldFileA1}}},
+  };
 }
 
-TEST_F(FaultEndToEnd, KeyboardListEndsOnAMissingSheet) {
-  RunResult run = run_korveld(folder_, "kybd:\nA1\rC3\rB2\r");
-  EXPECT_EQ(run.screen, screen_start("kybd:", " 1 ") + echo_lines("A1") +
-                            echo_lines("C3") +
-                            report("File not found", kOpenOffset));
-  EXPECT_EQ(run.status, 53);
-  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
-                                      "shift.txt"}));
-}
+INSTANTIATE_TEST_SUITE_P(FoldersAndDevices, WholeRun,
+                         ::testing::ValuesIn(folder_and_device_runs()),
+                         CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,49 +18,14 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
-#include "tests/transcript.h"
+#include "tests/support/sheets.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/transcript.h"
 
 namespace korveld::testing {
 namespace {
 
 using Names = std::vector<std::string>;
-
-
-// A registration line of 323 characters for a sheet whose upper-left
-// corner is at (x_km, y_km), with pixels of 2.5 m: point 2 lies 1 km below
-// point 1 at pixel row 400, point 3 1 km east of it at pixel column 400.
-std::string registration_line(double x_km, double y_km) {
-  std::string line(323, ' ');
-  auto put = [&line](int column, int width, double value, const char* format) {
-    char text[32];
-    int length = std::snprintf(text, sizeof text, format, value);
-    line.replace(static_cast<std::size_t>(column - 1 + width - length),
-                 static_cast<std::size_t>(length), text);
-  };
-  const std::array<std::array<double, 4>, 4> points = {{
-      {x_km, y_km, 0, 0},
-      {x_km, y_km - 1, 0, 400},
-      {x_km + 1, y_km, 400, 0},
-      {x_km + 1, y_km - 1, 400, 400},
-  }};
-  for (int k = 0; k < 4; ++k) {
-    const std::array<double, 4>& point = points[static_cast<std::size_t>(k)];
-    put(106 + 59 * k, 10, point[0], "%.3f");
-    put(117 + 59 * k, 10, point[1], "%.3f");
-    put(130 + 59 * k, 8, point[2], "%.0f");
-    put(139 + 59 * k, 8, point[3], "%.0f");
-  }
-  return line + "\r\n";
-}
-
-// The world files of the sheets below.
-const std::string kWorldFileA1 =
-    "         2.5 \r\n         0.0\r\n         0.0\r\n        -2.5 \r\n"
-    "         3456789.00\r\n         5678901.00\r\n\x1A\r\n";
-const std::string kWorldFileB2 =
-    "         2.5 \r\n         0.0\r\n         0.0\r\n        -2.5 \r\n"
-    "         1234500.00\r\n         2345250.00\r\n\x1A\r\n";
 
 // Root is not held to file permissions, so there a test injects the
 // failure that the permissions would cause.
@@ -73,8 +36,8 @@ bool permissions_hold() { return ::geteuid() != 0; }
 struct Sheets {
   Sheets() {
     folder.write("shift.txt", "");
-    folder.write("A1.tab", registration_line(3456.789, 5678.901));
-    folder.write("B2.tab", registration_line(1234.5, 2345.25));
+    folder.write("A1.tab", kTableA1);
+    folder.write("B2.tab", kTableB2);
     folder.write("list.txt", "A1\r\nB2\r\n");
   }
   // Runs the conversion with `typed` on standard input and ends it as the

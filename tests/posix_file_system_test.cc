@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/real_arith.h"
+#include "tests/support/raised.h"
 
 namespace korveld {
 namespace {
@@ -38,13 +39,9 @@ TEST(RealArith, FaultsStopWithTheirErrorNumbers) {
       {"index 1E10", [] { to_index(1e10f); }, 6},
   };
   for (const auto& c : kCases) {
-    try {
-      c.run();
-      ADD_FAILURE() << c.operation << " raised no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.number(), c.error) << c.operation;
-      EXPECT_EQ(error.site(), ErrorSite::kArithmetic) << c.operation;
-    }
+    RuntimeError error = testing::raised(c.run);
+    EXPECT_EQ(error.number(), c.error) << c.operation;
+    EXPECT_EQ(error.site(), ErrorSite::kArithmetic) << c.operation;
   }
 }
 

@@ -1,15 +1,14 @@
 // The shift table through the whole program (its rows 0 to 101 hold up to
-// 100 records): the count on the screen, which row a sheet finds, the shift
-// kept from sheet to sheet, and the faults of a malformed shift.txt.
+// 100 records): what a shift.txt loads, the count on the screen, the shift
+// kept from sheet to sheet, and the faults of a malformed shift.txt. The
+// rules of the lookup itself are tested on the table (conversion_test.cc).
 //
 // Every sheet here has the same registration table, whose point 1 lies at
 // (100000, 200000) m, so lines 5 and 6 of its world file show the shift:
 // a shift of dy = 3, dx = 4 gives " 100004.00" and " 200003.00".
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/end_to_end.h"
@@ -29,15 +28,30 @@ struct SheetShift {
 constexpr const char* kNoShiftX = " 100000.00";
 constexpr const char* kNoShiftY = " 200000.00";
 
+// A run of the list of `sheets` after `shift_txt`, which must show `count`.
 struct ShiftCase {
-  const char* name;
+  std::string name;
   std::string shift_txt;
   std::string count;  // the screen's count line without its CR LF
   std::vector<SheetShift> sheets;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const ShiftCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const ShiftCase& c) {
+  RunCase run{c.name, {{"shift.txt", c.shift_txt}}, "list.txt\r\n",
+              screen_start("list.txt", c.count), 0};
+  std::string list;
+  for (const SheetShift& sheet : c.sheets) {
+    list += sheet.sheet + "\r\n";
+    run.screen += echo_lines(sheet.sheet);
+    run.files[sheet.sheet + ".tab"] = kTable;
+    // A sheet listed twice is converted twice: the world file that remains
+    // is that of its last listing.
+    run.written[sheet.sheet + ".TFW"] =
+        world_file(sheet.origin_x, sheet.origin_y);
+  }
+  run.files["list.txt"] = list;
+  return run;
+}
 
 // Records "R001,1,-1" to "Rnnn,n,-n", one to a line.
 std::string numbered_records(int count) {
@@ -51,7 +65,7 @@ std::string numbered_records(int count) {
 }
 
 std::vector<ShiftCase> shift_cases() {
-  return {
+  std::vector<ShiftCase> cases = {
       {"EmptyShiftListGivesCountOneAndNoShift", "", " 1 ",
        {{"ABCD", kNoShiftX, kNoShiftY}}},
       {"ShiftListEndingWithTheDosEndOfFileByte", "ABCD,3,4\r\n\x1A", " 2 ",
@@ -74,20 +88,6 @@ std::vector<ShiftCase> shift_cases() {
       {"RecordAfterTheHundredthIsNotReadEvenWhenCutShort",
        numbered_records(100) + "R101", " 101 ",
        {{"R1001", " 99900.00", " 200100.00"}}},
-      {"DuplicateKeysFirstWins", "ABCD,1,2\r\nABCD,5,6\r\n", " 3 ",
-       {{"ABCD", " 100002.00", " 200001.00"}}},
-      {"KeysOfThreeFourAndFiveCharacters",
-       "ABCDE,9,9\r\nABCD,1,2\r\nABC,3,4\r\n", " 4 ",
-       // The five-character key never matches; "ABCDE" is cut to "ABCD".
-       {{"ABCDE", " 100002.00", " 200001.00"},
-        // "ABC" is its own first four characters and matches "ABC" only.
-        {"ABC", " 100004.00", " 200003.00"},
-        {"ABCX", " 100004.00", " 200003.00"}}},
-      {"ThreeCharacterKeyDoesNotMatchALongerName", "ABC,3,4\r\n", " 2 ",
-       {{"ABCX", kNoShiftX, kNoShiftY}, {"ABC", " 100004.00", " 200003.00"}}},
-      {"LetterCaseMatters", "ABCD,1,2\r\n", " 2 ",
-       {{"abcd", kNoShiftX, kNoShiftY}, {"Abcd2", kNoShiftX, kNoShiftY},
-        {"ABCD1", " 100002.00", " 200001.00"}}},
       {"ShiftIsKeptUntilAnotherSheetMatches", "K312,1,2\r\nL405,3,4\r\n", " 3 ",
        {{"K3120001", " 100002.00", " 200001.00"},
         {"K3130001", " 100002.00", " 200001.00"},
@@ -129,46 +129,15 @@ std::vector<ShiftCase> shift_cases() {
       {"ShiftFieldKeepsItsLeadingNumber", "K312,12.5m,-7.25m\r\n", " 2 ",
        {{"K3120001", " 99992.75", " 200012.50"}}},
   };
-}
-
-class ShiftTableRun : public ::testing::TestWithParam<ShiftCase> {};
-
-TEST_P(ShiftTableRun, EverySheetFindsItsShift) {
-  const ShiftCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", c.shift_txt);
-  std::string list;
-  std::string screen = screen_start("list.txt", c.count);
-  for (const SheetShift& sheet : c.sheets) {
-    list += sheet.sheet + "\r\n";
-    screen += echo_lines(sheet.sheet);
-    folder.write(sheet.sheet + ".tab", kTable);
+  // The sizes at which the old program's table of 91 rows overflowed.
+  for (int records : {89, 90, 91, 99}) {
+    cases.push_back({"CountAfter" + std::to_string(records) + "Records",
+                     numbered_records(records),
+                     " " + std::to_string(records + 1) + " ",
+                     {{"X1", kNoShiftX, kNoShiftY}}});
   }
-  folder.write("list.txt", list);
-
-  // A sheet listed twice is converted twice: the world file that remains,
-  // and is checked, is that of its last listing.
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen);
-  for (std::size_t i = 0; i < c.sheets.size(); ++i) {
-    const SheetShift& sheet = c.sheets[i];
-    bool listed_later = false;
-    for (std::size_t j = i + 1; j < c.sheets.size(); ++j) {
-      listed_later = listed_later || c.sheets[j].sheet == sheet.sheet;
-    }
-    if (listed_later) continue;
-    EXPECT_EQ(folder.read(sheet.sheet + ".TFW"),
-              world_file(sheet.origin_x, sheet.origin_y))
-        << "sheet " << sheet.sheet;
-  }
+  return cases;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShiftTableRun, ::testing::ValuesIn(shift_cases()),
-    [](const ::testing::TestParamInfo<ShiftCase>& info) {
-      return std::string(info.param.name);
-    });
 
 // A shift list that cannot be loaded ends the run before the count line;
 // the list was already named at the prompt and no world file is written.
@@ -179,8 +148,15 @@ struct FaultCase {
   std::string report;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const FaultCase& c) {
+  RunCase run{c.name,
+              {{"list.txt", "K3120001\r\n"}, {"K3120001.tab", kTable}},
+              "list.txt\r\n",
+              std::string(kPrompt) + "list.txt\r\n" + c.report,
+              c.status};
+  if (c.status != 53) run.files["shift.txt"] = c.shift_txt;
+  return run;
+}
 
 std::vector<FaultCase> fault_cases() {
   return {
@@ -198,61 +174,33 @@ std::vector<FaultCase> fault_cases() {
   };
 }
 
-class ShiftTableFault : public ::testing::TestWithParam<FaultCase> {};
-
-TEST_P(ShiftTableFault, EndsTheRunBeforeTheCount) {
-  const FaultCase& c = GetParam();
-  TestFolder folder;
-  if (c.status != 53) folder.write("shift.txt", c.shift_txt);
-  folder.write("list.txt", "K3120001\r\n");
-  folder.write("K3120001.tab", kTable);
-  std::vector<std::string> before = folder.entries();
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" + c.report);
-  EXPECT_EQ(folder.entries(), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShiftTableFault, ::testing::ValuesIn(fault_cases()),
-    [](const ::testing::TestParamInfo<FaultCase>& info) {
-      return std::string(info.param.name);
-    });
-
 // An empty sheet name can be read (a quoted empty field, or nothing before
 // a comma) and is looked up, but its registration table ".tab" is no DOS
 // file name: the run ends after its echo lines with 64.
-TEST(ShiftTableEmptySheetName, EndsTheRunAtTheOpenOfItsTable) {
-  for (std::string list : {"\"\"\r\n", ",K3120001\r\n"}) {
-    TestFolder folder;
-    folder.write("shift.txt", "\"\",1,2\r\n");
-    folder.write("list.txt", list);
-    folder.write("K3120001.tab", kTable);
-    RunResult run = run_korveld(folder, "list.txt\r\n");
-    EXPECT_EQ(run.status, 64) << list;
-    EXPECT_EQ(run.screen, screen_start("list.txt", " 2 ") + echo_lines("") +
-                              report("Bad file name", "0112"))
-        << list;
-    EXPECT_FALSE(folder.exists("K3120001.TFW"));
-  }
+RunCase empty_name_run(const char* name, const char* list) {
+  return {name,
+          {{"shift.txt", "\"\",1,2\r\n"},
+           {"list.txt", list},
+           {"K3120001.tab", kTable}},
+          "list.txt\r\n",
+          screen_start("list.txt", " 2 ") + echo_lines("") +
+              report("Bad file name", "0112"),
+          64};
 }
 
-// The count line of a shift list of 89, 90 and 99 records: the sizes at
-// which the old program's table of 91 rows overflowed.
-TEST(ShiftTableCount, CountsAroundTheOldTableEnd) {
-  for (int records : {89, 90, 91, 99}) {
-    TestFolder folder;
-    folder.write("shift.txt", numbered_records(records));
-    folder.write("list.txt", "X1\r\n");
-    folder.write("X1.tab", kTable);
-    RunResult run = run_korveld(folder, "list.txt\r\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.screen, screen_start("list.txt",
-                                       " " + std::to_string(records + 1) + " ") +
-                              echo_lines("X1"));
-    EXPECT_EQ(folder.read("X1.TFW"), world_file(kNoShiftX, kNoShiftY));
-  }
+std::vector<RunCase> shift_list_runs() {
+  std::vector<RunCase> runs = {
+      empty_name_run("EmptyQuotedSheetName", "\"\"\r\n"),
+      empty_name_run("NothingBeforeAComma", ",K3120001\r\n"),
+  };
+  for (const ShiftCase& c : shift_cases()) runs.push_back(run_of(c));
+  for (const FaultCase& c : fault_cases()) runs.push_back(run_of(c));
+  return runs;
 }
+
+INSTANTIATE_TEST_SUITE_P(ShiftList, WholeRun,
+                         ::testing::ValuesIn(shift_list_runs()),
+                         CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

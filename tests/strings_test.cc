@@ -1,5 +1,5 @@
 // String operations on byte strings, with their errors.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/strings.h"
 
 #include <gtest/gtest.h>

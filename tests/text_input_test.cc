@@ -1,6 +1,6 @@
 // Input statements: comma-separated fields and whole lines from a file, and
 // the typed answer to the prompt.
-#include "tests/raised.h"
+#include "tests/support/raised.h"
 #include "runtime/text_input.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "runtime/errors.h"
 #include "tests/fake_file_system.h"
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {

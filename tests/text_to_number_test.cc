@@ -6,6 +6,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/number_text.h"
+#include "tests/support/raised.h"
 
 namespace korveld {
 namespace {
@@ -165,13 +166,10 @@ TEST(TextToNumber, RaisesOverflowAndTypeMismatch) {
       {"&O40000000000", 6},
   };
   for (const auto& c : kCases) {
-    try {
-      text_to_number(c.text);
-      ADD_FAILURE() << "text \"" << c.text << "\" raised no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.number(), c.error) << "text \"" << c.text << "\"";
-      EXPECT_EQ(error.site(), ErrorSite::kTextToNumber);
-    }
+    RuntimeError error = testing::raised([&] { text_to_number(c.text); });
+    EXPECT_EQ(error.number(), c.error) << "text \"" << c.text << "\"";
+    EXPECT_EQ(error.site(), ErrorSite::kTextToNumber) << "text \"" << c.text
+                                                      << "\"";
   }
 }
 

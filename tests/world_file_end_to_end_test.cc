@@ -1,7 +1,8 @@
 // The registration reader and the world file writer through the whole
-// program: what the first line of a .tab file must hold, the exact bytes of
+// program: which line of a .tab file is read and how, the exact bytes of
 // the world file, the faults of a bad table, and which world files a run
-// leaves behind.
+// leaves behind. The forms of the slices themselves are tested on
+// read_control_points (conversion_test.cc).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,29 +17,20 @@
 namespace korveld::testing {
 namespace {
 
-const std::string kEnd = "\x1A\r\n";
-
-// The world file of sheet_registration(3456.789, 5678.901) without shift.
-const std::string kPlainWorldFile = world_file(" 3456789.00", " 5678901.00");
+const std::string kEnd(kWorldFileEnd);
 
 // The four points of sheet_registration(3456.789, 5678.901).
-const std::array<PointColumns, 4> kPoints = {{
+const std::array<PointTexts, 4> kPoints = {{
     {"3456.789", "5678.901", "0", "0"},
     {"3456.789", "5677.901", "0", "400"},
     {"3457.789", "5678.901", "400", "0"},
     {"3457.789", "5677.901", "400", "400"},
 }};
 
-std::string with_point(std::array<PointColumns, 4> points, int k,
-                       PointColumns point) {
+std::string with_point(std::array<PointTexts, 4> points, int k,
+                       const PointTexts& point) {
   points[static_cast<std::size_t>(k)] = point;
   return registration_line(points);
-}
-
-// Puts `text` at 1-based `column` of `line`.
-std::string put(std::string line, int column, std::string_view text) {
-  line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  return line;
 }
 
 const std::string kLine = registration_line(kPoints);
@@ -56,63 +48,49 @@ struct GoodTableCase {
   std::string world_file;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const GoodTableCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const GoodTableCase& c) {
+  return {c.name,
+          {{"shift.txt", ""}, {"list.txt", "A1\r\n"}, {"A1.tab", c.table}},
+          "list.txt\r\n",
+          screen_start("list.txt", " 1 ") + echo_lines("A1"),
+          0,
+          {{"A1.TFW", c.world_file}}};
+}
 
 std::vector<GoodTableCase> good_table_cases() {
-  std::array<PointColumns, 4> blank_point_4 = kPoints;
-  blank_point_4[3] = {"", "", "", ""};
-  std::array<PointColumns, 4> left_aligned = kPoints;
-  left_aligned[0] = {"3456.789  ", "5678.901  ", "0       ", "0       "};
-  std::array<PointColumns, 4> y_rises = kPoints;
+  std::array<PointTexts, 4> y_rises = kPoints;
   y_rises[1].y = "5679.901";
   y_rises[3].y = "5679.901";
-  std::array<PointColumns, 4> fractions = kPoints;
+  std::array<PointTexts, 4> fractions = kPoints;
   fractions[0] = {"3456.789", "5678.901", "412.25", "388.50"};
   fractions[1] = {"3456.789", "5667.651", "405.75", "9390.25"};
   fractions[2] = {"3468.039", "5678.901", "9413.50", "395.00"};
   return {
-      {"LineOfExactly323Characters", kLine + "\r\n", kPlainWorldFile},
-      {"LineWithoutLineEnd", kLine, kPlainWorldFile},
+      {"LineOfExactly323Characters", kLine + "\r\n", kWorldFileA1},
+      {"LineWithoutLineEnd", kLine, kWorldFileA1},
       {"LongerLine",
        kLine + ", \"rms 0.42 px\", 12.5, \"ok\"" + std::string(400, '-') +
            "\r\n",
-       kPlainWorldFile},
-      {"BlankPoint4Columns", registration_line(blank_point_4) + "\r\n",
-       kPlainWorldFile},
-      {"LineEndingBeforePoint4", kLine.substr(0, 282) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
+      // The line is read whole, not as fields.
       {"HeaderWithCommasAndQuotes",
        registration_line(kPoints,
                          "A1,\"Rotenfels, Blatt \"\"Nord\"\"\",\"EPSON "
                          "GT-15000\",14.03.1998,\"1:25,000\",") +
            "\r\n",
-       kPlainWorldFile},
-      {"HeaderOfDigitsAndSignsOnly",
-       registration_line(kPoints, std::string(105, '9')) + "\r\n",
-       kPlainWorldFile},
-      {"SlicesLeftAligned", registration_line(left_aligned) + "\r\n",
-       kPlainWorldFile},
-      {"SliceInExponentForm",
-       with_point(kPoints, 0, {"3.456789E3", "5678901D-3", "0", "0"}) +
-           "\r\n",
-       kPlainWorldFile},
-      {"SliceWithJunkAfterTheNumber",
-       with_point(kPoints, 0, {"3456.789km", "5678.901 N", "0px", "0 px"}) +
-           "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"SecondLineIsIgnored",
        kLine + "\r\n" + std::string(200, ' ') + "1E39, \"x\", 0\r\nmore\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"LineFeedOnlyFileIsOneLine",
        kLine + "\n" + std::string(200, ' ') + "second line 1E39\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"LineEndedByTheDosEndOfFileByte", kLine + "\x1A" + "1E39",
-       kPlainWorldFile},
+       kWorldFileA1},
       {"ZeroBytesAreDropped",
        std::string("\0\0", 2) + kLine.substr(0, 200) + std::string(1, '\0') +
            kLine.substr(200) + "\r\n",
-       kPlainWorldFile},
+       kWorldFileA1},
       // y rises with the pixel row: pixel_size_y is negative and line 4
       // positive.
       {"YRisingWithThePixelRow", registration_line(y_rises) + "\r\n",
@@ -136,29 +114,6 @@ std::vector<GoodTableCase> good_table_cases() {
   };
 }
 
-class GoodTable : public ::testing::TestWithParam<GoodTableCase> {};
-
-TEST_P(GoodTable, GivesItsWorldFile) {
-  const GoodTableCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "A1\r\n");
-  folder.write("A1.tab", c.table);
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1"));
-  EXPECT_EQ(folder.read("A1.TFW"), c.world_file);
-  EXPECT_EQ(folder.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "list.txt",
-                                      "shift.txt"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GoodTable, ::testing::ValuesIn(good_table_cases()),
-    [](const ::testing::TestParamInfo<GoodTableCase>& info) {
-      return std::string(info.param.name);
-    });
-
 // One sheet "A1" whose table ends the run; no world file is left.
 struct BadTableCase {
   const char* name;
@@ -168,8 +123,17 @@ struct BadTableCase {
   std::string report;
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const BadTableCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const BadTableCase& c) {
+  RunCase run{c.name,
+              {{"shift.txt", ""},
+               {"list.txt", "A1\r\nB2\r\n"},
+               {"B2.tab", kLine + "\r\n"}},
+              "list.txt\r\n",
+              screen_start("list.txt", " 1 ") + echo_lines("A1") + c.report,
+              c.status};
+  if (c.present) run.files["A1.tab"] = c.table;
+  return run;
+}
 
 std::vector<BadTableCase> bad_table_cases() {
   const std::string overflow = report("Overflow", "03DE");
@@ -199,36 +163,14 @@ std::vector<BadTableCase> bad_table_cases() {
       // The unused slices are converted too, the last one at columns 316
       // to 323 included.
       {"UnusedLastSliceBeyondTheSingleRange", true,
-       put(kLine, 316, "    1E39") + "\r\n", 6, overflow},
+       with_slice(kLine, 4, Slice::kPy, "1E39") + "\r\n", 6, overflow},
       {"UnusedCoordinateTimes1000BeyondTheSingleRange", true,
-       put(kLine, 283, "      1E36") + "\r\n", 6, overflow},
-      {"SliceBeyondTheDoubleRange", true, put(kLine, 106, "     1E400") + "\r\n",
+       with_slice(kLine, 4, Slice::kX, "1E36") + "\r\n", 6, overflow},
+      {"SliceBeyondTheDoubleRange", true,
+       with_slice(kLine, 1, Slice::kX, "1E400") + "\r\n",
        6, report("Overflow", "036A")},
   };
 }
-
-class BadTable : public ::testing::TestWithParam<BadTableCase> {};
-
-TEST_P(BadTable, EndsTheRunAfterTheEchoLines) {
-  const BadTableCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "A1\r\nB2\r\n");
-  if (c.present) folder.write("A1.tab", c.table);
-  folder.write("B2.tab", kLine + "\r\n");
-  std::vector<std::string> before = folder.entries();
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.screen,
-            screen_start("list.txt", " 1 ") + echo_lines("A1") + c.report);
-  EXPECT_EQ(folder.entries(), before) << "no world file, no temporary file";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadTable, ::testing::ValuesIn(bad_table_cases()),
-    [](const ::testing::TestParamInfo<BadTableCase>& info) {
-      return std::string(info.param.name);
-    });
 
 // Origin lines 5 and 6 for point 1 and a shift. Point 3 is fixed at x =
 // 5000 km and point 2 at y = 0, so the pixel sizes stay finite whatever
@@ -332,87 +274,84 @@ TEST_P(Origin, LinesFiveAndSix) {
   EXPECT_EQ(lines[6], "\x1A");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Origin, ::testing::ValuesIn(origin_cases()),
-    [](const ::testing::TestParamInfo<OriginCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, Origin, ::testing::ValuesIn(origin_cases()),
+                         CaseName());
 
-TEST(WorldFileRun, SheetWithoutAShiftAfterOneWithKeepsIt) {
-  TestFolder folder;
-  folder.write("shift.txt", "\"K312\",12.5,-7.25\r\n");
-  folder.write("list.txt", "K3120001\r\nK3130001\r\n");
-  folder.write("K3120001.tab", sheet_registration(456.789, 5512.345) + "\r\n");
-  folder.write("K3130001.tab", sheet_registration(123.456, 234.567) + "\r\n");
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 2 ") +
-                            echo_lines("K3120001") + echo_lines("K3130001"));
-  EXPECT_EQ(folder.read("K3120001.TFW"),
-            world_file(" 456781.75", " 5512358.00"));
-  EXPECT_EQ(folder.read("K3130001.TFW"),
-            world_file(" 123448.75", " 234579.50"));
-}
-
-// What a run leaves of a world file that was there before it.
+// What a run of B2 and then A1 leaves of an A1.TFW that was there before
+// it; B2's world file is complete in any case.
 struct EarlierFileCase {
   const char* name;
   std::string earlier;  // the earlier A1.TFW
   bool table_present;
   std::string table;    // A1.tab
   int status;
+  std::string report;   // the screen's end, after A1's echo lines
   std::string after;    // A1.TFW after the run
 };
 
-// Shown by the test runner as the case name alone.
-void PrintTo(const EarlierFileCase& c, std::ostream* out) { *out << c.name; }
+RunCase run_of(const EarlierFileCase& c) {
+  RunCase run{c.name,
+              {{"shift.txt", ""},
+               {"list.txt", "B2\r\nA1\r\n"},
+               {"B2.tab", sheet_registration(123.456, 234.567) + "\r\n"},
+               {"A1.TFW", c.earlier}},
+              "list.txt\r\n",
+              screen_start("list.txt", " 1 ") + echo_lines("B2") +
+                  echo_lines("A1") + c.report,
+              c.status,
+              {{"B2.TFW", world_file(" 123456.00", " 234567.00")},
+               {"A1.TFW", c.after}}};
+  if (c.table_present) run.files["A1.tab"] = c.table;
+  return run;
+}
 
 std::vector<EarlierFileCase> earlier_file_cases() {
   return {
       {"LongerFileReplacedBySuccess", std::string(2000, 'x'), true,
-       kLine + "\r\n", 0, kPlainWorldFile},
-      {"ShorterFileReplacedBySuccess", "x", true, kLine + "\r\n", 0,
-       kPlainWorldFile},
-      {"EmptyFileReplacedBySuccess", "", true, kLine + "\r\n", 0,
-       kPlainWorldFile},
+       kLine + "\r\n", 0, "", kWorldFileA1},
+      {"ShorterFileReplacedBySuccess", "x", true, kLine + "\r\n", 0, "",
+       kWorldFileA1},
+      {"EmptyFileReplacedBySuccess", "", true, kLine + "\r\n", 0, "",
+       kWorldFileA1},
       {"UntouchedWhenTheTableIsMissing", "earlier\r\n", false, "", 53,
-       "earlier\r\n"},
+       report("File not found", "0112"), "earlier\r\n"},
       {"UntouchedWhenTheTableIsEmpty", "earlier\r\n", true, "", 62,
-       "earlier\r\n"},
+       report("Input past end of file", "02F8"), "earlier\r\n"},
       {"UntouchedWhenTheLineIsBlank", "earlier\r\n", true,
-       std::string(323, ' ') + "\r\n", 6, "earlier\r\n"},
+       std::string(323, ' ') + "\r\n", 6, report("Overflow", "03DE"),
+       "earlier\r\n"},
       {"UntouchedOnDivisionByZero", world_file(" 1.00", " 2.00"), true,
        with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n",
-       11, world_file(" 1.00", " 2.00")},
+       11, report("Division by zero", "03DE"), world_file(" 1.00", " 2.00")},
   };
 }
 
-class EarlierWorldFile : public ::testing::TestWithParam<EarlierFileCase> {};
-
-TEST_P(EarlierWorldFile, IsReplacedOnlyByACompleteOne) {
-  const EarlierFileCase& c = GetParam();
-  TestFolder folder;
-  folder.write("shift.txt", "");
-  folder.write("list.txt", "B2\r\nA1\r\n");
-  folder.write("B2.tab", sheet_registration(123.456, 234.567) + "\r\n");
-  folder.write("A1.TFW", c.earlier);
-  if (c.table_present) folder.write("A1.tab", c.table);
-  RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(folder.read("A1.TFW"), c.after);
-  EXPECT_EQ(folder.read("B2.TFW"), world_file(" 123456.00", " 234567.00"))
-      << "the sheet before is complete";
-  std::vector<std::string> expected = {"A1.TFW", "B2.TFW", "B2.tab",
-                                       "list.txt", "shift.txt"};
-  if (c.table_present) expected.insert(expected.begin() + 1, "A1.tab");
-  EXPECT_EQ(folder.entries(), expected) << "no temporary file is left";
+std::vector<RunCase> registration_table_runs() {
+  std::vector<RunCase> runs = {
+      // The shift of K3120001 is added to the origin of K3130001 too.
+      {"SheetWithoutAShiftAfterOneWithKeepsIt",
+       {{"shift.txt", "\"K312\",12.5,-7.25\r\n"},
+        {"list.txt", "K3120001\r\nK3130001\r\n"},
+        {"K3120001.tab", sheet_registration(456.789, 5512.345) + "\r\n"},
+        {"K3130001.tab", sheet_registration(123.456, 234.567) + "\r\n"}},
+       "list.txt\r\n",
+       screen_start("list.txt", " 2 ") + echo_lines("K3120001") +
+           echo_lines("K3130001"),
+       0,
+       {{"K3120001.TFW", world_file(" 456781.75", " 5512358.00")},
+        {"K3130001.TFW", world_file(" 123448.75", " 234579.50")}}},
+  };
+  for (const GoodTableCase& c : good_table_cases()) runs.push_back(run_of(c));
+  for (const BadTableCase& c : bad_table_cases()) runs.push_back(run_of(c));
+  for (const EarlierFileCase& c : earlier_file_cases()) {
+    runs.push_back(run_of(c));
+  }
+  return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EarlierWorldFile, ::testing::ValuesIn(earlier_file_cases()),
-    [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(RegistrationTable, WholeRun,
+                         ::testing::ValuesIn(registration_table_runs()),
+                         CaseName());
 
 TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   TestFolder folder;
@@ -444,9 +383,9 @@ TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   EXPECT_EQ(world_files, 5001);  // 5000 new ones and the earlier N5001.TFW
   EXPECT_EQ(folder.entries().size(), 5001u * 2 + 2);
   for (int i = 1; i <= 5000; i += 833) {
-    EXPECT_EQ(folder.read(name(i) + ".TFW"), kPlainWorldFile) << name(i);
+    EXPECT_EQ(folder.read(name(i) + ".TFW"), kWorldFileA1) << name(i);
   }
-  EXPECT_EQ(folder.read("N5000.TFW"), kPlainWorldFile);
+  EXPECT_EQ(folder.read("N5000.TFW"), kWorldFileA1);
   EXPECT_EQ(folder.read("N5001.TFW"), "earlier");
 }
 

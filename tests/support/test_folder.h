@@ -1,6 +1,6 @@
 // Temporary folders for tests, and running the built program in one.
-#ifndef KORVELD_TESTS_TEST_FOLDER_H_
-#define KORVELD_TESTS_TEST_FOLDER_H_
+#ifndef KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
+#define KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
 
 #include <optional>
 #include <string>
@@ -27,6 +27,7 @@ class TestFolder {
   // The bytes of `name`, or nothing when it cannot be read.
   std::optional<std::string> read(std::string_view name) const;
   bool exists(std::string_view name) const;
+  bool is_folder(std::string_view name) const;
   // Names in the folder, sorted, without "." and "..".
   std::vector<std::string> entries(std::string_view folder = "") const;
 
@@ -49,4 +50,4 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
 
 }  // namespace korveld::testing
 
-#endif  // KORVELD_TESTS_TEST_FOLDER_H_
+#endif  // KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_

@@ -1,6 +1,6 @@
 // Catching the run-time error that an operation raises, for tests.
-#ifndef KORVELD_TESTS_RAISED_H_
-#define KORVELD_TESTS_RAISED_H_
+#ifndef KORVELD_TESTS_SUPPORT_RAISED_H_
+#define KORVELD_TESTS_SUPPORT_RAISED_H_
 
 #include "runtime/errors.h"
 
@@ -19,4 +19,4 @@ RuntimeError raised(Operation operation) {
 
 }  // namespace korveld::testing
 
-#endif  // KORVELD_TESTS_RAISED_H_
+#endif  // KORVELD_TESTS_SUPPORT_RAISED_H_

@@ -1,4 +1,4 @@
-#include "tests/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,6 +89,12 @@ bool TestFolder::exists(std::string_view name) const {
   return ::lstat(path_of(name).c_str(), &status) == 0;
 }
 
+bool TestFolder::is_folder(std::string_view name) const {
+  struct stat status;
+  return ::lstat(path_of(name).c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
 std::vector<std::string> TestFolder::entries(std::string_view folder) const {
   std::vector<std::string> names;
   if (DIR* handle = ::opendir(path_of(folder).c_str())) {
@@ -143,6 +149,7 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
       variables.push_back(std::string("UBSAN_OPTIONS=") + options);
     }
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());

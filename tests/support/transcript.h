@@ -1,6 +1,6 @@
 // The texts a run writes, for tests that compare them byte for byte.
-#ifndef KORVELD_TESTS_TRANSCRIPT_H_
-#define KORVELD_TESTS_TRANSCRIPT_H_
+#ifndef KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_
+#define KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_
 
 #include <string>
 #include <string_view>
@@ -27,6 +27,9 @@ inline std::string report(std::string_view message, std::string_view offset) {
          " in module KORVELD  at address 1C3F:" + std::string(offset) + "\r\n";
 }
 
+// The last line of every world file: the end-of-file byte 1Ah, CR LF.
+inline constexpr std::string_view kWorldFileEnd = "\x1A\r\n";
+
 // A world file of pixels of 2.5 m (line 4 negated) and the given origin
 // lines, without their 8 spaces.
 inline std::string world_file(std::string_view origin_x,
@@ -36,9 +39,10 @@ inline std::string world_file(std::string_view origin_x,
          "         0.0\r\n"
          "        -2.5 \r\n"
          "        " + std::string(origin_x) + "\r\n" +
-         "        " + std::string(origin_y) + "\r\n\x1A\r\n";
+         "        " + std::string(origin_y) + "\r\n" +
+         std::string(kWorldFileEnd);
 }
 
 }  // namespace korveld::testing
 
-#endif  // KORVELD_TESTS_TRANSCRIPT_H_
+#endif  // KORVELD_TESTS_SUPPORT_TRANSCRIPT_H_
