@@ -25,10 +25,10 @@
 #include "app/run.h"
 #include "conversion/conversion.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_file_system.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/transcript.h"
 
@@ -45,29 +45,33 @@ constexpr int kHostErrors[] = {
 };
 constexpr unsigned long kHostErrorCount = sizeof kHostErrors / sizeof(int);
 
-void add_section(MemoryFileSystem& file_system, const std::string& name,
+using testing::Call;
+using testing::FakeFileSystem;
+
+void add_section(FakeFileSystem& file_system, const std::string& name,
                  std::string bytes) {
   if (name == "KYBD:") {
-    file_system.set_keyboard(std::move(bytes));
+    file_system.type(bytes);
   } else if (!name.empty() && name[0] == '!') {
     char* rest = nullptr;
     long count = std::strtol(name.c_str() + 1, &rest, 10);
     auto choice = static_cast<unsigned long>(std::strtol(rest, nullptr, 10));
     if (count > 0) {
-      file_system.fail_operation(count, kHostErrors[choice % kHostErrorCount]);
+      file_system.fail(Call::kAnyCall, kHostErrors[choice % kHostErrorCount],
+                       static_cast<int>(count));
     }
   } else if (!testing::is_temporary_name(name)) {
     // Names such as temporary files would confuse the checks below.
     if (!name.empty() && name.back() == '/') {
-      file_system.add_folder(name);
+      file_system.memory().add_folder(name);
     } else {
-      file_system.add_file(name, std::move(bytes));
+      file_system.memory().add_file(name, std::move(bytes));
     }
   }
 }
 
 // The input read as if it began with "@@ shift.txt", cut at each "\n@@ ".
-void build_folder(std::string_view input, MemoryFileSystem& file_system) {
+void build_folder(std::string_view input, FakeFileSystem& file_system) {
   const std::string text = "@@ shift.txt\n" + std::string(input);
   constexpr std::string_view kSectionBreak = "\n@@ ";
   for (std::size_t at = kSectionStart.size(); at <= text.size();) {
@@ -107,20 +111,21 @@ void check_folder(const std::map<std::string, std::string>& before,
 }
 
 void run(std::string_view input) {
-  MemoryFileSystem file_system;
+  FakeFileSystem file_system;
   build_folder(input, file_system);
-  const std::map<std::string, std::string> before = file_system.files();
+  const std::map<std::string, std::string> before =
+      file_system.memory().files();
   {
     Console console(file_system);
-    auto channels = std::make_unique<Channels>(file_system, console);
-    const int status = run_to_the_end(*channels, console, &kTypedAnswer);
+    Channels channels(file_system, console);
+    const int status = run_to_the_end(channels, console, &kTypedAnswer);
     require(status != kLowLevelFaultStatus && status != kBreakStatus,
             "a run ends normally or with a run-time error");
     require(status == 0 || error_text(status) != "Unprintable error",
             "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
-  check_folder(before, file_system.files());
+  check_folder(before, file_system.memory().files());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/print.h"
 #include "runtime/text_input.h"
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/test_folder.h"
 

@@ -17,7 +17,7 @@
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/sheets.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/transcript.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld::testing {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
-#include "tests/fake_file_system.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/fake_file_system.h"
 
 namespace korveld::testing {
 namespace {
@@ -21,10 +20,10 @@ class TextInputTest : public ::testing::Test {
  protected:
   ~TextInputTest() override { channels_.close_all_channels(RunEnd::kFailed); }
 
-  // Channel 1 open on a file holding `bytes`.
+  // Channel 1 open on a file in memory holding `bytes`.
   Channel& file(std::string_view bytes) {
     channels_.close_channel(1);
-    folder_.write("data.txt", bytes);
+    files_.memory().add_file("data.txt", std::string(bytes));
     channels_.open_channel("data.txt", 1, kDefaultRecordLength,
                            ChannelMode::kInput);
     return channels_.select_input(1);
@@ -51,8 +50,7 @@ class TextInputTest : public ::testing::Test {
     return lines;
   }
 
-  TestFolder folder_;
-  FakeFileSystem files_{folder_};
+  FakeFileSystem files_;
   Console console_{files_};
   Channels channels_{files_, console_};
 };
@@ -330,8 +328,7 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
       {"first\nsecond\n", "first", "first"},
   };
   for (const Case& test : cases) {
-    TestFolder folder;
-    FakeFileSystem files(folder);
+    FakeFileSystem files;
     Console console(files);
     files.type(test.typed);
     std::string target;
