@@ -80,8 +80,8 @@ void Channel::fill() {
 void Channel::watch_line_length() {
   for (std::size_t i = 0; i < count_; ++i) {
     char byte = buffer_[i];
-    bytes_since_line_end_ = byte == '\n' || byte == '\r' ? 0
-                                                         : bytes_since_line_end_ + 1;
+    bool line_end = byte == '\n' || byte == '\r';
+    bytes_since_line_end_ = line_end ? 0 : bytes_since_line_end_ + 1;
   }
   if (bytes_since_line_end_ > kLongestDeviceLine) {
     fail(ErrorNumber::kDeviceIoError, ErrorSite::kReadData);

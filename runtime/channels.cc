@@ -70,7 +70,9 @@ void Channels::open_channel(std::string_view name, int number,
   if (device != nullptr) {
     bool allowed = mode == ChannelMode::kInput ? device->allows_input
                                                : device->allows_output;
-    if (!allowed) raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
+    if (!allowed) {
+      raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
+    }
   } else {
     normalise_file_name(name, file_name);
   }

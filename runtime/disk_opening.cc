@@ -101,7 +101,8 @@ OutputTarget DiskOpener::resolve_output(const FileName& name) {
   if (entry.match == Match::kShortForm && !may_take_short_form(name)) {
     entry = FoundEntry{};
   }
-  if (entry.match == Match::kNone && folders_.knows_every_entry(target.folder())) {
+  if (entry.match == Match::kNone &&
+      folders_.knows_every_entry(target.folder())) {
     return new_target(std::move(target));
   }
   FileInfo info;

@@ -31,7 +31,8 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   listing.complete = file_system_.list_folder(key_, entries) == 0;
   if (listing.complete) {
     remove_stale_temporaries(file_system_, key_, entries);
-    listing.by_folded_name.reserve(entries.size());
+    // Room for as many again: a run adds a world file per table it lists.
+    listing.by_folded_name.reserve(2 * entries.size());
     for (const FolderEntry& entry : entries) {
       add_to(listing, entry.name,
              entry.is_regular_file ? ListedAs::kRegularFile

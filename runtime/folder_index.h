@@ -46,9 +46,9 @@ class FolderIndex {
   // stored it. Never a long entry by its short form, which DOS could not
   // have made. The smallest such name when several qualify. The view holds
   // until the next add_entry() to that folder.
-  //   "a1.tab" with an entry "A1.TAB"              -> "A1.TAB", kIgnoringCase
-  //   "longsheetname.tab" with "LONGSHEE.TAB"      -> "LONGSHEE.TAB", kShortForm
-  //   "longname2.tab" with only "longname1.tab"    -> kNone
+  //   "a1.tab" with an entry "A1.TAB"           -> "A1.TAB", kIgnoringCase
+  //   "longsheetname.tab" with "LONGSHEE.TAB"   -> "LONGSHEE.TAB", kShortForm
+  //   "longname2.tab" with only "longname1.tab" -> kNone
   FoundEntry find_entry(std::string_view folder, std::string_view name);
 
   // True when `folder` could be listed, so that find_entry() knows every

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// ---- What a replaced world file keeps ----------------------------------------
+// ---- What a replaced world file keeps ---------------------------------------
 
 class Replacing : public ::testing::Test {
  protected:
@@ -328,7 +328,7 @@ TEST(Hostile, FilesThatWouldMakeARunWaitEndItWithTheirError) {
   }
 }
 
-// ---- Stopped and killed runs ---------------------------------------------------
+// ---- Stopped and killed runs ------------------------------------------------
 
 // Waits until `folder` holds a temporary, for at most a minute.
 bool wait_for_temporary(const TestFolder& folder) {
@@ -410,7 +410,7 @@ TEST(Killed, TemporariesOfGoneRunsAreRemovedWhenTheirFolderIsListed) {
   EXPECT_EQ(folder.entries(), expected);
 }
 
-// ---- Durability -----------------------------------------------------------------
+// ---- Durability -------------------------------------------------------------
 
 TEST(Synced, ARunWithSyncWritesWhatARunWithoutDoes) {
   TestFolder plain;
