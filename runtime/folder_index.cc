@@ -12,11 +12,9 @@ void FolderIndex::add_to(Listing& listing, std::string_view name,
                          ListedAs kind) {
   std::string folded;
   fold_case(name, folded);
-  Entry entry{std::string(name), kind};
-  auto [kept, added] =
-      listing.by_folded_name.try_emplace(std::move(folded), entry);
-  if (!added && entry.name < kept->second.name) {
-    kept->second = std::move(entry);
+  auto [kept, added] = listing.by_folded_name.try_emplace(std::move(folded));
+  if (added || name < kept->second.name) {
+    kept->second = Entry{std::string(name), kind};
   }
 }
 

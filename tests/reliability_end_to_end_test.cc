@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/end_to_end.h"
+#include "tests/support/case_name.h"
 
 namespace korveld::testing {
 namespace {
@@ -116,11 +117,8 @@ TEST_P(ShortForms, NoAliasOverwritesOrMisreadsAnotherSheet) {
   EXPECT_FALSE(holds_temporary(folder, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortForms, ::testing::ValuesIn(name_cases()),
-    [](const ::testing::TestParamInfo<NameCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ShortForms, ::testing::ValuesIn(name_cases()),
+                         CaseName());
 
 // ---- What a replaced world file keeps ---------------------------------------
 
