@@ -359,8 +359,10 @@ void PosixFileSystem::wait_for_key() {
     ::tcsetattr(kStandardInput, TCSANOW, &raw);
     ::tcflush(kStandardInput, TCIFLUSH);
   }
+  // A stop signal ends the wait too.
   char key;
-  while (::read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
+  while (::read(kStandardInput, &key, 1) < 0 && errno == EINTR &&
+         g_stop_status == 0) {
   }
   if (is_tty) ::tcsetattr(kStandardInput, TCSANOW, &saved);
 }
