@@ -1,7 +1,8 @@
 // A whole run of the conversion over a folder made from the input, held in
 // memory. However the run ends, no handle stays open, no temporary file is
 // left, no file that was there goes missing, and every file the run wrote
-// is a complete world file.
+// is a complete world file (unless a refused temporary made the run rewrite
+// an existing file in place, which is not atomic).
 //
 // Input: the bytes of shift.txt, then any number of sections, each a line
 // "@@ NAME" followed by the bytes of that file up to the line end before
@@ -96,15 +97,30 @@ bool is_complete_world_file(const std::string& bytes) {
              kWorldFileEnd;
 }
 
+// True when a temporary was refused, so that an existing world file was
+// rewritten in place, which is not atomic: a run that fails after it leaves
+// that file cut short.
+bool rewrote_in_place(const FakeFileSystem& file_system) {
+  for (const auto& [call, error] : file_system.failed_calls()) {
+    if (call == Call::kCreateNewFile && (error == EACCES || error == EPERM)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void check_folder(const std::map<std::string, std::string>& before,
-                  const std::map<std::string, std::string>& after) {
+                  const std::map<std::string, std::string>& after,
+                  bool in_place) {
   for (const auto& [path, bytes] : before) {
     require(after.count(path) > 0, "no file that was there goes missing");
   }
   for (const auto& [path, bytes] : after) {
     require(!testing::is_temporary_name(path), "no temporary file is left");
     auto earlier = before.find(path);
-    if (earlier != before.end() && earlier->second == bytes) continue;
+    if (earlier != before.end() && (earlier->second == bytes || in_place)) {
+      continue;
+    }
     require(is_complete_world_file(bytes),
             "every file written is a complete world file");
   }
@@ -125,7 +141,8 @@ void run(std::string_view input) {
             "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
-  check_folder(before, file_system.memory().files());
+  check_folder(before, file_system.memory().files(),
+               rewrote_in_place(file_system));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/file_system.h"
@@ -78,6 +79,10 @@ class FakeFileSystem final : public FileSystem {
     short_writes_.insert(plan_of(Call::kWrite).calls + nth);
   }
 
+  // The kind of each call made to fail so far, with its errno, in order.
+  const std::vector<std::pair<Call, int>>& failed_calls() const {
+    return failed_calls_;
+  }
   // How often `call` has been made.
   int count(Call call) const {
     return plans_[static_cast<std::size_t>(call)].calls;
@@ -235,7 +240,9 @@ class FakeFileSystem final : public FileSystem {
   int injected(Call call) {
     int error = counted(plan_of(call));
     int any_error = counted(plan_of(Call::kAnyCall));
-    return error != 0 ? error : any_error;
+    if (error == 0) error = any_error;
+    if (error != 0) failed_calls_.emplace_back(call, -error);
+    return error;
   }
   static int counted(Plan& plan) {
     int number = ++plan.calls;
@@ -267,6 +274,7 @@ class FakeFileSystem final : public FileSystem {
   FileSystem& host_;  // the files, in memory or on the host
   std::array<Plan, static_cast<std::size_t>(Call::kAnyCall) + 1> plans_;
   std::set<int> short_writes_;
+  std::vector<std::pair<Call, int>> failed_calls_;
   std::set<int> open_handles_;
   std::vector<std::size_t> write_sizes_;
   std::string keyboard_;
