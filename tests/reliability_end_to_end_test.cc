@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -364,6 +365,33 @@ TEST(Stopped, ARunStoppedBySignalRemovesItsTemporaryAndSaysWhy) {
     EXPECT_FALSE(holds_temporary(folder, "")) << signal_number;
     EXPECT_EQ(folder.read("A1.TFW"), "earlier") << signal_number;
   }
+}
+
+// At the prompt, with nothing typed yet, a stop ends the run at once.
+TEST(Stopped, ARunStoppedAtThePromptEndsAtOnce) {
+  TestFolder folder;
+  folder.write("shift.txt", "");
+  // Standard input is a FIFO that this test holds open and never writes.
+  const std::string input = folder.path() + ".stdin";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  int writer = ::open(input.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  Started run(folder, "");
+  const std::string output = folder.path() + ".stdout";
+  bool prompted = false;
+  for (int waited = 0; waited < 6000 && !prompted; ++waited) {
+    std::ifstream screen(output, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(screen)),
+                      std::istreambuf_iterator<char>());
+    prompted = bytes == kPrompt;
+    if (!prompted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(prompted);
+  ::kill(run.pid(), SIGTERM);
+  RunResult result = run.finish();
+  ::close(writer);
+  EXPECT_EQ(result.status, 143);
+  EXPECT_EQ(result.screen, kPrompt);
 }
 
 std::string machine_name() {
