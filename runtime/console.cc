@@ -32,7 +32,7 @@ bool Console::is_one_terminal() {
       file_system_.describe(kStandardOutput, output) != 0) {
     return true;
   }
-  return input.device == output.device && input.inode == output.inode;
+  return input.identity == output.identity;
 }
 
 long Console::fill_input() {
@@ -64,7 +64,10 @@ TypedLine Console::read_typed_line(std::string& line) {
       break;
     }
     long count = fill_input();
-    if (count < 0 && file_system_.break_requested()) continue;
+    if (count < 0) {
+      stop_if_requested(file_system_);
+      if (file_system_.break_requested()) continue;
+    }
     if (count <= 0) {
       if (!any) result = TypedLine::kEndOfInput;
       break;

@@ -134,9 +134,18 @@ class HostPath {
 
 }  // namespace
 
-char upper_case(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
-                                    : byte;
+bool is_dos_name(std::string_view component) {
+  std::size_t dot = component.find('.');
+  std::size_t base = dot == std::string_view::npos ? component.size() : dot;
+  std::size_t extension =
+      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  if (base < 1 || base > 8 || extension > 3) return false;
+  if (dot != std::string_view::npos && extension == 0) return false;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(component[i]);
+    if (is_forbidden(byte) || (byte == '.' && i != dot)) return false;
+  }
+  return true;
 }
 
 void fold_case(std::string_view text, std::string& out) {
@@ -208,11 +217,12 @@ std::size_t HostRoot::depth() {
     if (!path.empty()) path.push_back('/');
     path += "..";
     FileInfo parent;
-    // A host that gives folders no identity (inode 0) cannot tell.
-    if (file_system_.describe_path(path, parent) != 0 || parent.inode == 0) {
+    // A host that gives folders no identity (file number 0) cannot tell.
+    if (file_system_.describe_path(path, parent) != 0 ||
+        parent.identity.file == 0) {
       return depth_;
     }
-    if (parent.device == folder.device && parent.inode == folder.inode) {
+    if (parent.identity == folder.identity) {
       depth_ = climbed;
       return depth_;
     }

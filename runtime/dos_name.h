@@ -73,8 +73,19 @@ class HostRoot {
 //   "abcdefghijk" -> "ABCDEFGH.IJK"   "a.tiff" -> "A.TIF"
 std::string short_form(std::string_view component);
 
-// Upper-cases the letters a to z only.
-char upper_case(char byte);
+// True when `component` is a name DOS could have stored, letter case
+// aside: 1 to 8 characters, then optionally a dot and 1 to 3 more, none of
+// them a control character or one of "+,:;<=>[]|*?.
+//   "A1.TAB", "a1.tab", "SHEET" -> true
+//   "longsheetname.tab", "A1.TABLE", "A1.", ".TAB", "A+B.TAB" -> false
+bool is_dos_name(std::string_view component);
+
+// Upper-cases the letters a to z only. Inline: names are folded byte by
+// byte on every look-up.
+inline char upper_case(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
+                                    : byte;
+}
 // Upper-cases the letters a to z only, into `out`.
 void fold_case(std::string_view text, std::string& out);
 // Equal once the letters a to z are upper-cased.

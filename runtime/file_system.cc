@@ -1,183 +1,45 @@
 #include "runtime/file_system.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 namespace korveld {
 namespace {
 
-std::atomic<bool> g_break_requested{false};
-
-extern "C" void note_break(int) { g_break_requested = true; }
-
-int failure() { return -errno; }
-
-void fill_info(const struct stat& status, FileInfo& info) {
-  info.is_regular_file = S_ISREG(status.st_mode);
-  info.is_directory = S_ISDIR(status.st_mode);
-  info.is_character_device = S_ISCHR(status.st_mode);
-  info.device = status.st_dev;
-  info.inode = status.st_ino;
+const HostFailure& row_of(const HostTable& table, int failure) {
+  for (std::size_t i = 0; i < table.failure_count; ++i) {
+    if (-table.failures[i].value == failure) return table.failures[i];
+  }
+  return table.otherwise;
 }
 
 }  // namespace
 
-HostFileSystem::HostFileSystem() : root_(AT_FDCWD), owns_root_(false) {}
-
-HostFileSystem::HostFileSystem(const std::string& root)
-    : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-      owns_root_(true) {}
-
-HostFileSystem::~HostFileSystem() {
-  if (owns_root_ && root_ >= 0) ::close(root_);
-}
-
-void HostFileSystem::install_signal_handling() {
-  ::signal(SIGINT, SIG_IGN);
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
-// The empty path names the root folder itself.
-const char* HostFileSystem::host_path(const std::string& path) const {
-  return path.empty() ? "." : path.c_str();
-}
-
-int HostFileSystem::open_for_reading(const std::string& path) {
-  int handle = ::openat(root_, host_path(path), O_RDONLY | O_CLOEXEC);
-  return handle >= 0 ? handle : failure();
-}
-
-int HostFileSystem::open_device(const std::string& path, bool for_output) {
-  int flags = (for_output ? O_WRONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
-  int handle = ::openat(root_, host_path(path), flags);
-  return handle >= 0 ? handle : failure();
-}
-
-int HostFileSystem::create_new_file(const std::string& path) {
-  int handle = ::openat(root_, host_path(path),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return handle >= 0 ? handle : failure();
-}
-
-long HostFileSystem::read(int handle, char* buffer, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(handle, buffer, size);
-  } while (count < 0 && errno == EINTR && !g_break_requested);
-  return count >= 0 ? count : failure();
-}
-
-long HostFileSystem::write(int handle, const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t count = ::write(handle, data + done, size - done);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      return failure();
-    }
-    if (count == 0) break;
-    done += static_cast<std::size_t>(count);
+ErrorNumber HostTable::error_number(HostOperation operation,
+                                    int failure) const {
+  const HostFailure& row = row_of(*this, failure);
+  switch (operation) {
+    case HostOperation::kOpenForInput: return row.open_for_input;
+    case HostOperation::kCreate: return row.create;
+    case HostOperation::kTransfer: return row.transfer;
+    case HostOperation::kFolderListing: return row.folder_listing;
   }
-  return static_cast<long>(done);
+  return row.transfer;
 }
 
-int HostFileSystem::close(int handle) {
-  return ::close(handle) == 0 || errno == EINTR ? 0 : failure();
+HostCondition HostTable::condition(int failure) const {
+  return failure < 0 ? row_of(*this, failure).condition : HostCondition::kOther;
 }
 
-int HostFileSystem::describe(int handle, FileInfo& info) {
-  struct stat status;
-  if (::fstat(handle, &status) != 0) return failure();
-  fill_info(status, info);
-  return 0;
-}
-
-int HostFileSystem::describe_path(const std::string& path, FileInfo& info) {
-  struct stat status;
-  if (::fstatat(root_, host_path(path), &status, 0) != 0) return failure();
-  fill_info(status, info);
-  return 0;
-}
-
-int HostFileSystem::check_writable(const std::string& path) {
-  return ::faccessat(root_, host_path(path), W_OK, AT_EACCESS) == 0
-             ? 0
-             : failure();
-}
-
-int HostFileSystem::rename(const std::string& from, const std::string& to) {
-  return ::renameat(root_, from.c_str(), root_, to.c_str()) == 0 ? 0
-                                                                 : failure();
-}
-
-int HostFileSystem::remove(const std::string& path) {
-  return ::unlinkat(root_, path.c_str(), 0) == 0 ? 0 : failure();
-}
-
-int HostFileSystem::list_folder(const std::string& path,
-                                std::vector<FolderEntry>& entries) {
-  entries.clear();
-  int handle = ::openat(root_, host_path(path),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return failure();
-  DIR* folder = ::fdopendir(handle);
-  if (folder == nullptr) {
-    int error = failure();
-    ::close(handle);
-    return error;
+int HostTable::failure_for(HostCondition condition) const {
+  for (std::size_t i = 0; i < failure_count; ++i) {
+    if (failures[i].condition == condition) return -failures[i].value;
   }
-  while (const struct dirent* entry = ::readdir(folder)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    entries.push_back(FolderEntry{name, entry->d_type == DT_REG});
-  }
-  ::closedir(folder);
-  return 0;
+  return -otherwise.value;
 }
 
-bool HostFileSystem::is_terminal(int handle) { return ::isatty(handle) == 1; }
-
-const char* HostFileSystem::environment_value(const char* name) {
-  return std::getenv(name);
-}
-
-int HostFileSystem::process_id() { return static_cast<int>(::getpid()); }
-
-void HostFileSystem::watch_for_break(bool on) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a Ctrl-C must interrupt the blocked keyboard read.
-  action.sa_handler = on ? note_break : SIG_IGN;
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
-bool HostFileSystem::break_requested() { return g_break_requested; }
-
-void HostFileSystem::wait_for_key() {
-  struct termios saved;
-  bool is_tty = ::tcgetattr(kStandardInput, &saved) == 0;
-  if (is_tty) {
-    struct termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(kStandardInput, TCSANOW, &raw);
-    ::tcflush(kStandardInput, TCIFLUSH);
+const char* HostTable::device_path(std::string_view name) const {
+  for (std::size_t i = 0; i < device_count; ++i) {
+    if (devices[i].name == name) return devices[i].path;
   }
-  char key;
-  while (::read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
-  }
-  if (is_tty) ::tcsetattr(kStandardInput, TCSANOW, &saved);
+  return nullptr;
 }
 
 }  // namespace korveld

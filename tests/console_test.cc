@@ -7,7 +7,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/print.h"
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld::testing {

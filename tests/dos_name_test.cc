@@ -12,7 +12,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/file_system.h"
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld {

@@ -10,8 +10,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/strings.h"
-#include "tests/fake_file_system.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/fake_file_system.h"
 
 namespace korveld::testing {
 namespace {
@@ -22,10 +21,10 @@ class TextInputTest : public ::testing::Test {
  protected:
   ~TextInputTest() override { channels_.close_all_channels(RunEnd::kFailed); }
 
-  // Channel 1 open on a file holding `bytes`.
+  // Channel 1 open on a file in memory holding `bytes`.
   Channel& file(std::string_view bytes) {
     channels_.close_channel(1);
-    folder_.write("data.txt", bytes);
+    files_.memory().add_file("data.txt", std::string(bytes));
     channels_.open_channel("data.txt", 1, kDefaultRecordLength,
                            ChannelMode::kInput);
     return channels_.select_input(1);
@@ -52,8 +51,7 @@ class TextInputTest : public ::testing::Test {
     return lines;
   }
 
-  TestFolder folder_;
-  FakeFileSystem files_{folder_};
+  FakeFileSystem files_;
   Console console_{files_};
   Channels channels_{files_, console_};
 };
@@ -398,8 +396,7 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
       {"first\nsecond\n", "first", "first"},
   };
   for (const Case& test : cases) {
-    TestFolder folder;
-    FakeFileSystem files(folder);
+    FakeFileSystem files;
     Console console(files);
     files.type(test.typed);
     std::string target;
@@ -426,8 +423,7 @@ TEST_F(PromptInputTest, TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) 
       {false, false, true, true},
   };
   for (const Case& test : cases) {
-    TestFolder folder;
-    FakeFileSystem files(folder);
+    FakeFileSystem files;
     Console console(files);
     files.set_terminals(test.input_terminal, test.output_terminal,
                         test.same_terminal);
@@ -487,8 +483,7 @@ TEST_F(PromptInputTest, TheTypedLineKeepsItsFirst32767Bytes) {
        kept.substr(0, kLongestString - 1)},
   };
   for (const Case& test : cases) {
-    TestFolder folder;
-    FakeFileSystem files(folder);
+    FakeFileSystem files;
     Console console(files);
     files.type(test.typed + "A1\r\n");
     std::string target;
