@@ -1,6 +1,5 @@
 // korveld: writes a world file for every scanned map sheet named in a list.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "app/options.h"
@@ -54,6 +53,8 @@ int main(int argc, char** argv) {
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);
-  auto channels = std::make_unique<Channels>(file_system, console);
-  return korveld::run_to_the_end(*channels, console, request);
+  Channels channels(file_system, console,
+                    options.sync ? korveld::Durability::kSynced
+                                 : korveld::Durability::kDefault);
+  return korveld::run_to_the_end(channels, console, request);
 }

@@ -100,6 +100,11 @@ bool take_keep_going(std::string_view, Options& options, std::string&) {
   return true;
 }
 
+bool take_sync(std::string_view, Options& options, std::string&) {
+  options.sync = true;
+  return true;
+}
+
 bool take_help(std::string_view, Options& options, std::string&) {
   options.help = true;
   return true;
@@ -125,6 +130,8 @@ constexpr OptionEntry kOptions[] = {
      "a picture of the batch as SVG"},
     {"--keep-going", "", false, take_keep_going,
      "convert: a sheet that fails does not end the run"},
+    {"--sync", "", false, take_sync,
+     "flush each world file and its folder to the disk before going on"},
     {"--help", "", false, take_help, "this text"},
     {"--version", "", false, take_version, "the version"},
 };
@@ -206,8 +213,7 @@ bool parse_options(int argc, const char* const* argv, Options& options,
 
 std::string usage_text() {
   std::string text =
-      "Usage: korveld [LIST]\n"
-      "       korveld --keep-going [LIST]\n"
+      "Usage: korveld [--sync] [--keep-going] [LIST]\n"
       "       korveld --check [--tolerance PX] [--report FILE]\n"
       "               [--footprints FILE [--crs EPSG:N]] [--overview FILE]"
       " [LIST]\n"
@@ -239,9 +245,10 @@ std::string usage_text() {
       "\n"
       "Exit status: 0 when every sheet is done; the run-time error's number\n"
       "when the run ends with an error report (53: a file not found); 130\n"
-      "when interrupted with Ctrl-C at the prompt; 255 on an internal fault;\n"
-      "2 for a usage error, such as more than one LIST. With --keep-going\n"
-      "or --check: 1 when a sheet failed or (--check) was flagged.\n";
+      "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
+      "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
+      "a usage error, such as more than one LIST. With --keep-going or\n"
+      "--check: 1 when a sheet failed or (--check) was flagged.\n";
   return text;
 }
 

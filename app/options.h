@@ -15,6 +15,7 @@ struct Options {
   bool version = false;
   bool check = false;
   bool keep_going = false;
+  bool sync = false;  // each world file flushed to the disk at its close
   CheckSettings check_settings;
   bool list_given = false;
   std::string list_name;

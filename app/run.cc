@@ -59,6 +59,11 @@ int run_to_the_end(Channels& channels, Console& console,
   } catch (const UserBreak&) {
     end_failed_run(channels, console);
     return kBreakStatus;
+  } catch (const StopRequest& stop) {
+    // Stopped from outside: no one waits at the console for a key.
+    channels.close_all_channels(RunEnd::kFailed);
+    console.flush();
+    return stop.exit_status;
   } catch (const std::bad_alloc&) {
     RuntimeError error(ErrorNumber::kOutOfMemory, ErrorSite::kMemory);
     console.write_bytes(error_report(error));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 # the program that does only the file operations a conversion needs.
 #
 #   bash bench/run_benchmark.sh [BUILD_DIR]      (default: build-bench)
+#   bash bench/run_benchmark.sh --large-inputs [BUILD_DIR]
+#                                   (bench/large_inputs.sh: memory over
+#                                   inputs of 300 MB)
 #
 # Builds korveld and the bench tools in Release (BUILD_DIR is configured
 # with CMAKE_BUILD_TYPE=Release), makes the sheet folders in a temporary
@@ -24,6 +27,12 @@
 # unmeasured in each folder first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The large-input mode: peak memory over inputs of 300 MB.
+if [[ "${1:-}" == --large-inputs ]]; then
+  shift
+  exec bash bench/large_inputs.sh "$@"
+fi
 
 build="${1:-build-bench}"
 runs="${RUNS:-7}"

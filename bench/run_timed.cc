@@ -1,7 +1,7 @@
-// Runs one program in a folder, with standard input from /dev/null and
-// standard output to /dev/null, and prints what the run cost:
+// Runs one program in a folder, with standard input from /dev/null (or
+// from FILE) and standard output to /dev/null, and prints what the run cost:
 //
-//   run_timed FOLDER PROGRAM [ARGS...]
+//   run_timed [--stdin FILE] FOLDER PROGRAM [ARGS...]
 //   -> "wall_us user_us sys_us max_rss_kib exit_status"
 //
 // Wall time runs from before the fork to the end of wait4(); CPU times and
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -29,8 +30,15 @@ long long microseconds(const timeval& time) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* input = "/dev/null";
+  if (argc > 2 && std::strcmp(argv[1], "--stdin") == 0) {
+    input = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 3) {
-    std::fputs("usage: run_timed FOLDER PROGRAM [ARGS...]\n", stderr);
+    std::fputs("usage: run_timed [--stdin FILE] FOLDER PROGRAM [ARGS...]\n",
+               stderr);
     return 2;
   }
   timespec start;
@@ -42,13 +50,15 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     int null_device = ::open("/dev/null", O_RDWR);
-    if (::chdir(argv[1]) != 0 || null_device < 0 ||
-        ::dup2(null_device, STDIN_FILENO) < 0 ||
-        ::dup2(null_device, STDOUT_FILENO) < 0) {
+    int input_file = ::open(input, O_RDONLY);
+    if (null_device < 0 || input_file < 0 ||
+        ::dup2(input_file, STDIN_FILENO) < 0 ||
+        ::dup2(null_device, STDOUT_FILENO) < 0 || ::chdir(argv[1]) != 0) {
       std::perror("run_timed");
       ::_exit(127);
     }
     ::close(null_device);
+    ::close(input_file);
     ::execv(argv[2], argv + 2);
     std::perror("run_timed: exec");
     ::_exit(127);

@@ -1,7 +1,7 @@
 #include "conversion/conversion.h"
-#include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
+#include "runtime/text_to_number.h"
 
 namespace korveld {
 namespace {

@@ -35,7 +35,7 @@ void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
   const int last_row = to_index(table.count);
   for (int row = 1; row <= last_row; ++row) {
     const ShiftEntry& entry = table.rows[static_cast<std::size_t>(row)];
-    if (strings_equal(prefix, entry.key)) {
+    if (prefix == entry.key) {
       shift.dy = entry.dy;
       shift.dx = entry.dx;
       return;

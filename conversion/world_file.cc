@@ -46,10 +46,7 @@ void print_world_file(PrintTarget& file, const GeoReference& reference) {
 
 void write_world_file(Channels& channels, int channel,
                       const GeoReference& reference) {
-  // The seven statements reach the channel in one write.
-  StagedPrint file(channels.select_output(channel));
-  print_world_file(file, reference);
-  file.hand_on();
+  print_world_file(channels.select_output(channel), reference);
 }
 
 }  // namespace korveld

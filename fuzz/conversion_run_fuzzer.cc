@@ -1,7 +1,9 @@
 // A whole run of the conversion over a folder made from the input, held in
 // memory. However the run ends, no handle stays open, no temporary file is
 // left, no file that was there goes missing, and every file the run wrote
-// is a complete world file. A check of the batch writes no file at all.
+// is a complete world file (unless a refused temporary made the run rewrite
+// an existing file in place, which is not atomic). A check of the batch
+// writes no file at all.
 //
 // Input: the bytes of shift.txt, then any number of sections, each a line
 // "@@ NAME" followed by the bytes of that file up to the line end before
@@ -27,10 +29,10 @@
 #include "app/run.h"
 #include "conversion/conversion.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_file_system.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/transcript.h"
 
@@ -47,33 +49,37 @@ constexpr int kHostErrors[] = {
 };
 constexpr unsigned long kHostErrorCount = sizeof kHostErrors / sizeof(int);
 
-void add_section(MemoryFileSystem& file_system, RunRequest& request,
+using testing::Call;
+using testing::FakeFileSystem;
+
+void add_section(FakeFileSystem& file_system, RunRequest& request,
                  const std::string& name, std::string bytes) {
   if (name == "--keep-going") {
     request.keep_going = true;
   } else if (name == "--check") {
     request.check = true;
   } else if (name == "KYBD:") {
-    file_system.set_keyboard(std::move(bytes));
+    file_system.type(bytes);
   } else if (!name.empty() && name[0] == '!') {
     char* rest = nullptr;
     long count = std::strtol(name.c_str() + 1, &rest, 10);
     auto choice = static_cast<unsigned long>(std::strtol(rest, nullptr, 10));
     if (count > 0) {
-      file_system.fail_operation(count, kHostErrors[choice % kHostErrorCount]);
+      file_system.fail(Call::kAnyCall, kHostErrors[choice % kHostErrorCount],
+                       static_cast<int>(count));
     }
   } else if (!testing::is_temporary_name(name)) {
     // Names such as temporary files would confuse the checks below.
     if (!name.empty() && name.back() == '/') {
-      file_system.add_folder(name);
+      file_system.memory().add_folder(name);
     } else {
-      file_system.add_file(name, std::move(bytes));
+      file_system.memory().add_file(name, std::move(bytes));
     }
   }
 }
 
 // The input read as if it began with "@@ shift.txt", cut at each "\n@@ ".
-void build_folder(std::string_view input, MemoryFileSystem& file_system,
+void build_folder(std::string_view input, FakeFileSystem& file_system,
                   RunRequest& request) {
   const std::string text = "@@ shift.txt\n" + std::string(input);
   constexpr std::string_view kSectionBreak = "\n@@ ";
@@ -99,31 +105,47 @@ bool is_complete_world_file(const std::string& bytes) {
              kWorldFileEnd;
 }
 
+// True when a temporary was refused, so that an existing world file was
+// rewritten in place, which is not atomic: a run that fails after it leaves
+// that file cut short.
+bool rewrote_in_place(const FakeFileSystem& file_system) {
+  for (const auto& [call, error] : file_system.failed_calls()) {
+    if (call == Call::kCreateNewFile && (error == EACCES || error == EPERM)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void check_folder(const std::map<std::string, std::string>& before,
-                  const std::map<std::string, std::string>& after) {
+                  const std::map<std::string, std::string>& after,
+                  bool in_place) {
   for (const auto& [path, bytes] : before) {
     require(after.count(path) > 0, "no file that was there goes missing");
   }
   for (const auto& [path, bytes] : after) {
     require(!testing::is_temporary_name(path), "no temporary file is left");
     auto earlier = before.find(path);
-    if (earlier != before.end() && earlier->second == bytes) continue;
+    if (earlier != before.end() && (earlier->second == bytes || in_place)) {
+      continue;
+    }
     require(is_complete_world_file(bytes),
             "every file written is a complete world file");
   }
 }
 
 void run(std::string_view input) {
-  MemoryFileSystem file_system;
+  FakeFileSystem file_system;
   RunRequest request;
   request.list_name = &kTypedAnswer;
   build_folder(input, file_system, request);
   if (request.check) request.keep_going = false;
-  const std::map<std::string, std::string> before = file_system.files();
+  const std::map<std::string, std::string> before =
+      file_system.memory().files();
   {
     Console console(file_system);
-    auto channels = std::make_unique<Channels>(file_system, console);
-    const int status = run_to_the_end(*channels, console, request);
+    Channels channels(file_system, console);
+    const int status = run_to_the_end(channels, console, request);
     require(status != kLowLevelFaultStatus && status != kBreakStatus,
             "a run ends normally or with a run-time error");
     // A check, or a conversion that keeps going, ends with 1 when a sheet
@@ -133,9 +155,10 @@ void run(std::string_view input) {
             "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
-  check_folder(before, file_system.files());
+  check_folder(before, file_system.memory().files(),
+               rewrote_in_place(file_system));
   if (request.check) {
-    require(file_system.files() == before, "a check writes no file");
+    require(file_system.memory().files() == before, "a check writes no file");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/input_channel.h"
 #include "runtime/errors.h"
+#include "runtime/strings.h"
 #include "runtime/text_input.h"
 #include "tests/support/raised.h"
 
@@ -44,6 +45,8 @@ void read_fields(unsigned choice, const std::string& data) {
         require(std::isfinite(real), "a real field is finite");
       } else {
         read_string_field(input.channel(), text);
+        require(text.size() <= kLongestString,
+                "a field keeps at most the longest string");
         // Only a quoted field keeps zero bytes.
         require(quotes || text.find('\0') == std::string::npos,
                 "an unquoted string field holds no zero byte");

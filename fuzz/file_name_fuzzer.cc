@@ -32,7 +32,8 @@ void check_short_form(std::string_view component, bool checked) {
           "a short form is a base of 1 to 8 and an extension of 1 to 3");
 }
 
-// Components of a host path: leading ".." only, none empty or ".".
+// Components of a host path: leading ".." only, as many as `parents`
+// counts, none empty or ".".
 void check_host_path(const FileName& name) {
   const std::string& path = name.host_path;
   require(path.find('\\') == std::string::npos,
@@ -42,6 +43,7 @@ void check_host_path(const FileName& name) {
           "the file part is one component");
   std::size_t at = !path.empty() && path[0] == '/' ? 1 : 0;
   bool parents_allowed = at == 0;
+  std::size_t parents = 0;
   while (at < path.size()) {
     std::size_t end = path.find('/', at);
     if (end == std::string::npos) end = path.size();
@@ -50,12 +52,14 @@ void check_host_path(const FileName& name) {
             "a host path has no empty or '.' component");
     if (component == "..") {
       require(parents_allowed, "'..' only leads a relative host path");
+      ++parents;
     } else {
       parents_allowed = false;
       check_short_form(component, true);
     }
     at = end + 1;
   }
+  require(parents == name.parents, "parents counts the leading '..'");
 }
 
 void check_name(std::string_view name) {
@@ -76,7 +80,8 @@ void check_name(std::string_view name) {
           }).number() == 0,
           "a host path passes the name rules");
   require(again.host_path == normalised.host_path &&
-              again.file_start == normalised.file_start,
+              again.file_start == normalised.file_start &&
+              again.parents == normalised.parents,
           "a host path normalises to itself");
 }
 

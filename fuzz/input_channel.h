@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/memory_file_system.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
+#include "tests/support/fake_file_system.h"
 
 namespace korveld::fuzzing {
 
@@ -20,11 +20,11 @@ class InputChannel {
       : console_(file_system_),
         channels_(std::make_unique<Channels>(file_system_, console_)) {
     if (keyboard) {
-      file_system_.set_keyboard(std::move(bytes));
+      file_system_.type(bytes);
       channels_->open_channel("KYBD:", kNumber, kDefaultRecordLength,
                               ChannelMode::kInput);
     } else {
-      file_system_.add_file("INPUT.TXT", std::move(bytes));
+      file_system_.memory().add_file("INPUT.TXT", std::move(bytes));
       channels_->open_channel("input.txt", kNumber, kDefaultRecordLength,
                               ChannelMode::kInput);
     }
@@ -34,7 +34,7 @@ class InputChannel {
   Channel& channel() { return channels_->select_input(kNumber); }
 
  private:
-  MemoryFileSystem file_system_;
+  testing::FakeFileSystem file_system_;
   Console console_;
   std::unique_ptr<Channels> channels_;
 };

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/input_channel.h"
 #include "runtime/errors.h"
+#include "runtime/strings.h"
 #include "runtime/text_input.h"
 #include "tests/support/raised.h"
 
@@ -36,6 +37,8 @@ void read_lines(bool keyboard, const std::string& data) {
       read_line(input.channel(), line);
       stored += line.size();
       require(stored <= data.size(), "lines hold no more bytes than the data");
+      require(line.size() <= kLongestString,
+              "a line keeps at most the longest string");
       require(line.find('\0') == std::string::npos,
               "a line holds no zero byte");
       require(carriage_returns_follow_line_feeds(line),

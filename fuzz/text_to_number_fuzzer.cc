@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "runtime/errors.h"
-#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 #include "tests/support/raised.h"
 
 namespace korveld::fuzzing {

@@ -3,6 +3,8 @@
 #ifndef KORVELD_RUNTIME_CONSOLE_H_
 #define KORVELD_RUNTIME_CONSOLE_H_
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,9 @@ class Console final : public PrintTarget {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Screen output is gathered and written in large pieces; it reaches the
-  // screen at the latest when input is read, at flush() and at the end.
+  // Screen output is gathered and written in pieces; it reaches the
+  // screen at the latest when input is read, at flush() (which opening a
+  // channel calls) and at the end.
   // A screen that cannot be written is not an error.
   void write_bytes(std::string_view bytes) override;
   void flush();
@@ -29,8 +32,20 @@ class Console final : public PrintTarget {
   // Reads one typed line into `line`, without its line end (LF, or CR LF).
   // kEndOfInput when the input ends before a byte; kBreak when Ctrl-C is
   // pressed, with `line` holding what was typed so far. The last line of
-  // the input may end without LF.
+  // the input may end without LF. The line keeps its first 32767 bytes;
+  // the rest up to its line end is read and dropped.
+  //   "list.txt\r\nA1" -> "list.txt", with "A1" left for read_keyboard()
   TypedLine read_typed_line(std::string& line);
+
+  // Keyboard bytes for a channel open on "KYBD:": those that the typed line
+  // left in the input buffer, then more from standard input. Writes out the
+  // screen first, so that what the keyboard answers is shown. The count
+  // (0 at the end of the input) or -errno.
+  long read_keyboard(char* buffer, std::size_t size);
+
+  // True when standard input and output are one terminal, which shows
+  // what is typed by itself; the typed line is then not written again.
+  bool is_one_terminal();
 
   bool input_is_terminal() { return file_system_.is_terminal(kStandardInput); }
   bool output_is_terminal() {
@@ -39,8 +54,19 @@ class Console final : public PrintTarget {
   FileSystem& file_system() { return file_system_; }
 
  private:
+  // Standard input is read in pieces of this size, so that a long typed
+  // line costs few system calls.
+  static constexpr std::size_t kInputBufferSize = 8192;
+
+  // Reads the next piece of standard input when the buffer is empty: the
+  // count of bytes buffered, 0 at the end of the input, or -errno.
+  long fill_input();
+
   FileSystem& file_system_;
   std::string pending_;
+  std::array<char, kInputBufferSize> input_;
+  std::size_t input_at_ = 0;
+  std::size_t input_count_ = 0;
 };
 
 }  // namespace korveld

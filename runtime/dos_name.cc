@@ -48,11 +48,104 @@ std::size_t checked_short_length(std::string_view component) {
   return length;
 }
 
+// A leading drive letter and colon: only the current drive C: is there.
+// Returns where the rest of the name begins.
+//   "c:a1" -> 2   "a1" -> 0   "d:a1" -> error 68   "1:a1" -> error 64
+std::size_t skip_drive(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return 0;
+  const char drive = upper_case(name[0]);
+  if (drive == 'C') return 2;
+  if (drive < 'A' || drive > 'Z') bad_name();
+  raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
+}
+
+// The host path of a name, built one component at a time: "." is dropped,
+// ".." takes back the component before it (or, at the start of a relative
+// name, stays as a climb out of the current folder), and any other
+// component is checked and kept as written. It counts the length of the
+// DOS path ("C:\" and the components' short forms) as it goes.
+class HostPath {
+ public:
+  HostPath(std::string& path, bool absolute)
+      : path_(path), absolute_(absolute) {
+    path_.clear();
+    if (absolute_) path_.push_back('/');
+  }
+
+  // `last`: the component ends the name. An empty one names nothing
+  // ("a\\b", "a\\"), except for the whole rest of a bare "C:" or "\",
+  // which names the folder itself.
+  void take_component(std::string_view component, bool last) {
+    if (component.empty()) {
+      if (!(last && kept_count_ == 0 && parents_ == 0)) bad_name();
+    } else if (component == "..") {
+      climb();
+    } else if (component != ".") {
+      keep(component);
+    }
+  }
+
+  std::size_t dos_length() const { return dos_length_; }
+  std::size_t parents() const { return parents_; }
+
+ private:
+  struct Kept {
+    std::size_t start;       // offset in the path
+    std::size_t dos_length;  // with the separator before it
+  };
+  static constexpr std::size_t kMostComponents = kLongestDosPath + 1;
+
+  void climb() {
+    if (kept_count_ > 0) {
+      --kept_count_;
+      path_.resize(kept_[kept_count_].start);
+      if (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+      dos_length_ -= kept_[kept_count_].dos_length;
+      return;
+    }
+    if (absolute_) bad_name();
+    if (!path_.empty()) path_.push_back('/');
+    path_ += "..";
+    dos_length_ += parents_ > 0 ? 3 : 2;
+    ++parents_;
+  }
+
+  void keep(std::string_view component) {
+    if (kept_count_ == kMostComponents) bad_name();
+    const std::size_t length = checked_short_length(component);
+    std::size_t start = path_.size();
+    if (!path_.empty() && path_.back() != '/') {
+      path_.push_back('/');
+      ++start;
+    }
+    path_.append(component.data(), component.size());
+    const std::size_t separator = kept_count_ + parents_ > 0 ? 1 : 0;
+    kept_[kept_count_++] = {start, length + separator};
+    dos_length_ += length + separator;
+  }
+
+  std::string& path_;
+  const bool absolute_;
+  std::array<Kept, kMostComponents> kept_;
+  std::size_t kept_count_ = 0;
+  std::size_t parents_ = 0;  // leading ".." of a relative name
+  std::size_t dos_length_ = kDrivePrefix.size();
+};
+
 }  // namespace
 
-char upper_case(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
-                                    : byte;
+bool is_dos_name(std::string_view component) {
+  std::size_t dot = component.find('.');
+  std::size_t base = dot == std::string_view::npos ? component.size() : dot;
+  std::size_t extension =
+      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  if (base < 1 || base > 8 || extension > 3) return false;
+  if (dot != std::string_view::npos && extension == 0) return false;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(component[i]);
+    if (is_forbidden(byte) || (byte == '.' && i != dot)) return false;
+  }
+  return true;
 }
 
 void fold_case(std::string_view text, std::string& out) {
@@ -87,79 +180,55 @@ std::string short_form(std::string_view component) {
 }
 
 void normalise_file_name(std::string_view name, FileName& out) {
-  std::string& path = out.host_path;
-  path.clear();
-  std::size_t at = 0;
-  if (name.size() >= 2 && name[1] == ':') {
-    if (upper_case(name[0]) != 'C') {
-      if (upper_case(name[0]) < 'A' || upper_case(name[0]) > 'Z') bad_name();
-      raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
-    }
-    at = 2;
-  }
-  bool absolute = at < name.size() && is_separator(name[at]);
-  if (absolute) {
-    path.push_back('/');
-    ++at;
-  }
-
-  // Start offsets in `path` of the components kept so far, with their DOS
-  // lengths, so that ".." can take the last one back.
-  struct Kept {
-    std::size_t start;
-    std::size_t dos_length;
-  };
-  constexpr std::size_t kMostComponents = kLongestDosPath + 1;
-  std::array<Kept, kMostComponents> kept;
-  std::size_t kept_count = 0;
-  std::size_t parents = 0;  // leading ".." of a relative name
-  std::size_t dos_length = kDrivePrefix.size();
-
-  while (at <= name.size()) {
+  std::size_t at = skip_drive(name);
+  const bool absolute = at < name.size() && is_separator(name[at]);
+  if (absolute) ++at;
+  HostPath path(out.host_path, absolute);
+  for (;;) {
     std::size_t end = at;
     while (end < name.size() && !is_separator(name[end])) ++end;
-    std::string_view component = name.substr(at, end - at);
-    bool last = end == name.size();
+    const bool last = end == name.size();
+    path.take_component(name.substr(at, end - at), last);
+    if (last) break;
     at = end + 1;
-
-    if (component.empty()) {
-      // "a\\b" and a trailing separator name nothing; a bare "C:" or "\"
-      // names the folder itself.
-      if (!(last && kept_count == 0 && parents == 0)) bad_name();
-      break;
-    }
-    if (component == ".") continue;
-    if (component == "..") {
-      if (kept_count > 0) {
-        --kept_count;
-        path.resize(kept[kept_count].start);
-        if (path.size() > 1 && path.back() == '/') path.pop_back();
-        dos_length -= kept[kept_count].dos_length;
-        continue;
-      }
-      if (absolute) bad_name();
-      if (!path.empty()) path.push_back('/');
-      path += "..";
-      dos_length += parents > 0 ? 3 : 2;
-      ++parents;
-      continue;
-    }
-    if (kept_count == kMostComponents) bad_name();
-    std::size_t length = checked_short_length(component);
-    std::size_t start = path.size();
-    if (!path.empty() && path.back() != '/') {
-      path.push_back('/');
-      ++start;
-    }
-    path.append(component.data(), component.size());
-    std::size_t separator = kept_count + parents > 0 ? 1 : 0;
-    kept[kept_count++] = {start, length + separator};
-    dos_length += length + separator;
   }
-  if (dos_length > kLongestDosPath) bad_name();
-
-  std::size_t slash = path.rfind('/');
+  if (path.dos_length() > kLongestDosPath) bad_name();
+  out.parents = path.parents();
+  std::size_t slash = out.host_path.rfind('/');
   out.file_start = slash == std::string::npos ? 0 : slash + 1;
+}
+
+void HostRoot::check(const FileName& name) {
+  if (name.parents == 0) return;
+  const std::size_t to_root = depth();
+  if (to_root != kUnknown && name.parents > to_root) bad_name();
+}
+
+std::size_t HostRoot::depth() {
+  if (searched_) return depth_;
+  searched_ = true;
+  // The root is the folder that is its own parent. A path of this many
+  // components is longer than any host allows.
+  constexpr std::size_t kDeepest = 4096;
+  std::string path;
+  FileInfo folder;
+  if (file_system_.describe_path(path, folder) != 0) return depth_;
+  for (std::size_t climbed = 0; climbed < kDeepest; ++climbed) {
+    if (!path.empty()) path.push_back('/');
+    path += "..";
+    FileInfo parent;
+    // A host that gives folders no identity (file number 0) cannot tell.
+    if (file_system_.describe_path(path, parent) != 0 ||
+        parent.identity.file == 0) {
+      return depth_;
+    }
+    if (parent.identity == folder.identity) {
+      depth_ = climbed;
+      return depth_;
+    }
+    folder = parent;
+  }
+  return depth_;
 }
 
 }  // namespace korveld

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_system.h"
+
 namespace korveld {
 
 // A disk file name checked against the DOS rules and turned into a host
@@ -16,6 +18,7 @@ namespace korveld {
 struct FileName {
   std::string host_path;      // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
   std::size_t file_start = 0;  // where the last component begins
+  std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
 
   std::string_view folder() const {  // "maps/", "/data/", "" for the current
     return std::string_view(host_path).substr(0, file_start);
@@ -39,6 +42,30 @@ struct FileName {
 // counted.
 void normalise_file_name(std::string_view name, FileName& out);
 
+// The host's root folder as seen from the current folder, for names whose
+// leading ".." climb above it: DOS refuses to climb above the root of a
+// drive, where the host would stay at its root. The current folder does not
+// change during a run, so its distance from the root is found once, the
+// first time a name climbs, and kept.
+class HostRoot {
+ public:
+  explicit HostRoot(FileSystem& file_system) : file_system_(file_system) {}
+
+  // Raises 64 "Bad file name" when `name` climbs above the root. From the
+  // folder /maps/north: "..\\..\\a1" is /a1, "..\\..\\..\\a1" is error
+  // 64. When the host cannot tell where its root is, nothing is refused.
+  void check(const FileName& name);
+
+ private:
+  // How many ".." lead from the current folder to the root, or kUnknown.
+  std::size_t depth();
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  FileSystem& file_system_;
+  bool searched_ = false;
+  std::size_t depth_ = kUnknown;
+};
+
 // The 8.3 short form of one component: letters upper-cased, the base cut to
 // 8 characters and the extension to 3; a base longer than 8 characters
 // without a dot continues as the extension.
@@ -46,8 +73,19 @@ void normalise_file_name(std::string_view name, FileName& out);
 //   "abcdefghijk" -> "ABCDEFGH.IJK"   "a.tiff" -> "A.TIF"
 std::string short_form(std::string_view component);
 
-// Upper-cases the letters a to z only.
-char upper_case(char byte);
+// True when `component` is a name DOS could have stored, letter case
+// aside: 1 to 8 characters, then optionally a dot and 1 to 3 more, none of
+// them a control character or one of "+,:;<=>[]|*?.
+//   "A1.TAB", "a1.tab", "SHEET" -> true
+//   "longsheetname.tab", "A1.TABLE", "A1.", ".TAB", "A+B.TAB" -> false
+bool is_dos_name(std::string_view component);
+
+// Upper-cases the letters a to z only. Inline: names are folded byte by
+// byte on every look-up.
+inline char upper_case(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
+                                    : byte;
+}
 // Upper-cases the letters a to z only, into `out`.
 void fold_case(std::string_view text, std::string& out);
 // Equal once the letters a to z are upper-cased.

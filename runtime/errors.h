@@ -95,6 +95,12 @@ class RuntimeError {
 // Thrown when the user breaks the run (Ctrl-C) at the keyboard prompt.
 struct UserBreak {};
 
+// Thrown when the host asks the run to stop (SIGTERM, SIGHUP, SIGQUIT): the
+// run ends as after an error, without a report, with `exit_status`.
+struct StopRequest {
+  int exit_status;
+};
+
 [[noreturn]] void raise_error(ErrorNumber number, ErrorSite site);
 
 // The message of a run-time error number: 53 -> "File not found";

@@ -34,11 +34,21 @@ struct FileIdentity {
   }
 };
 
+// What a file's replacement keeps of it: the host's own permission bits,
+// owner and group, which only the host reads.
+struct FileAttributes {
+  std::uint32_t permissions = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
 struct FileInfo {
   bool is_regular_file = false;
   bool is_directory = false;
-  bool is_character_device = false;
+  bool is_character_device = false;  // else, if none of these, a FIFO,
+                                     // socket or block device
   FileIdentity identity;
+  FileAttributes attributes;
 };
 
 // An entry of a folder listing.
@@ -47,6 +57,8 @@ struct FolderEntry {
   // True when the listing itself says the entry is a regular file; false
   // for anything else and when it does not say.
   bool is_regular_file = false;
+  // True when the listing says the entry is a symbolic link.
+  bool is_link = false;
 };
 
 // The few kinds of host failure that the run time acts on beyond reporting
@@ -55,8 +67,11 @@ enum class HostCondition {
   kOther,
   kNotFound,       // no entry of that name
   kNotAFolder,     // a component of the path is not a folder
+  kRefused,        // the host refuses the access (permissions)
   kAlreadyExists,  // a file to be created exists
   kNameTooLong,    // a name longer than the host allows
+  kTimedOut,       // a device made no progress for the host's fixed wait
+  kInterrupted,    // the call gave up because the run is asked to stop
 };
 
 // The kinds of operation whose failures map to run-time errors differently.
@@ -92,6 +107,8 @@ struct HostTable {
   HostFailure otherwise;
   const HostDevice* devices;
   std::size_t device_count;
+  // The longest name of one path component the host can store, in bytes.
+  std::size_t longest_name;
 
   // The run-time error for `failure` (a negated host value) in `operation`.
   //   POSIX: -ENOENT, kOpenForInput -> kFileNotFound
@@ -115,24 +132,48 @@ class FileSystem {
   // What this layer's failure values mean, and its device paths.
   virtual const HostTable& host_table() const = 0;
 
-  // A handle (>= 0) or a failure.
+  // A handle (>= 0) or a failure. Never waits in the open itself, even
+  // for a FIFO that has no writer; describe() then tells what was opened.
   virtual int open_for_reading(const std::string& path) = 0;
   // Opens a device such as a serial port or printer; a handle or a failure.
+  // Its reads and writes give up with a kTimedOut failure when the device
+  // makes no progress for the host's fixed wait.
   virtual int open_device(const std::string& path, bool for_output) = 0;
   // Creates a file that must not exist yet, write-only; a handle or a
   // failure.
   virtual int create_new_file(const std::string& path) = 0;
+  // Opens an existing file write-only and cuts it to empty; a handle or a
+  // failure. For a file that must be rewritten where it is.
+  virtual int open_for_rewriting(const std::string& path) = 0;
 
-  // Bytes moved (0 at the end of the data) or a failure.
+  // Bytes moved (0 at the end of the data) or a failure. A read that waits
+  // (a terminal, a pipe) gives up with a kInterrupted failure when the run
+  // is asked to stop.
   virtual long read(int handle, char* buffer, std::size_t size) = 0;
   virtual long write(int handle, const char* data, std::size_t size) = 0;
   virtual int close(int handle) = 0;
+  // Makes the data written through `handle` durable on its storage; 0 or a
+  // failure.
+  virtual int sync_data(int handle) = 0;
+  // Makes the entries of folder `path` ("" is the root folder) durable, so
+  // that a rename in it survives a power loss; 0 or a failure.
+  virtual int sync_folder(const std::string& path) = 0;
 
   // 0 or a failure.
   virtual int describe(int handle, FileInfo& info) = 0;
   virtual int describe_path(const std::string& path, FileInfo& info) = 0;
   // 0 when the existing file at `path` may be written, else a failure.
   virtual int check_writable(const std::string& path) = 0;
+  // Gives the new file behind `handle` the attributes of `model`: its
+  // permission bits, and its owner and group as far as the process may set
+  // them. Asks the host nothing when the new file has them already.
+  // 0 or a failure.
+  virtual int copy_attributes(const FileInfo& model, int handle) = 0;
+  // The path that a symbolic link at `path` finally leads to, following
+  // links in turn, relative to the root unless absolute; `path` itself when
+  // it is no link. The target need not exist. 0 or a failure.
+  //   "A1.TFW" -> "A1.TFW"   link "A1.TFW" to "../out/A1.TFW" -> same
+  virtual int resolve_link(const std::string& path, std::string& target) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Replaces `entries` with the entries of a folder ("" is the root
@@ -144,6 +185,15 @@ class FileSystem {
   // The value of an environment variable, or nullptr.
   virtual const char* environment_value(const char* name) = 0;
   virtual int process_id() = 0;
+  // The name of this machine, so that temporaries of runs on other machines
+  // sharing a folder are told apart; "" when it has none.
+  virtual std::string machine_name() = 0;
+  // False only when no process with this id runs on this machine.
+  virtual bool process_is_running(int id) = 0;
+  // 0, or the exit status to end the run with once the host asked it to
+  // stop (128 + the signal's number for SIGTERM, SIGHUP and SIGQUIT on a
+  // POSIX host).
+  virtual int stop_requested() = 0;
 
   // While watched, Ctrl-C interrupts a read of the keyboard instead of
   // ending the process, and break_requested() turns true. Unwatched, Ctrl-C
@@ -153,6 +203,13 @@ class FileSystem {
   // Empties the keyboard buffer, then waits for one key, without echo.
   virtual void wait_for_key() = 0;
 };
+
+// Throws StopRequest when the host has asked the run to stop; checked
+// before every wait for data and at every open, so that a stop ends the run
+// within one sheet.
+inline void stop_if_requested(FileSystem& file_system) {
+  if (int status = file_system.stop_requested()) throw StopRequest{status};
+}
 
 }  // namespace korveld
 

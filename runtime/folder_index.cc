@@ -1,122 +1,21 @@
 #include "runtime/folder_index.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "runtime/dos_name.h"
+#include "runtime/replacement.h"
 
 namespace korveld {
 
-namespace {
-
-// True when a name's 8.3 short form is just its upper-case form: a base of
-// at most 8 characters, and after the first dot 1 to 3 more.
-bool is_its_own_short_form(std::string_view name) {
-  std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return name.size() <= 8;
-  std::size_t extension = name.size() - dot - 1;
-  return dot <= 8 && extension >= 1 && extension <= 3;
-}
-
-// FNV-1a over the upper-case bytes, then mixed so that the low bits, which
-// pick the slot, depend on every byte.
-std::uint32_t folded_hash(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (char byte : text) {
-    hash ^= static_cast<unsigned char>(upper_case(byte));
-    hash *= 16777619u;
-  }
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  return hash;
-}
-
-}  // namespace
-
-std::size_t FolderIndex::NameTable::probe(const std::string& names,
-                                          std::string_view name,
-                                          std::uint32_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  for (;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.length == 0) return at;
-    if (slot.hash != hash) continue;
-    std::string_view kept(names.data() + slot.offset, slot.length);
-    bool same_key = key_ == Key::kFolded
-                        ? equal_ignoring_case(kept, name)
-                        : short_form(kept) == short_form(name);
-    if (same_key) return at;
-  }
-}
-
-void FolderIndex::NameTable::reserve(std::size_t count) {
-  std::size_t size = std::max<std::size_t>(16, slots_.size());
-  while (size < 2 * count) size *= 2;
-  if (size > slots_.size()) rehash(size);
-}
-
-void FolderIndex::NameTable::grow() {
-  rehash(std::max<std::size_t>(16, 2 * slots_.size()));
-}
-
-void FolderIndex::NameTable::rehash(std::size_t size) {
-  std::vector<Slot> old(size);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  // Keys are unique, so each kept name only needs a free slot.
-  for (const Slot& slot : old) {
-    if (slot.length == 0) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots_[at].length != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-}
-
-void FolderIndex::NameTable::insert(const std::string& names,
-                                    std::uint32_t offset,
-                                    std::uint32_t length,
-                                    bool is_regular_file) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  std::string_view name(names.data() + offset, length);
-  const std::uint32_t hash = folded_hash(
-      key_ == Key::kFolded ? name : std::string_view(short_form(name)));
-  Slot& slot = slots_[probe(names, name, hash)];
-  if (slot.length == 0) {
-    slot = Slot{hash, offset, length, is_regular_file};
-    ++used_;
-  } else if (name < std::string_view(names.data() + slot.offset,
-                                     slot.length)) {
-    slot = Slot{hash, offset, length, is_regular_file};
-  }
-}
-
-const FolderIndex::NameTable::Slot* FolderIndex::NameTable::find(
-    const std::string& names, std::string_view name) const {
-  if (used_ == 0) return nullptr;
-  const std::uint32_t hash = folded_hash(
-      key_ == Key::kFolded ? name : std::string_view(short_form(name)));
-  const Slot& slot = slots_[probe(names, name, hash)];
-  return slot.length == 0 ? nullptr : &slot;
-}
-
-std::string_view FolderIndex::name_in(const Listing& listing,
-                                      const NameTable::Slot* slot) {
-  if (slot == nullptr) return {};
-  return std::string_view(listing.names.data() + slot->offset, slot->length);
-}
-
 void FolderIndex::add_to(Listing& listing, std::string_view name,
-                         bool is_regular_file) {
-  const auto offset = static_cast<std::uint32_t>(listing.names.size());
-  const auto length = static_cast<std::uint32_t>(name.size());
-  listing.names.append(name);
-  if (!is_its_own_short_form(name)) {
-    listing.by_short_form.insert(listing.names, offset, length,
-                                 is_regular_file);
+                         ListedAs kind) {
+  std::string folded;
+  fold_case(name, folded);
+  auto [kept, added] = listing.by_folded_name.try_emplace(std::move(folded));
+  if (added || name < kept->second.name) {
+    kept->second = Entry{std::string(name), kind};
   }
-  listing.by_folded_name.insert(listing.names, offset, length,
-                                is_regular_file);
 }
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
@@ -129,50 +28,53 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   std::vector<FolderEntry> entries;
   listing.complete = file_system_.list_folder(key_, entries) == 0;
   if (listing.complete) {
-    std::size_t bytes = 0;
-    for (const FolderEntry& entry : entries) bytes += entry.name.size();
-    listing.names.reserve(bytes);
-    listing.by_folded_name.reserve(entries.size());
+    remove_stale_temporaries(file_system_, key_, entries);
+    // Room for as many again: a run adds a world file per table it lists.
+    listing.by_folded_name.reserve(2 * entries.size());
     for (const FolderEntry& entry : entries) {
-      add_to(listing, entry.name, entry.is_regular_file);
+      add_to(listing, entry.name,
+             entry.is_regular_file ? ListedAs::kRegularFile
+             : entry.is_link       ? ListedAs::kLink
+                                   : ListedAs::kUnknown);
     }
   }
   return listing;
 }
 
-std::string_view FolderIndex::find_entry(std::string_view folder,
-                                         std::string_view name) {
-  Listing& entries = listing(folder);
-  std::string_view folded =
-      name_in(entries, entries.by_folded_name.find(entries.names, name));
-  if (!folded.empty()) return folded;
-  // The names with this short form: those kept by it, and those that are
-  // their own short form, kept by their upper-case form (which was just
-  // looked for when `name` is its own short form too).
-  std::string_view best =
-      name_in(entries, entries.by_short_form.find(entries.names, name));
-  if (is_its_own_short_form(name)) return best;
-  std::string_view own_short = name_in(
-      entries, entries.by_folded_name.find(entries.names, short_form(name)));
-  if (!own_short.empty() && (best.empty() || own_short < best)) {
-    best = own_short;
-  }
-  return best;
+const FolderIndex::Entry* FolderIndex::find_folded(const Listing& listing,
+                                                   std::string_view name) {
+  fold_case(name, key_);
+  auto found = listing.by_folded_name.find(key_);
+  return found == listing.by_folded_name.end() ? nullptr : &found->second;
 }
 
-bool FolderIndex::lists_regular_file(std::string_view folder,
-                                     std::string_view name) {
+FoundEntry FolderIndex::find_entry(std::string_view folder,
+                                   std::string_view name) {
+  const Listing& entries = listing(folder);
+  if (const Entry* folded = find_folded(entries, name)) {
+    return {folded->name,
+            folded->name == name ? Match::kAsWritten : Match::kIgnoringCase};
+  }
+  if (is_dos_name(name)) return {};
+  const Entry* short_entry = find_folded(entries, short_form(name));
+  if (short_entry != nullptr && is_dos_name(short_entry->name)) {
+    return {short_entry->name, Match::kShortForm};
+  }
+  return {};
+}
+
+FolderIndex::ListedAs FolderIndex::listed_as(std::string_view folder,
+                                             std::string_view name) {
   key_.assign(folder);
   auto found = listings_.find(key_);
-  if (found == listings_.end()) return false;
-  const Listing& entries = found->second;
-  const NameTable::Slot* slot = entries.by_folded_name.find(entries.names, name);
-  return slot != nullptr && slot->is_regular_file &&
-         name_in(entries, slot) == name;
+  if (found == listings_.end()) return ListedAs::kUnknown;
+  const Entry* entry = find_folded(found->second, name);
+  return entry != nullptr && entry->name == name ? entry->kind
+                                                 : ListedAs::kUnknown;
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  add_to(listing(folder), name, true);
+  add_to(listing(folder), name, ListedAs::kRegularFile);
 }
 
 int FolderIndex::resolve_folder(std::string_view written,
@@ -199,11 +101,17 @@ int FolderIndex::resolve_folder(std::string_view written,
     std::string candidate = path;
     candidate.append(component);
     int status = file_system_.describe_path(candidate, info);
-    if (host.condition(status) == HostCondition::kNotFound) {
-      std::string_view entry = find_entry(path, component);
-      if (entry.empty()) return status;
+    // A component too long for the host may still be found by its short
+    // form, as DOS would have stored it.
+    HostCondition condition = host.condition(status);
+    if (condition == HostCondition::kNotFound ||
+        condition == HostCondition::kNameTooLong) {
+      FoundEntry entry = find_entry(path, component);
+      if (entry.match == Match::kNone) {
+        return host.failure_for(HostCondition::kNotFound);
+      }
       candidate = path;
-      candidate.append(entry);
+      candidate.append(entry.name);
       status = file_system_.describe_path(candidate, info);
     }
     if (status != 0) return status;

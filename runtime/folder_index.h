@@ -3,20 +3,31 @@
 //
 // Each folder's listing is read once, the first time one of its names needs
 // resolving, and kept for the rest of the run; entries that the run itself
-// creates are added to it. Nothing is rescanned per file.
+// creates are added to it. Nothing is rescanned per file. Reading it also
+// removes the temporaries that killed runs left there.
 #ifndef KORVELD_RUNTIME_FOLDER_INDEX_H_
 #define KORVELD_RUNTIME_FOLDER_INDEX_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "runtime/file_system.h"
 
 namespace korveld {
+
+// How an entry was found for a name, from the closest match on.
+enum class Match {
+  kAsWritten,     // the entry is called exactly that
+  kIgnoringCase,  // equal to it once letters are upper-cased
+  kShortForm,     // an 8.3 entry equal to the name's short form
+  kNone,
+};
+
+struct FoundEntry {
+  std::string_view name;  // empty for kNone
+  Match match = Match::kNone;
+};
 
 class FolderIndex {
  public:
@@ -29,13 +40,16 @@ class FolderIndex {
   int resolve_folder(std::string_view written, std::string& resolved);
 
   // The entry of `folder` (a resolved folder) that `name` means when no
-  // entry is called exactly that: one equal to it ignoring letter case, else
-  // one with the same 8.3 short form; the smallest such name when several
-  // qualify. Empty when there is none. The view holds until the next
-  // add_entry() to that folder.
-  //   "a1.tab" with an entry "A1.TAB" -> "A1.TAB"
-  //   "longsheetname.tab" with an entry "LONGSHEE.TAB" -> "LONGSHEE.TAB"
-  std::string_view find_entry(std::string_view folder, std::string_view name);
+  // entry is called exactly that: one equal to it ignoring letter case,
+  // else, for a name that is not 8.3 itself, an entry whose own name is a
+  // valid 8.3 name equal to the name's short form, as DOS would have
+  // stored it. Never a long entry by its short form, which DOS could not
+  // have made. The smallest such name when several qualify. The view holds
+  // until the next add_entry() to that folder.
+  //   "a1.tab" with an entry "A1.TAB"           -> "A1.TAB", kIgnoringCase
+  //   "longsheetname.tab" with "LONGSHEE.TAB"   -> "LONGSHEE.TAB", kShortForm
+  //   "longname2.tab" with only "longname1.tab" -> kNone
+  FoundEntry find_entry(std::string_view folder, std::string_view name);
 
   // True when `folder` could be listed, so that find_entry() knows every
   // entry it holds: a name it does not find is not there.
@@ -43,69 +57,38 @@ class FolderIndex {
     return listing(folder).complete;
   }
 
-  // True when `folder`'s listing has already been read and holds `name`,
-  // exactly as written, as a regular file (or one this run created). Never
-  // reads a listing.
-  bool lists_regular_file(std::string_view folder, std::string_view name);
+  // What `folder`'s listing, when already read, shows `name` (exactly as
+  // written) to be: a regular file (or one this run created), a symbolic
+  // link, or kUnknown for anything else, for a name it does not hold and
+  // before the listing is read. Never reads a listing.
+  enum class ListedAs { kUnknown, kRegularFile, kLink };
+  ListedAs listed_as(std::string_view folder, std::string_view name);
 
   // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
-  // How a table looks names up: by their upper-case form, or by their 8.3
-  // short form.
-  enum class Key { kFolded, kShortForm };
-
-  // Names, each kept once in one block, looked up by a key of theirs in an
-  // open-addressing table of offsets into that block; of the names with the
-  // same key only the smallest is kept. No allocation per name.
-  class NameTable {
-   public:
-    struct Slot {
-      std::uint32_t hash = 0;
-      std::uint32_t offset = 0;
-      std::uint32_t length = 0;  // 0: an empty slot
-      bool is_regular_file = false;
-    };
-
-    explicit NameTable(Key key) : key_(key) {}
-    void insert(const std::string& names, std::uint32_t offset,
-                std::uint32_t length, bool is_regular_file);
-    // The slot of the name kept for the key of `name`, or nullptr.
-    const Slot* find(const std::string& names, std::string_view name) const;
-    void reserve(std::size_t count);
-
-   private:
-    std::size_t probe(const std::string& names, std::string_view name,
-                      std::uint32_t hash) const;
-    void grow();
-    void rehash(std::size_t size);  // size: a power of two
-
-    Key key_;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+  struct Entry {
+    std::string name;
+    ListedAs kind = ListedAs::kUnknown;
   };
 
-  // A name whose short form is its own upper-case form (any name that is
-  // already 8.3) is kept only by_folded_name, where a short-form search
-  // looks too: most folders then need one table, not two.
+  // By upper-case name; of the names with the same one only the smallest.
+  using Table = std::unordered_map<std::string, Entry>;
   struct Listing {
     bool complete = false;
-    std::string names;
-    NameTable by_folded_name{Key::kFolded};
-    NameTable by_short_form{Key::kShortForm};
+    Table by_folded_name;
   };
 
   Listing& listing(std::string_view folder);
-  static void add_to(Listing& listing, std::string_view name,
-                     bool is_regular_file);
-  // The name kept in `slot`, or "" for none.
-  static std::string_view name_in(const Listing& listing,
-                                  const NameTable::Slot* slot);
+  static void add_to(Listing& listing, std::string_view name, ListedAs kind);
+  // The entry kept for `name`'s upper-case form, or nullptr.
+  const Entry* find_folded(const Listing& listing, std::string_view name);
 
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> resolved_folders_;
+  // Scratch for the keys of look-ups, so that they allocate nothing.
   std::string key_;
 };
 

@@ -1,5 +1,6 @@
-// Text forms of numbers: the printed form of a Single and the value of the
-// number at the start of a text.
+// The printed forms of a Single: the 7-digit form of print statements and
+// the form with two decimals. The number at the start of a text is read by
+// text_to_number (runtime/text_to_number.h).
 #ifndef KORVELD_RUNTIME_NUMBER_TEXT_H_
 #define KORVELD_RUNTIME_NUMBER_TEXT_H_
 
@@ -39,30 +40,6 @@ RealText real_text(Single value);
 // The sign position follows the value, not the rounded text:
 //   -0.001 -> "-0.00"
 RealText fixed_two_decimals(Single value);
-
-// The value of the number at the start of a text, as the nearest double.
-// Leading spaces are skipped; a text without a number gives 0.
-//   "   1234.5678" -> 1234.5678   "-2.5E3xyz" -> -2500   "" -> 0
-//   "&H1F" -> 31   "&O17" -> 15   "1E400" -> error 6   "1E-400" -> 0
-// A decimal number is an optional sign, digits, an optional point and
-// digits, and an optional exponent: E, e, D or d, an optional sign and
-// digits. It ends at the first character that cannot continue it, blanks
-// included; a letter without exponent digits is not part of it:
-//   "12 34" -> 12   "1E" -> 1   "1.5.3" -> 1.5   "\t5" -> 0   "-" -> 0
-// Digit strings of any length round to the nearest double; results too
-// small for a denormal are 0 (with the sign: "-1E-400" -> -0).
-// "&H" is followed by hexadecimal digits, "&O" or "&" alone by octal ones.
-// Up to FFFF they are read as a 16-bit two's complement integer, above as
-// a 32-bit one, above FFFFFFFF error 6; anything else after "&" gives 0:
-//   "&HFFFF" -> -1   "&H10000" -> 65536   "&HFFFFFFFF" -> -1   "&X" -> 0
-// A suffix right after the number asks for a type, which it must fit:
-//   "#" double: any value            "!" single: beyond its range error 6
-//   "%" integer, "&" long: no point or exponent may be written (error 13),
-//       and the value must lie in -32768..32767 or -2^31..2^31-1 (error 6)
-// It only checks the value: "1.1!" -> 1.1 (the double). After "&H" or "&O"
-// digits, "&" reads them as 32 bits ("&HFFFF&" -> 65535) and "%" demands
-// 16 bits ("&H10000%" -> error 6).
-double text_to_number(std::string_view text);
 
 }  // namespace korveld
 

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -18,9 +21,27 @@
 namespace korveld {
 namespace {
 
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignalStatusBase = 128;
+constexpr int kMostLinksFollowed = 40;
+
 std::atomic<bool> g_break_requested{false};
+// 128 + the first stop signal that arrived, else 0.
+volatile sig_atomic_t g_stop_status = 0;
+// The stop handler writes a byte here, so that a wait in poll() that began
+// just before the signal still ends.
+int g_stop_pipe[2] = {-1, -1};
 
 extern "C" void note_break(int) { g_break_requested = true; }
+
+extern "C" void note_stop(int signal_number) {
+  if (g_stop_status == 0) g_stop_status = kSignalStatusBase + signal_number;
+  int saved = errno;
+  if (g_stop_pipe[1] >= 0) {
+    [[maybe_unused]] ssize_t ignored = ::write(g_stop_pipe[1], "", 1);
+  }
+  errno = saved;
+}
 
 int failure() { return -errno; }
 
@@ -30,15 +51,57 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.is_character_device = S_ISCHR(status.st_mode);
   info.identity.volume = static_cast<std::uint64_t>(status.st_dev);
   info.identity.file = static_cast<std::uint64_t>(status.st_ino);
+  info.attributes.permissions = status.st_mode & 07777;
+  info.attributes.owner = status.st_uid;
+  info.attributes.group = status.st_gid;
+}
+
+// The permission bits that create_new_file() gives a file: 0666 less the
+// process's umask, which can only be read by setting it.
+mode_t new_file_permissions() {
+  static const mode_t permissions = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }();
+  return permissions;
+}
+
+enum class Wait { kReady, kTimedOut, kGiveUp };
+
+// Waits until `handle` is ready for `events`, at most `milliseconds` (-1:
+// no limit). kGiveUp once Ctrl-C is noticed or the run is asked to stop.
+Wait wait_for(int handle, short events, int milliseconds) {
+  for (;;) {
+    if (g_stop_status != 0) return Wait::kGiveUp;
+    struct pollfd watched[2] = {{handle, events, 0},
+                                {g_stop_pipe[0], POLLIN, 0}};
+    int ready = ::poll(watched, 2, milliseconds);
+    if (ready > 0) {
+      return watched[0].revents != 0 ? Wait::kReady : Wait::kGiveUp;
+    }
+    if (ready == 0) return Wait::kTimedOut;
+    if (errno != EINTR) return Wait::kReady;  // the call itself will tell
+    if (g_break_requested) return Wait::kGiveUp;
+  }
+}
+
+// The folder part of `path`, with its final '/': "maps/" for "maps/A1".
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : root_(AT_FDCWD), owns_root_(false) {}
+PosixFileSystem::PosixFileSystem()
+    : root_(AT_FDCWD), owns_root_(false), device_wait_(kDeviceWait) {}
 
-PosixFileSystem::PosixFileSystem(const std::string& root)
+PosixFileSystem::PosixFileSystem(const std::string& root,
+                                 std::chrono::milliseconds device_wait)
     : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-      owns_root_(true) {}
+      owns_root_(true),
+      device_wait_(device_wait) {}
 
 PosixFileSystem::~PosixFileSystem() {
   if (owns_root_ && root_ >= 0) ::close(root_);
@@ -47,6 +110,19 @@ PosixFileSystem::~PosixFileSystem() {
 void PosixFileSystem::install_signal_handling() {
   ::signal(SIGINT, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
+  if (g_stop_pipe[0] < 0 && ::pipe2(g_stop_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    g_stop_pipe[0] = g_stop_pipe[1] = -1;
+  }
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kStopSignals) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  // No SA_RESTART: a stop must interrupt a blocked read.
+  action.sa_handler = note_stop;
+  for (int signal_number : kStopSignals) {
+    ::sigaction(signal_number, &action, nullptr);
+  }
 }
 
 const HostTable& PosixFileSystem::host_table() const {
@@ -58,15 +134,29 @@ const char* PosixFileSystem::host_path(const std::string& path) const {
   return path.empty() ? "." : path.c_str();
 }
 
+bool PosixFileSystem::is_device(int handle) const {
+  return std::find(devices_.begin(), devices_.end(), handle) != devices_.end();
+}
+
+int PosixFileSystem::wait_limit(int handle) const {
+  return is_device(handle) ? static_cast<int>(device_wait_.count()) : -1;
+}
+
+// Non-blocking, so that a FIFO opens at once; a read that would wait waits
+// in read() instead, where a stop request ends it.
 int PosixFileSystem::open_for_reading(const std::string& path) {
-  int handle = ::openat(root_, host_path(path), O_RDONLY | O_CLOEXEC);
+  int handle =
+      ::openat(root_, host_path(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   return handle >= 0 ? handle : failure();
 }
 
 int PosixFileSystem::open_device(const std::string& path, bool for_output) {
-  int flags = (for_output ? O_WRONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
+  int flags =
+      (for_output ? O_WRONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int handle = ::openat(root_, host_path(path), flags);
-  return handle >= 0 ? handle : failure();
+  if (handle < 0) return failure();
+  devices_.push_back(handle);
+  return handle;
 }
 
 int PosixFileSystem::create_new_file(const std::string& path) {
@@ -75,12 +165,29 @@ int PosixFileSystem::create_new_file(const std::string& path) {
   return handle >= 0 ? handle : failure();
 }
 
+int PosixFileSystem::open_for_rewriting(const std::string& path) {
+  int handle =
+      ::openat(root_, host_path(path), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  return handle >= 0 ? handle : failure();
+}
+
 long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(handle, buffer, size);
-  } while (count < 0 && errno == EINTR && !g_break_requested);
-  return count >= 0 ? count : failure();
+  // Standard input is shared with other processes, so it stays blocking;
+  // a stop signal interrupts a read of it.
+  for (;;) {
+    ssize_t count = ::read(handle, buffer, size);
+    if (count >= 0) return count;
+    if (errno == EINTR) {
+      if (g_break_requested || g_stop_status != 0) return -EINTR;
+      continue;
+    }
+    if (errno != EAGAIN) return failure();
+    switch (wait_for(handle, POLLIN, wait_limit(handle))) {
+      case Wait::kReady: break;
+      case Wait::kTimedOut: return -ETIMEDOUT;
+      case Wait::kGiveUp: return -EINTR;
+    }
+  }
 }
 
 long PosixFileSystem::write(int handle, const char* data, std::size_t size) {
@@ -89,6 +196,12 @@ long PosixFileSystem::write(int handle, const char* data, std::size_t size) {
     ssize_t count = ::write(handle, data + done, size - done);
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        if (wait_for(handle, POLLOUT, wait_limit(handle)) == Wait::kReady) {
+          continue;
+        }
+        return -ETIMEDOUT;
+      }
       if (done > 0) break;
       return failure();
     }
@@ -99,7 +212,26 @@ long PosixFileSystem::write(int handle, const char* data, std::size_t size) {
 }
 
 int PosixFileSystem::close(int handle) {
+  devices_.erase(std::remove(devices_.begin(), devices_.end(), handle),
+                 devices_.end());
   return ::close(handle) == 0 || errno == EINTR ? 0 : failure();
+}
+
+int PosixFileSystem::sync_data(int handle) {
+  int status;
+  do {
+    status = ::fdatasync(handle);
+  } while (status != 0 && errno == EINTR);
+  return status == 0 ? 0 : failure();
+}
+
+int PosixFileSystem::sync_folder(const std::string& path) {
+  int handle = ::openat(root_, host_path(path),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return failure();
+  int status = ::fsync(handle) == 0 ? 0 : failure();
+  ::close(handle);
+  return status;
 }
 
 int PosixFileSystem::describe(int handle, FileInfo& info) {
@@ -120,6 +252,38 @@ int PosixFileSystem::check_writable(const std::string& path) {
   return ::faccessat(root_, host_path(path), W_OK, AT_EACCESS) == 0
              ? 0
              : failure();
+}
+
+int PosixFileSystem::copy_attributes(const FileInfo& model, int handle) {
+  const FileAttributes& wanted = model.attributes;
+  // The owner first, since changing it may clear set-id bits. A process
+  // that may not give the file away may still set its group.
+  if (wanted.owner != ::geteuid() || wanted.group != ::getegid()) {
+    if (::fchown(handle, wanted.owner, wanted.group) != 0) {
+      [[maybe_unused]] int ignored =
+          ::fchown(handle, static_cast<uid_t>(-1), wanted.group);
+    }
+  } else if (wanted.permissions == new_file_permissions()) {
+    return 0;
+  }
+  return ::fchmod(handle, wanted.permissions) == 0 ? 0 : failure();
+}
+
+int PosixFileSystem::resolve_link(const std::string& path,
+                                  std::string& target) {
+  target = path;
+  char link[PATH_MAX];
+  for (int followed = 0; followed < kMostLinksFollowed; ++followed) {
+    ssize_t length = ::readlinkat(root_, host_path(target), link, sizeof link);
+    if (length < 0) {
+      // EINVAL: not a link; ENOENT: nothing there, so no link either.
+      return errno == EINVAL || errno == ENOENT ? 0 : failure();
+    }
+    if (static_cast<std::size_t>(length) == sizeof link) return -ENAMETOOLONG;
+    std::string next(link, static_cast<std::size_t>(length));
+    target = next.front() == '/' ? next : folder_of(target) + next;
+  }
+  return -ELOOP;
 }
 
 int PosixFileSystem::rename(const std::string& from, const std::string& to) {
@@ -146,7 +310,8 @@ int PosixFileSystem::list_folder(const std::string& path,
   while (const struct dirent* entry = ::readdir(folder)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    entries.push_back(FolderEntry{name, entry->d_type == DT_REG});
+    entries.push_back(
+        FolderEntry{name, entry->d_type == DT_REG, entry->d_type == DT_LNK});
   }
   ::closedir(folder);
   return 0;
@@ -159,6 +324,19 @@ const char* PosixFileSystem::environment_value(const char* name) {
 }
 
 int PosixFileSystem::process_id() { return static_cast<int>(::getpid()); }
+
+// EPERM: it runs, under another user.
+bool PosixFileSystem::process_is_running(int id) {
+  return id <= 0 || ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+int PosixFileSystem::stop_requested() { return g_stop_status; }
+
+std::string PosixFileSystem::machine_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
 
 void PosixFileSystem::watch_for_break(bool on) {
   struct sigaction action {};
@@ -181,8 +359,10 @@ void PosixFileSystem::wait_for_key() {
     ::tcsetattr(kStandardInput, TCSANOW, &raw);
     ::tcflush(kStandardInput, TCIFLUSH);
   }
+  // A stop signal ends the wait too.
   char key;
-  while (::read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
+  while (::read(kStandardInput, &key, 1) < 0 && errno == EINTR &&
+         g_stop_status == 0) {
   }
   if (is_tty) ::tcsetattr(kStandardInput, TCSANOW, &saved);
 }

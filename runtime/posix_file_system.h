@@ -3,6 +3,7 @@
 #ifndef KORVELD_RUNTIME_POSIX_FILE_SYSTEM_H_
 #define KORVELD_RUNTIME_POSIX_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,26 +15,39 @@ namespace korveld {
 // default. Failures are -errno, as posix_host_table() describes them.
 class PosixFileSystem final : public FileSystem {
  public:
+  // How long a device opened with open_device() may make no progress
+  // before a read or write of it gives up.
+  static constexpr std::chrono::milliseconds kDeviceWait{10000};
+
   PosixFileSystem();
-  explicit PosixFileSystem(const std::string& root);
+  explicit PosixFileSystem(
+      const std::string& root,
+      std::chrono::milliseconds device_wait = kDeviceWait);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   // Ignores Ctrl-C and broken pipes for the whole run, so that neither can
-  // end the process in the middle of file work.
+  // end the process in the middle of file work. SIGTERM, SIGHUP and SIGQUIT
+  // instead make stop_requested() return 128 + their number and end any
+  // wait for input, so that the run can end cleanly.
   static void install_signal_handling();
 
   const HostTable& host_table() const override;
   int open_for_reading(const std::string& path) override;
   int open_device(const std::string& path, bool for_output) override;
   int create_new_file(const std::string& path) override;
+  int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
   int close(int handle) override;
+  int sync_data(int handle) override;
+  int sync_folder(const std::string& path) override;
   int describe(int handle, FileInfo& info) override;
   int describe_path(const std::string& path, FileInfo& info) override;
   int check_writable(const std::string& path) override;
+  int copy_attributes(const FileInfo& model, int handle) override;
+  int resolve_link(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
@@ -41,14 +55,24 @@ class PosixFileSystem final : public FileSystem {
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;
+  bool process_is_running(int id) override;
+  std::string machine_name() override;
+  int stop_requested() override;
   void watch_for_break(bool on) override;
   bool break_requested() override;
   void wait_for_key() override;
 
  private:
   const char* host_path(const std::string& path) const;
+  bool is_device(int handle) const;
+  // The longest wait without progress for `handle`, in milliseconds; -1
+  // for no limit.
+  int wait_limit(int handle) const;
+
   int root_;
   bool owns_root_;
+  std::chrono::milliseconds device_wait_;
+  std::vector<int> devices_;  // handles from open_device(), still open
 };
 
 }  // namespace korveld

@@ -6,6 +6,7 @@
 namespace korveld {
 namespace {
 
+constexpr ErrorNumber k24 = ErrorNumber::kDeviceTimeout;
 constexpr ErrorNumber k53 = ErrorNumber::kFileNotFound;
 constexpr ErrorNumber k57 = ErrorNumber::kDeviceIoError;
 constexpr ErrorNumber k61 = ErrorNumber::kDiskFull;
@@ -14,10 +15,15 @@ constexpr ErrorNumber k70 = ErrorNumber::kPermissionDenied;
 constexpr ErrorNumber k75 = ErrorNumber::kPathFileAccessError;
 constexpr ErrorNumber k76 = ErrorNumber::kPathNotFound;
 
+// NAME_MAX of the common POSIX file systems (ext4, xfs, btrfs, tmpfs).
+constexpr std::size_t kLongestName = 255;
+
 constexpr HostCondition kOther = HostCondition::kOther;
 
 // A lock or sharing violation (ETXTBSY, EAGAIN, EBUSY) is 70 "Permission
 // denied", as DOS reports one; plain refusal is 75 "Path/File access error".
+// ENXIO is a socket, or a FIFO without a reader, met through a disk name;
+// ELOOP a chain of symbolic links that never ends.
 // Opening for input means opening or looking at an existing file; creating
 // fails with 67 "Too many files" where DOS could make no entry or handle.
 constexpr HostFailure kFailures[] = {
@@ -26,9 +32,13 @@ constexpr HostFailure kFailures[] = {
     {ENOTDIR, HostCondition::kNotAFolder,          k76, k76, k75, k76},
     {EEXIST, HostCondition::kAlreadyExists,        k53, k67, k57, k57},
     {ENAMETOOLONG, HostCondition::kNameTooLong,    k53, k67, k57, k57},
-    {EACCES, kOther,                               k75, k75, k75, k75},
-    {EPERM, kOther,                                k75, k75, k75, k75},
+    {ETIMEDOUT, HostCondition::kTimedOut,          k53, k67, k24, k57},
+    {EINTR, HostCondition::kInterrupted,           k53, k67, k57, k57},
+    {EACCES, HostCondition::kRefused,              k75, k75, k75, k75},
+    {EPERM, HostCondition::kRefused,               k75, k75, k75, k75},
     {EISDIR, kOther,                               k75, k75, k75, k57},
+    {ENXIO, kOther,                                k75, k75, k57, k57},
+    {ELOOP, kOther,                                k75, k75, k75, k75},
     {EROFS, kOther,                                k70, k70, k70, k57},
     {ETXTBSY, kOther,                              k70, k70, k70, k57},
     {EAGAIN, kOther,                               k70, k70, k70, k57},
@@ -52,6 +62,7 @@ constexpr HostTable kTable = {
     kFailures, std::size(kFailures),
     HostFailure{EIO, kOther, k53, k67, k57, k57},
     kDevices,  std::size(kDevices),
+    kLongestName,
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "runtime/print.h"
 
-#include <cstring>
-
 #include "runtime/number_text.h"
 
 namespace korveld {
@@ -58,31 +56,6 @@ void print_real(PrintTarget& target, Single value, Separator separator) {
 void print_end_line(PrintTarget& target) {
   target.write_bytes(kLineEnd);
   target.column = 0;
-}
-
-StagedPrint::StagedPrint(PrintTarget& target) : target_(target) {
-  width = target.width;
-  column = target.column;
-}
-
-void StagedPrint::write_bytes(std::string_view bytes) {
-  if (bytes.size() > sizeof bytes_ - length_) {
-    // More than there is room for goes on at once, in order.
-    target_.write_bytes(std::string_view(bytes_, length_));
-    length_ = 0;
-    if (bytes.size() > sizeof bytes_) {
-      target_.write_bytes(bytes);
-      return;
-    }
-  }
-  std::memcpy(bytes_ + length_, bytes.data(), bytes.size());
-  length_ += bytes.size();
-}
-
-void StagedPrint::hand_on() {
-  target_.write_bytes(std::string_view(bytes_, length_));
-  length_ = 0;
-  target_.column = column;
 }
 
 }  // namespace korveld

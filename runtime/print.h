@@ -8,7 +8,6 @@
 #ifndef KORVELD_RUNTIME_PRINT_H_
 #define KORVELD_RUNTIME_PRINT_H_
 
-#include <cstddef>
 #include <string_view>
 
 #include "runtime/print_target.h"
@@ -33,24 +32,6 @@ void print_real(PrintTarget& target, Single value,
 
 // Writes a line end, CR LF, and returns to column 0.
 void print_end_line(PrintTarget& target);
-
-// Gathers the bytes of several print statements meant for `target` and
-// hands them on in one write. It starts at the target's width and column,
-// so the statements break their lines exactly as they would on the target
-// itself; hand_on() writes what was gathered and leaves the target at the
-// column the statements reached.
-class StagedPrint final : public PrintTarget {
- public:
-  explicit StagedPrint(PrintTarget& target);
-
-  void write_bytes(std::string_view bytes) override;
-  void hand_on();
-
- private:
-  PrintTarget& target_;
-  char bytes_[512];
-  std::size_t length_ = 0;
-};
 
 }  // namespace korveld
 

@@ -28,17 +28,6 @@ std::string_view mid_part(std::string_view text, int start, int count);
 //   join("A1", ".tab") -> "A1.tab"
 std::string join(std::string_view first, std::string_view second);
 
-// Same length and the same bytes; letter case counts.
-//   strings_equal("AB", "AB ") -> false
-// Inline and byte by byte: the strings compared are short keys.
-inline bool strings_equal(std::string_view first, std::string_view second) {
-  if (first.size() != second.size()) return false;
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    if (first[i] != second[i]) return false;
-  }
-  return true;
-}
-
 // Without its trailing spaces (byte 20h only).
 //   trim_right("  A  ") -> "  A"   trim_right("   ") -> ""
 std::string_view trim_right(std::string_view text);

@@ -1,11 +1,12 @@
 #include "runtime/text_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/errors.h"
-#include "runtime/number_text.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
+#include "runtime/text_to_number.h"
 
 namespace korveld {
 namespace {
@@ -43,6 +44,12 @@ std::size_t plain_line_run(std::string_view bytes) {
   return length;
 }
 
+// Appends a byte to a field or line, which keeps at most kLongestString
+// bytes; the rest of a longer one is read and dropped.
+void keep_byte(std::string& out, char byte) {
+  if (out.size() < kLongestString) out.push_back(byte);
+}
+
 template <class Source>
 void skip_spaces(Source& source) {
   while (source.peek_byte() == ' ') source.skip_byte();
@@ -56,38 +63,52 @@ void take_line_end(Source& source) {
   if (source.peek_byte() == '\n') source.skip_byte();
 }
 
-// Scans one field that starts at the next byte into `out`, then takes what
-// follows the field.
+// A quoted field, after its opening quote: the bytes up to the closing
+// quote, which is taken, or up to the end of the data, as they are.
+//   "A, B \",x" -> "A, B " with ",x" left
 template <class Source>
-void scan_field(Source& source, FieldKind kind, std::string& out) {
-  out.clear();
-  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+void scan_quoted(Source& source, std::string& out) {
+  for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
     source.skip_byte();
-    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
-      source.skip_byte();
-      if (byte == kQuote) break;
-      out.push_back(static_cast<char>(byte));
-    }
-  } else {
-    for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
-      if (byte == ',') {
-        source.skip_byte();
-        if (kind == FieldKind::kString) out.resize(trim_right(out).size());
-        return;
-      }
-      if (byte == '\r') break;
-      if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) break;
-      source.skip_byte();
-      if (byte == 0) continue;
-      if (byte == '\n') {
-        while (source.peek_byte() == '\n') source.skip_byte();
-        if (source.peek_byte() == '\r') source.skip_byte();
-        continue;
-      }
-      out.push_back(static_cast<char>(byte));
-    }
-    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+    if (byte == kQuote) return;
+    keep_byte(out, static_cast<char>(byte));
   }
+}
+
+// An unquoted field: the bytes up to a comma, a carriage return or the end
+// of the data, and for a real field up to a space or a line feed. Zero
+// bytes are dropped; a line feed is dropped together with further line
+// feeds and a carriage return right after them. Returns true when the field
+// ended at a comma, which is then taken.
+//   "A\nB,C" -> "AB" (true)   "1.5 2" as a real -> "1.5" (false)
+template <class Source>
+bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
+  for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
+    if (byte == ',') {
+      source.skip_byte();
+      return true;
+    }
+    if (byte == '\r') return false;
+    if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) {
+      return false;
+    }
+    source.skip_byte();
+    if (byte == 0) continue;
+    if (byte == '\n') {
+      while (source.peek_byte() == '\n') source.skip_byte();
+      if (source.peek_byte() == '\r') source.skip_byte();
+      continue;
+    }
+    keep_byte(out, static_cast<char>(byte));
+  }
+  return false;
+}
+
+// What follows a field that did not end at a comma: spaces, then one comma,
+// or a carriage return with one line feed after it, or after a real field
+// one line feed. Anything else is left for the next read.
+template <class Source>
+void take_field_end(Source& source, FieldKind kind) {
   skip_spaces(source);
   int next = source.peek_byte();
   if (next == ',') {
@@ -97,6 +118,23 @@ void scan_field(Source& source, FieldKind kind, std::string& out) {
   } else if (next == '\n' && kind == FieldKind::kReal) {
     source.skip_byte();
   }
+}
+
+// Scans one field that starts at the next byte into `out`, then takes what
+// follows the field. Trailing spaces of an unquoted string field are not
+// part of it.
+template <class Source>
+void scan_field(Source& source, FieldKind kind, std::string& out) {
+  out.clear();
+  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+    source.skip_byte();
+    scan_quoted(source, out);
+  } else {
+    const bool ended_at_comma = scan_unquoted(source, kind, out);
+    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+    if (ended_at_comma) return;
+  }
+  take_field_end(source, kind);
 }
 
 template <class Source>
@@ -122,13 +160,16 @@ void read_real_field(Channel& channel, Single& target) {
 
 void read_line(Channel& channel, std::string& target) {
   target.clear();
-  if (channel.peek_byte() == kEndOfData) raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kLineInput);
+  if (channel.peek_byte() == kEndOfData) {
+    raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kLineInput);
+  }
   for (int byte; (byte = channel.peek_byte()) != kEndOfData;) {
     // A run of bytes that no rule touches is taken from the buffer at once.
     std::string_view run = channel.buffered();
     std::size_t length = plain_line_run(run);
     if (length > 0) {
-      target.append(run.data(), length);
+      target.append(run.data(),
+                    std::min(length, kLongestString - target.size()));
       channel.skip_bytes(length);
       continue;
     }
@@ -140,14 +181,14 @@ void read_line(Channel& channel, std::string& target) {
       return;
     }
     if (byte == 0) continue;
-    target.push_back(static_cast<char>(byte));
+    keep_byte(target, static_cast<char>(byte));
     if (byte == '\n') {
       while (channel.peek_byte() == '\n') {
-        target.push_back('\n');
+        keep_byte(target, '\n');
         channel.skip_byte();
       }
       if (channel.peek_byte() == '\r') {
-        target.push_back('\r');
+        keep_byte(target, '\r');
         channel.skip_byte();
       }
     }
@@ -160,10 +201,10 @@ void prompt_input(Console& console, std::string_view prompt,
   std::string line;
   bool echo = true;
   if (typed_answer != nullptr) {
-    line = *typed_answer;
+    line.assign(*typed_answer, 0, kLongestString);
   } else {
     TypedLine status = console.read_typed_line(line);
-    echo = !console.input_is_terminal();
+    echo = !console.is_one_terminal();
     if (status == TypedLine::kBreak) {
       if (echo) console.write_bytes(line);
       console.write_bytes(kBreakText);

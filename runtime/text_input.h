@@ -12,7 +12,9 @@
 //     directly after them, and the field goes on;
 //   - trailing spaces of an unquoted string field are not part of it;
 //   - after the field, spaces are skipped, then one comma, or a carriage
-//     return with one line feed after it, is taken.
+//     return with one line feed after it, is taken;
+//   - a field keeps at most 32767 bytes (the longest string); the rest of
+//     a longer one is read up to the field's end and dropped.
 //   "A1 , 2.5\r\n" -> string "A1", then real 2.5
 //   "\"A, B \",x"  -> string "A, B ", then string "x"
 #ifndef KORVELD_RUNTIME_TEXT_INPUT_H_
@@ -39,17 +41,21 @@ void read_real_field(Channel& channel, Single& target);
 // (taken with one line feed after it on a disk file) or the end of the data.
 // A line feed that does not follow a carriage return stays in the line,
 // together with further line feeds and a carriage return right after them.
-// Zero bytes are dropped. The end of the data before the line raises 62.
+// Zero bytes are dropped. The line keeps its first 32767 bytes; the rest up
+// to its end is read and dropped. The end of the data before the line
+// raises 62.
 //   "a,\"b\"\r\nnext" -> "a,\"b\""   "one\ntwo\n" -> "one\ntwo\n"
 void read_line(Channel& channel, std::string& target);
 
-// Writes `prompt` to the screen unchanged and reads one typed line; its
-// first item, by the field rules, becomes `target`, and any further items
-// are ignored. A typed line that does not come from a terminal is written
-// after the prompt, so the screen shows what a console would. With
-// `typed_answer` set, that text is taken as the typed line. The end of the
-// input before a line raises 62; Ctrl-C writes "*Break*" after the text
-// typed so far and throws UserBreak.
+// Writes `prompt` to the screen unchanged and reads one typed line, which
+// keeps its first 32767 bytes; its first item, by the field rules, becomes
+// `target`, and any further items are ignored. Unless standard input and
+// output are one terminal, which echoes the typing itself, the typed line
+// and a line end are written after the prompt, so that the screen output
+// reads like a console's. With `typed_answer` set, that text (cut the same
+// way) is taken as the typed line. The end of the input before a line
+// raises 62; Ctrl-C writes "*Break*" after the text typed so far and throws
+// UserBreak.
 void prompt_input(Console& console, std::string_view prompt,
                   const std::string* typed_answer, std::string& target);
 

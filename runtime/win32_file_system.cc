@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,9 @@ namespace {
 
 std::atomic<bool> g_watching_for_break{false};
 std::atomic<bool> g_break_requested{false};
+std::atomic<int> g_stop_status{0};
+constexpr int kHangUpStatus = 129;
+constexpr int kTerminateStatus = 143;
 // The thread that reads the keyboard, so that a Ctrl-C can end a read of a
 // pipe or file as well as of a console.
 HANDLE g_reading_thread = nullptr;
@@ -22,11 +26,21 @@ HANDLE g_reading_thread = nullptr;
 // are always taken, so that neither ends the process; while watched they
 // end the keyboard read.
 BOOL WINAPI on_console_event(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (g_watching_for_break) {
-    g_break_requested = true;
-    if (g_reading_thread != nullptr) ::CancelSynchronousIo(g_reading_thread);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (g_watching_for_break) {
+      g_break_requested = true;
+      if (g_reading_thread != nullptr) ::CancelSynchronousIo(g_reading_thread);
+    }
+    return TRUE;
   }
+  // The console closes, or the user logs off or the system shuts down: the
+  // run is asked to stop, and this thread waits while it ends, since
+  // Windows ends the process once the handler returns.
+  int status = event == CTRL_CLOSE_EVENT ? kHangUpStatus : kTerminateStatus;
+  int none = 0;
+  g_stop_status.compare_exchange_strong(none, status);
+  if (g_reading_thread != nullptr) ::CancelSynchronousIo(g_reading_thread);
+  ::Sleep(INFINITE);
   return TRUE;
 }
 
@@ -113,6 +127,21 @@ bool is_regular(DWORD attributes) {
                         FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+constexpr std::size_t kLongestName = 255;
+
+// Windows' file systems hold names of at most 255 UTF-16 units, and Wine
+// on Linux reports a longer one unlike Windows, so such a name is told
+// apart before the system is asked: no file has it, and none can be made.
+bool has_overlong_name(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (end - start > kLongestName) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool is_modifier_key(WORD key) {
   switch (key) {
     case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL:
@@ -124,7 +153,11 @@ bool is_modifier_key(WORD key) {
 }
 
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr std::size_t kLongestName = 255;
+// The attributes that a replaced file keeps; the new data sets the archive
+// bit, as any write does.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 }  // namespace
 
@@ -156,7 +189,15 @@ Win32FileSystem::~Win32FileSystem() {
   }
 }
 
-void Win32FileSystem::install_signal_handling() { take_console_events(); }
+void Win32FileSystem::install_signal_handling() {
+  take_console_events();
+  // The thread that reads the keyboard is this one.
+  if (g_reading_thread == nullptr) {
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),
+                      ::GetCurrentProcess(), &g_reading_thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+  }
+}
 
 const HostTable& Win32FileSystem::host_table() const {
   return win32_host_table();
@@ -165,8 +206,15 @@ const HostTable& Win32FileSystem::host_table() const {
 std::wstring Win32FileSystem::system_path(const std::string& path) const {
   std::wstring wide;
   if (!widen(path, wide)) return std::wstring();
-  // A device path of the host table, such as "\\.\COM1", is used as it is.
+  // A device path of the host table, such as "\\.\COM1", is used as it is,
+  // and so is a path that resolve_link() gave ("//?/C:/maps/A1.TFW").
   if (wide.compare(0, 4, L"\\\\.\\") == 0) return wide;
+  if (wide.compare(0, 4, L"//?/") == 0) {
+    for (wchar_t& c : wide) {
+      if (c == L'/') c = L'\\';
+    }
+    return wide;
+  }
   std::string device = reserved_device(
       std::string_view(path).substr(path.rfind('/') + 1));
   if (!device.empty()) {
@@ -201,6 +249,7 @@ void* Win32FileSystem::system_handle(int handle) const {
 
 int Win32FileSystem::open(const std::string& path, unsigned long access,
                           unsigned long share, unsigned long disposition) {
+  if (has_overlong_name(path)) return -ERROR_FILE_NOT_FOUND;
   std::wstring wide = system_path(path);
   if (wide.empty()) return -ERROR_INVALID_NAME;
   constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL;
@@ -220,15 +269,12 @@ int Win32FileSystem::open_device(const std::string& path, bool for_output) {
               0, OPEN_EXISTING);
 }
 
+int Win32FileSystem::open_for_rewriting(const std::string& path) {
+  return open(path, GENERIC_WRITE, FILE_SHARE_READ, TRUNCATE_EXISTING);
+}
+
 int Win32FileSystem::create_new_file(const std::string& path) {
-  // Windows' file systems hold names of at most 255 UTF-16 units. Told
-  // apart here, because a system below (Wine on Linux) may call a longer
-  // name simply not found.
-  std::wstring name;
-  if (widen(std::string_view(path).substr(path.rfind('/') + 1), name) &&
-      name.size() > kLongestName) {
-    return -ERROR_FILENAME_EXCED_RANGE;
-  }
+  if (has_overlong_name(path)) return -ERROR_FILENAME_EXCED_RANGE;
   return open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
 }
 
@@ -241,6 +287,9 @@ long Win32FileSystem::read(int handle, char* buffer, std::size_t size) {
     DWORD error = ::GetLastError();
     // The writer of a pipe has closed it: the end of the data.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    if (g_break_requested || g_stop_status != 0) {
+      return -ERROR_OPERATION_ABORTED;
+    }
     return -static_cast<long>(error);
   }
   if (count == 0 && handle == kStandardInput && g_watching_for_break) {
@@ -249,6 +298,7 @@ long Win32FileSystem::read(int handle, char* buffer, std::size_t size) {
     for (int wait = 0; wait < 50 && !g_break_requested; ++wait) ::Sleep(10);
     if (g_break_requested) return -ERROR_OPERATION_ABORTED;
   }
+  if (count == 0 && g_stop_status != 0) return -ERROR_OPERATION_ABORTED;
   return static_cast<long>(count);
 }
 
@@ -277,6 +327,16 @@ int Win32FileSystem::close(int handle) {
   return ::CloseHandle(system) ? 0 : failure();
 }
 
+int Win32FileSystem::sync_data(int handle) {
+  HANDLE system = system_handle(handle);
+  if (system == nullptr) return -ERROR_INVALID_HANDLE;
+  return ::FlushFileBuffers(system) ? 0 : failure();
+}
+
+// A rename is made with MOVEFILE_WRITE_THROUGH, which returns only once it
+// is on the disk, and Windows gives a folder no flush of its own.
+int Win32FileSystem::sync_folder(const std::string&) { return 0; }
+
 int Win32FileSystem::describe(int handle, FileInfo& info) {
   HANDLE system = system_handle(handle);
   if (system == nullptr) return -ERROR_INVALID_HANDLE;
@@ -297,6 +357,8 @@ int Win32FileSystem::describe(int handle, FileInfo& info) {
   if (!::GetFileInformationByHandle(system, &data)) return failure();
   info.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info.is_regular_file = is_regular(data.dwFileAttributes);
+  // What a replacement keeps: the DOS attributes.
+  info.attributes.permissions = data.dwFileAttributes & kKeptAttributes;
   info.identity.volume = data.dwVolumeSerialNumber;
   info.identity.file = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 |
                        data.nFileIndexLow;
@@ -306,6 +368,7 @@ int Win32FileSystem::describe(int handle, FileInfo& info) {
 int Win32FileSystem::describe_path(const std::string& path, FileInfo& info) {
   // No access asked for: only the attributes are read. Folders open only
   // with backup semantics.
+  if (has_overlong_name(path)) return -ERROR_FILE_NOT_FOUND;
   std::wstring wide = system_path(path);
   if (wide.empty()) return -ERROR_INVALID_NAME;
   HANDLE system = ::CreateFileW(
@@ -324,6 +387,57 @@ int Win32FileSystem::check_writable(const std::string& path) {
   int handle = open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   if (handle < 0) return handle;
   return close(handle);
+}
+
+int Win32FileSystem::copy_attributes(const FileInfo& model, int handle) {
+  DWORD wanted = model.attributes.permissions & kKeptAttributes;
+  if (wanted == 0) return 0;  // a new file has none of them
+  HANDLE system = system_handle(handle);
+  if (system == nullptr) return -ERROR_INVALID_HANDLE;
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = wanted | FILE_ATTRIBUTE_ARCHIVE;
+  return ::SetFileInformationByHandle(system, FileBasicInfo, &basic,
+                                      sizeof basic)
+             ? 0
+             : failure();
+}
+
+int Win32FileSystem::resolve_link(const std::string& path,
+                                  std::string& target) {
+  target = path;
+  std::wstring wide = system_path(path);
+  if (wide.empty()) return -ERROR_INVALID_NAME;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return 0;  // nothing there, or no link
+  }
+  HANDLE system = ::CreateFileW(
+      wide.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (system == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    // A link to nothing: the name itself is replaced.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? 0
+               : -static_cast<int>(error);
+  }
+  wchar_t final_path[32768];
+  DWORD length = ::GetFinalPathNameByHandleW(
+      system, final_path, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  int status = length > 0 && length < 32768 ? 0 : failure();
+  ::CloseHandle(system);
+  if (status != 0) return status;
+  std::string bytes;
+  if (!narrow(final_path, bytes)) return -ERROR_INVALID_NAME;
+  // "\\?\C:\maps\A1.TFW" as "//?/C:/maps/A1.TFW", with the separators
+  // of the paths above this layer.
+  for (char& c : bytes) {
+    if (c == '\\') c = '/';
+  }
+  target = bytes;
+  return 0;
 }
 
 int Win32FileSystem::rename(const std::string& from, const std::string& to) {
@@ -382,7 +496,10 @@ int Win32FileSystem::list_folder(const std::string& path,
       continue;
     }
     if (!narrow(wide, name)) continue;
-    entries.push_back(FolderEntry{name, is_regular(data.dwFileAttributes)});
+    bool is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                   data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+    entries.push_back(
+        FolderEntry{name, is_regular(data.dwFileAttributes), is_link});
   } while (::FindNextFileW(find, &data));
   DWORD error = ::GetLastError();
   ::FindClose(find);
@@ -402,6 +519,29 @@ const char* Win32FileSystem::environment_value(const char* name) {
 int Win32FileSystem::process_id() {
   return static_cast<int>(::GetCurrentProcessId());
 }
+
+bool Win32FileSystem::process_is_running(int id) {
+  if (id <= 0) return true;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                 static_cast<DWORD>(id));
+  if (process == nullptr) {
+    // Access denied: it runs, under another user.
+    return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  }
+  DWORD status = 0;
+  bool running =
+      ::GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+std::string Win32FileSystem::machine_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  return ::GetComputerNameA(name, &size) ? std::string(name, size) : "";
+}
+
+int Win32FileSystem::stop_requested() { return g_stop_status; }
 
 void Win32FileSystem::watch_for_break(bool on) {
   take_console_events();

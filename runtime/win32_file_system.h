@@ -33,19 +33,27 @@ class Win32FileSystem final : public FileSystem {
   Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 
   // Ignores Ctrl-C and Ctrl-Break for the whole run, so that neither can
-  // end the process in the middle of file work.
+  // end the process in the middle of file work. Closing the console, logging
+  // off and shutting down instead make stop_requested() return 129 (as a
+  // POSIX hang-up) or 143 (as SIGTERM) and end any wait for input, so that
+  // the run can end cleanly before Windows ends the process.
   static void install_signal_handling();
 
   const HostTable& host_table() const override;
   int open_for_reading(const std::string& path) override;
   int open_device(const std::string& path, bool for_output) override;
   int create_new_file(const std::string& path) override;
+  int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
   int close(int handle) override;
+  int sync_data(int handle) override;
+  int sync_folder(const std::string& path) override;
   int describe(int handle, FileInfo& info) override;
   int describe_path(const std::string& path, FileInfo& info) override;
   int check_writable(const std::string& path) override;
+  int copy_attributes(const FileInfo& model, int handle) override;
+  int resolve_link(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
@@ -53,6 +61,9 @@ class Win32FileSystem final : public FileSystem {
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;
+  bool process_is_running(int id) override;
+  std::string machine_name() override;
+  int stop_requested() override;
   void watch_for_break(bool on) override;
   bool break_requested() override;
   void wait_for_key() override;

@@ -21,6 +21,9 @@ constexpr ErrorNumber k72 = ErrorNumber::kDiskMediaError;
 constexpr ErrorNumber k75 = ErrorNumber::kPathFileAccessError;
 constexpr ErrorNumber k76 = ErrorNumber::kPathNotFound;
 
+// The longest name of NTFS and FAT, in UTF-16 units: as many OEM bytes.
+constexpr std::size_t kLongestName = 255;
+
 constexpr HostCondition kOther = HostCondition::kOther;
 
 // Win32 keeps the DOS error numbers for the conditions DOS had, so most
@@ -40,7 +43,11 @@ constexpr HostFailure kFailures[] = {
     {ERROR_FILENAME_EXCED_RANGE, HostCondition::kNameTooLong,
                                                         k53, k67, k57, k57},
     {ERROR_INVALID_NAME, HostCondition::kNameTooLong,   k53, k67, k57, k76},
-    {ERROR_ACCESS_DENIED, kOther,                       k75, k75, k75, k75},
+    {ERROR_ACCESS_DENIED, HostCondition::kRefused,      k75, k75, k75, k75},
+    {ERROR_SEM_TIMEOUT, HostCondition::kTimedOut,       k53, k67, k24, k57},
+    {ERROR_OPERATION_ABORTED, HostCondition::kInterrupted,
+                                                        k53, k67, k57, k57},
+    {ERROR_CANT_RESOLVE_FILENAME, kOther,               k75, k75, k75, k75},
     {ERROR_SHARING_VIOLATION, kOther,                   k70, k70, k70, k70},
     {ERROR_LOCK_VIOLATION, kOther,                      k70, k70, k70, k70},
     {ERROR_WRITE_PROTECT, kOther,                       k70, k70, k70, k70},
@@ -58,7 +65,6 @@ constexpr HostFailure kFailures[] = {
     {ERROR_UNRECOGNIZED_MEDIA, kOther,                  k72, k72, k72, k72},
     {ERROR_WRITE_FAULT, kOther,                         k25, k25, k25, k25},
     {ERROR_OUT_OF_PAPER, kOther,                        k27, k27, k27, k27},
-    {ERROR_SEM_TIMEOUT, kOther,                         k24, k24, k24, k24},
     {ERROR_GEN_FAILURE, kOther,                         k57, k57, k57, k57},
     {ERROR_READ_FAULT, kOther,                          k57, k57, k57, k57},
     {ERROR_BAD_NETPATH, kOther,                         k76, k76, k57, k76},
@@ -74,6 +80,7 @@ constexpr HostTable kTable = {
     kFailures, std::size(kFailures),
     HostFailure{ERROR_INVALID_FUNCTION, kOther, k53, k67, k57, k57},
     kDevices,  std::size(kDevices),
+    kLongestName,
 };
 
 }  // namespace

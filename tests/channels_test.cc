@@ -17,8 +17,9 @@
 
 #include "runtime/errors.h"
 #include "runtime/print.h"
-#include "tests/fake_file_system.h"
+#include "runtime/text_input.h"
 #include "tests/host_facts.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/test_folder.h"
 
@@ -207,7 +208,7 @@ TEST_F(ChannelsTest, AnInputFileMayBeOpenOnSeveralChannels) {
 
 TEST_F(ChannelsTest, AnExistingFileIsOpenForOutputOnceUnderAnyOfItsNames) {
   folder_.write("A1.TFW", "old");
-  folder_.write("longsheetname.tfw", "old");
+  folder_.write("LONGSHEE.TFW", "old");
   open("A1.TFW", 1, kOut);
   EXPECT_EQ(open_error("a1.tfw", 2, kOut), 55);
   EXPECT_EQ(open_error("A1.TFW", 2, kOut), 55);
@@ -283,16 +284,21 @@ TEST_F(ChannelsTest, AFolderGivenAsAFileIsAnAccessError) {
   open("A1.TAB", 1, kIn);
 }
 
-TEST_F(ChannelsTest, AReadOnlyFolderRefusesOutput) {
+// No temporary can be made in a read-only folder: a new file is refused,
+// and a writable file there is rewritten in place.
+TEST_F(ChannelsTest, AReadOnlyFolderRefusesNewFilesAndRewritesOldOnesInPlace) {
   folder_.make_folder("ro");
-  folder_.write("ro/OLD.TFW", "old");
+  folder_.write("ro/OLD.TFW", "old and longer");
   make_read_only_folder("ro");
   EXPECT_EQ(open_error("ro\\a1.tfw", 1, kOut), 75);
-  EXPECT_EQ(open_error("ro\\old.tfw", 1, kOut), 75);
+  open("ro\\old.tfw", 1, kOut);
+  channels_.select_output(1).write_bytes("new");
+  channels_.close_channel(1);
   EXPECT_EQ(folder_.entries("ro"), Names{"OLD.TFW"});
-  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "old");
-  open("ro\\old.tfw", 1, kIn);
-  EXPECT_EQ(read_all(1), "old");
+  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "new");
+  files_.fail(Call::kOpenForRewriting, EACCES);
+  EXPECT_EQ(open_error("ro\\old.tfw", 1, kOut), 75);
+  EXPECT_EQ(folder_.read("ro/OLD.TFW"), "new");
 }
 
 TEST_F(ChannelsTest, AReadOnlyFileRefusesOutput) {
@@ -327,7 +333,9 @@ const OpenFailure kOpenFailures[] = {
     {"A1.TAB", kIn, {Call::kOpenForReading, ENFILE, 67}},
     {"A1.TAB", kIn, {Call::kOpenForReading, EIO, 57}},
     {"A1.TAB", kIn, {Call::kOpenForReading, ENOTDIR, 76}},
-    {"A1.TAB", kIn, {Call::kOpenForReading, ELOOP, 53}},  // any other
+    {"A1.TAB", kIn, {Call::kOpenForReading, ELOOP, 75}},  // a link loop
+    {"A1.TAB", kIn, {Call::kOpenForReading, ENXIO, 75}},  // a socket
+    {"A1.TAB", kIn, {Call::kOpenForReading, EXDEV, 53}},  // any other
     {"A1.TAB", kIn, {Call::kDescribe, EIO, 57}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, EMFILE, 67}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, ENFILE, 67}},
@@ -340,7 +348,6 @@ const OpenFailure kOpenFailures[] = {
     {"NEW.TFW", kOut, {Call::kCreateNewFile, EIO, 57}},
     {"NEW.TFW", kOut, {Call::kCreateNewFile, ENOENT, 76}},
     {"old.tfw", kOut, {Call::kCreateNewFile, EMFILE, 67}},
-    {"old.tfw", kOut, {Call::kCreateNewFile, EACCES, 75}},
     {"old.tfw", kOut, {Call::kCreateNewFile, EROFS, 70}},
     {"old.tfw", kOut, {Call::kCheckWritable, EACCES, 75}},
     {"old.tfw", kOut, {Call::kCheckWritable, EPERM, 75}},
@@ -434,6 +441,37 @@ TEST_F(ChannelsTest, MapsReadFailures) {
   EXPECT_EQ(files_.open_handles(), 0u);
 }
 
+// With --sync the data reaches the storage before the rename, and the
+// folder after it; a failing flush keeps the earlier file.
+TEST(SyncedChannels, FlushTheDataBeforeTheRenameAndTheFolderAfterIt) {
+  TestFolder folder;
+  FakeFileSystem files{folder};
+  Console console{files};
+  Channels channels{files, console, Durability::kSynced};
+  folder.write("OLD.TFW", "earlier");
+  channels.open_channel("old.tfw", 1, kDefaultRecordLength, kOut);
+  channels.select_output(1).write_bytes("new");
+  channels.close_channel(1);
+  EXPECT_EQ(folder.read("OLD.TFW"), "new");
+  EXPECT_EQ(files.count(Call::kSyncData), 1);
+  EXPECT_EQ(files.count(Call::kSyncFolder), 1);
+
+  channels.open_channel("old.tfw", 1, kDefaultRecordLength, kOut);
+  channels.select_output(1).write_bytes("newer");
+  files.fail(Call::kSyncData, EIO);
+  EXPECT_EQ(raised([&] { channels.close_channel(1); }).number(), 57);
+  EXPECT_EQ(files.count(Call::kRename), 1);
+  EXPECT_EQ(folder.read("OLD.TFW"), "new");
+  EXPECT_EQ(folder.entries(), Names{"OLD.TFW"});
+}
+
+TEST_F(ChannelsTest, WithoutSyncNothingIsFlushed) {
+  open("A1.TFW", 1, kOut);
+  channels_.close_channel(1);
+  EXPECT_EQ(files_.count(Call::kSyncData), 0);
+  EXPECT_EQ(files_.count(Call::kSyncFolder), 0);
+}
+
 // ---- Names on the host ----------------------------------------------------
 
 TEST_F(ChannelsTest, ResolvesLetterCaseAndShortFormsOfFilesAndFolders) {
@@ -444,11 +482,13 @@ TEST_F(ChannelsTest, ResolvesLetterCaseAndShortFormsOfFilesAndFolders) {
   open("maps\\a1.tab", 1, kIn);
   open("MAPS/A1.tab", 2, kIn);
   open("longsheetname.tab", 3, kIn);
-  open("SHEETNAM.TAB", 4, kIn);
+  open("SheetName12.TAB", 4, kIn);
   EXPECT_EQ(read_all(1), "in maps");
   EXPECT_EQ(read_all(2), "in maps");
   EXPECT_EQ(read_all(3), "short");
   EXPECT_EQ(read_all(4), "long");
+  // A long entry is not found by its short form.
+  EXPECT_EQ(open_error("SHEETNAM.TAB", 5, kIn), 53);
 }
 
 TEST_F(ChannelsTest, PrefersTheNameAsWritten) {
@@ -509,6 +549,57 @@ TEST_F(ChannelsTest, AHostDeviceIsUsedInPlace) {
 #endif
   // Written one byte at a time, without the 1Ah byte.
   EXPECT_EQ(files_.write_sizes(), std::vector<std::size_t>(4, 1));
+}
+
+// A device that makes no progress for the host's fixed wait is not ready.
+TEST_F(ChannelsTest, ADeviceThatMakesNoProgressTimesOut) {
+#if defined(_WIN32)
+  const char* input_device = "nul";  // Windows has no /dev/zero
+#else
+  const char* input_device = "zero";
+  ASSERT_EQ(::symlink("/dev/zero", folder_.path_of("zero").c_str()), 0);
+#endif
+  ASSERT_TRUE(make_null_device_entry(folder_, "nul"));
+  open(input_device, 1, kIn);
+  files_.fail(Call::kRead, ETIMEDOUT);
+  RuntimeError error = raised([&] { channels_.at_end_of_file(1); });
+  EXPECT_EQ(error.number(), 24);
+  EXPECT_EQ(error.site(), ErrorSite::kReadData);
+  open("nul", 2, kOut);
+  files_.fail(Call::kWrite, ETIMEDOUT);
+  EXPECT_EQ(raised([&] { print(2, "ab"); }).number(), 24);
+}
+
+// /dev/zero never sends a line end: a line input from it ends once more
+// bytes than the longest line have come, instead of reading for ever.
+TEST_F(ChannelsTest, ADeviceThatNeverEndsALineIsADeviceError) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no device that sends bytes for ever";
+#else
+  ASSERT_EQ(::symlink("/dev/zero", folder_.path_of("zero").c_str()), 0);
+#endif
+  open("zero", 1, kIn);
+  std::string line;
+  RuntimeError error =
+      raised([&] { read_line(channels_.select_input(1), line); });
+  EXPECT_EQ(error.number(), 57);
+  EXPECT_EQ(error.site(), ErrorSite::kReadData);
+  EXPECT_EQ(files_.open_handles(), 0u);
+}
+
+// A FIFO or socket reached by a disk name is refused at once: a FIFO that
+// no one writes or reads would make the run wait for ever.
+TEST_F(ChannelsTest, AFifoOrSocketIsAnAccessError) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no FIFOs or sockets in a folder";
+#else
+  ASSERT_EQ(::mkfifo(folder_.path_of("A1.TAB").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(folder_.path_of("A1.TFW").c_str(), 0644), 0);
+#endif
+  EXPECT_EQ(open_error("a1.tab", 1, kIn), 75);
+  EXPECT_EQ(open_error("A1.TAB", 1, kIn), 75);
+  EXPECT_EQ(open_error("a1.tfw", 1, kOut), 75);
+  EXPECT_EQ(files_.open_handles(), 0u);
 }
 
 TEST_F(ChannelsTest, AFailedRunStillDeliversWhatADeviceWasSent) {

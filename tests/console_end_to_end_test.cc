@@ -1,4 +1,5 @@
-// The program at a console: the final key prompt and Ctrl-C at the prompt.
+// The program at a console: the final key prompt, Ctrl-C at the prompt and
+// the echo of the typed name when the output is redirected.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
@@ -15,6 +16,9 @@ constexpr const char* kNoConsole =
     "written";
 
 TEST(Console, ErrorReportWaitsForAKeyAtAConsole) { GTEST_SKIP() << kNoConsole; }
+TEST(Console, ARedirectedOutputGetsTheTypedNameToo) {
+  GTEST_SKIP() << kNoConsole;
+}
 TEST(Console, CtrlCAtThePromptBreaksTheRun) { GTEST_SKIP() << kNoConsole; }
 TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
   GTEST_SKIP() << kNoConsole;
@@ -54,13 +58,21 @@ std::vector<char*> korveld_argv() {
   return argv;
 }
 
-// A korveld started on a pseudo-terminal, as at a real console.
+// A korveld started on a pseudo-terminal, as at a real console; with
+// `output_path`, its standard output goes to that file instead.
 class ConsoleSession {
  public:
-  explicit ConsoleSession(const TestFolder& folder) {
+  explicit ConsoleSession(const TestFolder& folder,
+                          const std::string& output_path = "") {
     std::vector<char*> argv = korveld_argv();
     child_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
+      if (!output_path.empty()) {
+        int output =
+            ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || ::dup2(output, 1) < 0) ::_exit(126);
+        ::close(output);
+      }
       if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
       char path[] = "PATH=/usr/bin:/bin";
       char* envp[] = {path, nullptr};
@@ -157,6 +169,25 @@ TEST(Console, ErrorReportWaitsForAKeyAtAConsole) {
             std::string(kPrompt) + "list.txt\n" +
                 "\nFile not found in module KORVELD  at address 1C3F:0112\n" +
                 "\nHit any key to return to system\n");
+}
+
+TEST(Console, ARedirectedOutputGetsTheTypedNameToo) {
+  TestFolder folder;  // no shift.txt: the run fails after the typed name
+  const std::string output_path = folder.path_of("screen.out");
+  ConsoleSession session(folder, output_path);
+  auto deadline = steady_clock::now() + kPatience;
+  while (folder.read("screen.out").value_or("") != kPrompt &&
+         steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  session.type("list.txt\r");
+  // The terminal shows the typing; no key is asked for, as the output is
+  // no console.
+  EXPECT_EQ(session.finish(), 53);
+  EXPECT_EQ(session.screen_without_cr(), "list.txt\n");
+  EXPECT_EQ(folder.read("screen.out"),
+            std::string(kPrompt) + "list.txt\r\n" +
+                "\r\nFile not found in module KORVELD  at address 1C3F:0112\r\n");
 }
 
 TEST(Console, CtrlCAtThePromptBreaksTheRun) {

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "runtime/errors.h"
+#include "runtime/file_system.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/test_folder.h"
 
 namespace korveld {
 namespace {
 
 using testing::raised;
+using testing::TestFolder;
 
 struct NameCase {
   std::string name;
@@ -191,6 +197,81 @@ TEST(NormaliseFileName, ReusesTheOutputWithoutTraces) {
   EXPECT_EQ(out.host_path, "a1");
   EXPECT_EQ(out.folder(), "");
   EXPECT_EQ(out.file(), "a1");
+}
+
+// ".." components, `count` of them, each followed by a backslash.
+std::string climbs(std::size_t count) {
+  std::string name;
+  for (std::size_t i = 0; i < count; ++i) name += "..\\";
+  return name;
+}
+
+TEST(HostRoot, ClimbingAboveTheHostsRootIsABadFileName) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "counts the climbs to the root of a POSIX path; a Windows "
+                  "path climbs to its drive";
+#endif
+  TestFolder folder;
+  folder.make_folder("a");
+  folder.make_folder("a/b");
+  HostFileSystem host(folder.path_of("a/b"));
+  // How many ".." lead from a/b to the host's root.
+#if defined(_WIN32)
+  char* real = ::_fullpath(nullptr, folder.path_of("a/b").c_str(), 0);
+  constexpr char kSeparator = '\\';
+#else
+  char* real = ::realpath(folder.path_of("a/b").c_str(), nullptr);
+  constexpr char kSeparator = '/';
+#endif
+  ASSERT_NE(real, nullptr);
+  const std::string real_path = real;
+  std::free(real);
+  const auto depth = static_cast<std::size_t>(
+      std::count(real_path.begin(), real_path.end(), kSeparator));
+
+  struct Case {
+    std::string name;
+    int error;  // 0: within the root
+  };
+  const Case cases[] = {
+      {"a1.tab", 0},
+      {"x\\..\\a1.tab", 0},
+      {"..\\a1.tab", 0},
+      {climbs(depth) + "a1.tab", 0},  // the root itself
+      {climbs(depth) + "x\\..\\a1.tab", 0},
+      {climbs(depth + 1) + "a1.tab", 64},
+      {climbs(depth + 4) + "a1.tab", 64},
+      {climbs(depth + 1) + "x\\a1.tab", 64},
+  };
+  HostRoot root(host);
+  for (const Case& test : cases) {
+    FileName name;
+    normalise_file_name(test.name, name);
+    if (test.error == 0) {
+      EXPECT_NO_THROW(root.check(name)) << test.name;
+    } else {
+      RuntimeError error = raised([&] { root.check(name); });
+      EXPECT_EQ(error.number(), test.error) << test.name;
+      EXPECT_EQ(error.site(), ErrorSite::kOpenChannel) << test.name;
+    }
+  }
+}
+
+TEST(HostRoot, AsksTheHostOnceAndOnlyForNamesThatClimb) {
+  TestFolder folder;
+  testing::FakeFileSystem files(folder);
+  HostRoot root(files);
+  FileName name;
+  normalise_file_name("maps\\a1.tab", name);
+  root.check(name);
+  EXPECT_EQ(files.count(testing::Call::kDescribePath), 0);
+  normalise_file_name("..\\a1.tab", name);
+  root.check(name);
+  const int calls = files.count(testing::Call::kDescribePath);
+  EXPECT_GT(calls, 0);
+  normalise_file_name("..\\..\\b2.tab", name);
+  root.check(name);
+  EXPECT_EQ(files.count(testing::Call::kDescribePath), calls);
 }
 
 TEST(ShortForm, IsTheUpperCase83Form) {

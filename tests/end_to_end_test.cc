@@ -102,7 +102,8 @@ TEST(EndToEnd, HelpAndVersionWriteNoFiles) {
   write_files(folder, sheet_folder({}));
   RunResult help = run_korveld(folder, "", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.screen.find("Usage: korveld [LIST]"), std::string::npos);
+  EXPECT_NE(help.screen.find("Usage: korveld [--sync] [--keep-going] [LIST]"),
+            std::string::npos);
   RunResult version = run_korveld(folder, "", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.screen.rfind("korveld ", 0), 0u);

@@ -142,23 +142,27 @@ class FaultEndToEnd : public ::testing::Test {
   TestFolder folder_;
 };
 
-TEST_F(FaultEndToEnd, ReadOnlyFolderKeepsItsEarlierWorldFile) {
+// A read-only folder holds no temporary: its writable world file B2.TFW is
+// rewritten in place, and C3's, which would be new, cannot be made.
+TEST_F(FaultEndToEnd, ReadOnlyFolderRewritesItsWorldFileInPlace) {
   if (!permissions_bind_korveld(folder_)) {
     GTEST_SKIP() << kNoPermissionBinding;
   }
   folder_.make_folder("ro");
   folder_.write("ro/B2.tab", kTableB2);
-  folder_.write("ro/B2.TFW", "earlier world file");
+  folder_.write("ro/C3.tab", kTableB2);
+  folder_.write("ro/B2.TFW", "earlier world file, longer than the new one");
   ::chmod(folder_.path_of("ro").c_str(), 0555);
-  folder_.write("list.txt", "A1\r\nro\\B2\r\n");
+  folder_.write("list.txt", "A1\r\nro\\B2\r\nro\\C3\r\n");
   RunResult run = run_korveld_bound_by_permissions(folder_, "list.txt\n");
-  EXPECT_EQ(run.screen, screen_failing_after_a1(
-                            "ro\\B2", "Path/File access error", kOpenOffset));
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("ro\\B2") + echo_lines("ro\\C3") +
+                            report("Path/File access error", kOpenOffset));
   EXPECT_EQ(run.status, 75);
   EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(folder_.read("ro/B2.TFW"), "earlier world file");
+  EXPECT_EQ(folder_.read("ro/B2.TFW"), kWorldFileB2);
   EXPECT_EQ(folder_.entries("ro"),
-            (std::vector<std::string>{"B2.TFW", "B2.tab"}));
+            (std::vector<std::string>{"B2.TFW", "B2.tab", "C3.tab"}));
   EXPECT_FALSE(holds_temporary_file(folder_, ""));
 }
 

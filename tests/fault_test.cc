@@ -17,8 +17,8 @@
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/errors.h"
-#include "tests/fake_file_system.h"
 #include "tests/host_facts.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/sheets.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/transcript.h"
@@ -144,9 +144,11 @@ TEST(Faults, AWorldFileThatCannotBeCreatedEndsTheRunAtItsOpen) {
   }
 }
 
-TEST(Faults, AReadOnlyFolderEndsTheRunAtTheFirstWorldFile) {
+// No temporary can be made: A1's writable world file is rewritten in place,
+// and B2's, which would be new, cannot be made.
+TEST(Faults, AReadOnlyFolderRewritesOldWorldFilesAndRefusesNewOnes) {
   Sheets sheets;
-  sheets.folder.write("A1.TFW", "earlier world file");
+  sheets.folder.write("A1.TFW", "earlier world file, longer than the new");
   if (permissions_hold()) {
     ::chmod(sheets.folder.path().c_str(), 0555);
   } else {
@@ -156,8 +158,9 @@ TEST(Faults, AReadOnlyFolderEndsTheRunAtTheFirstWorldFile) {
   ::chmod(sheets.folder.path().c_str(), 0755);
   EXPECT_EQ(run.status, 75);
   EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
                             report("Path/File access error", "0112"));
-  EXPECT_EQ(sheets.folder.read("A1.TFW"), "earlier world file");
+  EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "runtime/dos_name.h"
-#include "tests/fake_file_system.h"
 #include "tests/host_facts.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld::testing {
@@ -20,8 +20,11 @@ class FolderIndexTest : public ::testing::Test {
  protected:
   // The entry `name` resolves to in `folder`, or "(none)".
   std::string found(std::string_view folder, std::string_view name) {
-    std::string_view entry = index_.find_entry(folder, name);
-    return entry.empty() ? "(none)" : std::string(entry);
+    FoundEntry entry = index_.find_entry(folder, name);
+    return entry.match == Match::kNone ? "(none)" : std::string(entry.name);
+  }
+  Match match(std::string_view folder, std::string_view name) {
+    return index_.find_entry(folder, name).match;
   }
 
   TestFolder folder_;
@@ -44,15 +47,16 @@ TEST_F(FolderIndexTest, FindsAnEntryByLetterCaseOrShortForm) {
       {"A1.tab", "A1.TAB"},
       {"B2.TFW", "b2.tfw"},
       {"mixed case.TAB", "Mixed Case.Tab"},
-      // The name's short form is an entry's name ...
+      // The name's short form is an 8.3 entry's name ...
       {"longsheetname.tab", "LONGSHEE.TAB"},
       {"LongSheet.TABLE", "LONGSHEE.TAB"},
-      // ... or an entry's short form is the name ...
-      {"VERYLONG.TFW", "verylongname.tfw"},
-      {"verylong.tfw", "verylongname.tfw"},
-      // ... or both have the same short form.
-      {"verylongothername.tfwx", "verylongname.tfw"},
       {"a1.tabx", "A1.TAB"},
+      // ... but a long entry, which DOS could not have made, is never found
+      // by its short form, nor by another name of that short form.
+      {"VERYLONG.TFW", "(none)"},
+      {"verylong.tfw", "(none)"},
+      {"verylongothername.tfwx", "(none)"},
+      {"verylongname.TFW", "verylongname.tfw"},
       {"a2.tab", "(none)"},
       {"a1", "(none)"},
       {"longshe.tab", "(none)"},
@@ -78,26 +82,38 @@ TEST_F(FolderIndexTest, SmallestNameWinsWhenSeveralQualify) {
   folder_.write("sheetnam-two.tfw", "");
   folder_.write("SHEETNAM-ONE.tfw", "");
   folder_.write("sheetnam-abc.tfw", "");
+  folder_.write("sheetnam.tfw", "");
+  folder_.write("SHEETNAM.tfw", "");
   if (!kDiskIgnoresLetterCase) {
     EXPECT_EQ(found("", "a1.TAB"), "A1.TAB");
   }
-  EXPECT_EQ(found("", "SHEETNAM.TFW"), "SHEETNAM-ONE.tfw");
-  EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
+  // A disk that ignores letter case holds the first of "sheetnam.tfw" and
+  // "SHEETNAM.tfw" only.
+  EXPECT_EQ(found("", "sheetnam-xyz.tfw"),
+            kDiskIgnoresLetterCase ? "sheetnam.tfw" : "SHEETNAM.tfw");
+  EXPECT_EQ(found("", "sheetnam-two.TFW"), "sheetnam-two.tfw");
 }
 
-// An 8.3 name is its own short form; it competes with the long names of
-// that short form, the smallest winning either way.
-TEST_F(FolderIndexTest, ShortFormMatchWeighsShortAndLongNamesAlike) {
-  folder_.write("sheetnam.tfw", "");
-  folder_.write("SHEETNAM-ONE.tfw", "");
+TEST_F(FolderIndexTest, TellsHowAnEntryWasFound) {
+  folder_.write("A1.TAB", "");
   folder_.write("LONGSHEE.TAB", "");
-  folder_.write("longsheetname.tab", "");
-  EXPECT_EQ(found("", "sheetnam-xyz.tfw"), "SHEETNAM-ONE.tfw");
-  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE.TAB");
-  index_.add_entry("", "LONGSHEETA.TAB");
-  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE.TAB");
-  index_.add_entry("", "LONGSHEE-0.TAB");
-  EXPECT_EQ(found("", "longsheetother.tab"), "LONGSHEE-0.TAB");
+  EXPECT_EQ(match("", "A1.TAB"), Match::kAsWritten);
+  EXPECT_EQ(match("", "a1.tab"), Match::kIgnoringCase);
+  EXPECT_EQ(match("", "longsheetname.tab"), Match::kShortForm);
+  EXPECT_EQ(match("", "b1.tab"), Match::kNone);
+}
+
+// Two long names of one short form: each finds only itself; the 8.3 entry
+// of that short form, once there, is found for any other.
+TEST_F(FolderIndexTest, LongNamesOfOneShortFormStayApart) {
+  folder_.write("longname1.tab", "");
+  folder_.write("longname2.tab", "");
+  EXPECT_EQ(found("", "LONGNAME1.TAB"), "longname1.tab");
+  EXPECT_EQ(found("", "longname3.tab"), "(none)");
+  EXPECT_EQ(found("", "LONGNAME.TAB"), "(none)");
+  index_.add_entry("", "LONGNAME.TAB");
+  EXPECT_EQ(found("", "longname3.tab"), "LONGNAME.TAB");
+  EXPECT_EQ(found("", "longname2.tab"), "longname2.tab");
 }
 
 TEST_F(FolderIndexTest, FindsEntriesOfASubfolder) {
@@ -146,10 +162,10 @@ TEST_F(FolderIndexTest, KeepsEveryNameAsTheRunAddsThousands) {
     if (found("", name) == entry) ++resolved;
   }
   EXPECT_EQ(resolved, 2 * kAdded);
-  // All the long names share one short form; the smallest holds it.
-  EXPECT_EQ(found("", "LONGNAME.TFW"), "longname00000.tfw");
+  // All the long names share one short form, which finds none of them.
+  EXPECT_EQ(found("", "LONGNAME.TFW"), "(none)");
   EXPECT_EQ(found("", "a1.tab"), "A1.TAB");
-  EXPECT_EQ(found("", "LONGSHEE.TAB"), "longsheetname.tab");
+  EXPECT_EQ(found("", "LONGSHEETNAME.TAB"), "longsheetname.tab");
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
 }
 TEST_F(FolderIndexTest, AddingToAFolderNotYetListedListsItFirst) {
@@ -191,7 +207,7 @@ TEST_F(FolderIndexTest, ACrowdedFolderIsListedOnce) {
     if (found("", lower) == upper) ++resolved;
   }
   EXPECT_EQ(resolved, (kEntries + 6) / 7);
-  EXPECT_EQ(found("", "LONGSHEE.TFW"), "longsheetname.tfw");
+  EXPECT_EQ(found("", "LongSheetName.TFW"), "longsheetname.tfw");
   EXPECT_EQ(found("", "s20000.tab"), "(none)");
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
 }
@@ -200,6 +216,7 @@ TEST_F(FolderIndexTest, ResolvesFoldersComponentByComponent) {
   folder_.make_folder("maps");
   folder_.make_folder("maps/sub");
   folder_.make_folder("longfoldername");
+  folder_.make_folder("SHORTFOL.DER");
   folder_.make_folder("UPPER");
   struct Case {
     const char* written;
@@ -211,8 +228,8 @@ TEST_F(FolderIndexTest, ResolvesFoldersComponentByComponent) {
       {"MAPS/", "maps/"},
       {"Maps/SUB/", "maps/sub/"},
       {"maps/Sub/", "maps/sub/"},
-      {"LONGFOLD.ERN/",
-       "longfoldername/"},  // its ninth letter on is the extension
+      {"LongFolderName/", "longfoldername/"},
+      {"shortfolder/", "SHORTFOL.DER/"},  // its ninth letter on: extension
       {"upper/", "UPPER/"},
   };
   for (const Case& test : cases) {
@@ -246,6 +263,9 @@ TEST_F(FolderIndexTest, ReportsAMissingFolderOrAFileInItsPlace) {
   EXPECT_EQ(condition("maps/nothere/"), HostCondition::kNotFound);
   EXPECT_EQ(condition("A1.TAB/"), HostCondition::kNotAFolder);
   EXPECT_EQ(condition("a1.tab/"), HostCondition::kNotAFolder);
+  // A long folder is not found by its short form.
+  folder_.make_folder("longfoldername");
+  EXPECT_EQ(condition("LONGFOLD.ERN/"), HostCondition::kNotFound);
   EXPECT_EQ(resolved, "unchanged");
 }
 

@@ -8,7 +8,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/strings.h"
-#include "tests/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld::testing {
@@ -119,35 +119,6 @@ TEST(Print, ARealCountsItsSpaceInTheWidthRule) {
     EXPECT_EQ(screen.bytes(), before + (column == 76 ? "\r\n" : "") + " 2.5 ")
         << column;
   }
-}
-
-// Statements staged for a target write what they would write on it, in
-// one piece, and leave it at the column they reached.
-TEST(Print, StagedStatementsBreakLinesAsOnTheirTarget) {
-  Recorder screen(kScreenWidth);
-  print_text(screen, std::string(76, 'x'), kContinue);
-  StagedPrint staged(screen);
-  print_real(staged, 2.5f, kContinue);
-  print_text(staged, "ab", kContinue);
-  EXPECT_EQ(screen.bytes(), std::string(76, 'x'));  // nothing yet
-  staged.hand_on();
-  EXPECT_EQ(screen.bytes(), std::string(76, 'x') + "\r\n 2.5 ab");
-  EXPECT_EQ(screen.column, 7);
-}
-
-TEST(Print, StagedStatementsLongerThanTheStageGoOnInOrder) {
-  Recorder file(kUnlimitedWidth);
-  StagedPrint staged(file);
-  std::string expected;
-  for (int i = 0; i < 40; ++i) {
-    std::string item(static_cast<std::size_t>(i * 7 % 600),
-                     static_cast<char>('a' + i % 26));
-    print_text(staged, item, kEnd);
-    expected += item + "\r\n";
-  }
-  staged.hand_on();
-  EXPECT_EQ(file.bytes(), expected);
-  EXPECT_EQ(file.column, 0);
 }
 
 TEST(Print, OnlyPrintableBytesAdvanceTheColumn) {

@@ -70,29 +70,6 @@ TEST(Join, PutsOneStringAfterTheOther) {
   EXPECT_EQ(join(std::string(32767, 'a'), "").size(), 32767u);
 }
 
-TEST(StringsEqual, ComparesLengthAndEveryByte) {
-  struct Case {
-    std::string first;
-    std::string second;
-    bool equal;
-  };
-  const Case cases[] = {
-      {"AB", "AB", true},
-      {"AB", "AB ", false},
-      {"", "", true},
-      {"", " ", false},
-      {"ab", "AB", false},
-      {std::string("A\0B", 3), std::string("A\0B", 3), true},
-      {std::string("A\0B", 3), std::string("A\0C", 3), false},
-      {std::string("A\0", 2), "A", false},
-      {"\xE4", "\xC4", false},
-  };
-  for (const Case& test : cases) {
-    EXPECT_EQ(strings_equal(test.first, test.second), test.equal)
-        << '"' << test.first << "\" \"" << test.second << '"';
-  }
-}
-
 TEST(TrimRight, RemovesOnlyTrailingSpaces) {
   struct Case {
     std::string text;

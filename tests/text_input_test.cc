@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime/errors.h"
-#include "tests/fake_file_system.h"
-#include "tests/support/test_folder.h"
+#include "runtime/strings.h"
+#include "tests/support/fake_file_system.h"
 
 namespace korveld::testing {
 namespace {
@@ -21,10 +21,10 @@ class TextInputTest : public ::testing::Test {
  protected:
   ~TextInputTest() override { channels_.close_all_channels(RunEnd::kFailed); }
 
-  // Channel 1 open on a file holding `bytes`.
+  // Channel 1 open on a file in memory holding `bytes`.
   Channel& file(std::string_view bytes) {
     channels_.close_channel(1);
-    folder_.write("data.txt", bytes);
+    files_.memory().add_file("data.txt", std::string(bytes));
     channels_.open_channel("data.txt", 1, kDefaultRecordLength,
                            ChannelMode::kInput);
     return channels_.select_input(1);
@@ -51,8 +51,7 @@ class TextInputTest : public ::testing::Test {
     return lines;
   }
 
-  TestFolder folder_;
-  FakeFileSystem files_{folder_};
+  FakeFileSystem files_;
   Console console_{files_};
   Channels channels_{files_, console_};
 };
@@ -112,7 +111,7 @@ TEST_F(TextInputTest, ReadsStringFields) {
   }
 }
 
-TEST_F(TextInputTest, AFieldIsNotLimitedInLength) {
+TEST_F(TextInputTest, AFieldIsNotLimitedTo255Bytes) {
   std::string long_field;
   for (int i = 0; i < 1000; ++i)
     long_field.push_back(static_cast<char>('a' + i % 26));
@@ -123,6 +122,53 @@ TEST_F(TextInputTest, AFieldIsNotLimitedInLength) {
         << length;
     EXPECT_EQ(string_fields("\"" + field + "\""), Fields{field}) << length;
   }
+}
+
+// A text of `length` bytes that shows where it was cut.
+std::string counting_text(std::size_t length) {
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<char>('a' + i % 26);
+  }
+  return text;
+}
+
+TEST_F(TextInputTest, AFieldKeepsItsFirst32767BytesAndSkipsTheRest) {
+  const std::string kept = counting_text(kLongestString);
+  for (std::size_t length : {kLongestString, kLongestString + 1,
+                             std::size_t{100'000}}) {
+    const std::string field = counting_text(length);
+    // Compared as a whole, so that a failure does not print the texts.
+    EXPECT_TRUE(string_fields(field + "\r\nB2") == (Fields{kept, "B2"}))
+        << length;
+    EXPECT_TRUE(string_fields("\"" + field + "\",B2") == (Fields{kept, "B2"}))
+        << length;
+    EXPECT_TRUE(string_fields(field + ",\"B2\"\r\n") == (Fields{kept, "B2"}))
+        << length;
+  }
+  // Trailing spaces are dropped from what is kept.
+  EXPECT_EQ(string_fields("A" + std::string(40'000, ' ') + "B,C"),
+            (Fields{"A", "C"}));
+}
+
+TEST_F(TextInputTest, ALongFieldHoldsNoMoreThanTheLongestString) {
+  file(std::string(1 << 20, 'x') + ",y");
+  std::string field;
+  read_string_field(channels_.select_input(1), field);
+  EXPECT_EQ(field.size(), kLongestString);
+  EXPECT_LE(field.capacity(), 4 * kLongestString);
+}
+
+TEST_F(TextInputTest, ALongRealFieldIsReadFromItsFirst32767Bytes) {
+  // A 1 and 40,000 zeros is read as 1E32766, which overflows as well.
+  Channel& channel = file("1" + std::string(40'000, '0') + ",7");
+  Single value = 0;
+  EXPECT_EQ(raised([&] { read_real_field(channel, value); }).number(), 6);
+  Channel& next = file("0." + std::string(40'000, '5') + "9,7");
+  read_real_field(next, value);
+  EXPECT_EQ(value, 5.0f / 9.0f);
+  read_real_field(next, value);
+  EXPECT_EQ(value, 7.0f);
 }
 
 TEST_F(TextInputTest, TheEndOfTheDataBeforeAFieldIsError62) {
@@ -259,7 +305,7 @@ TEST_F(TextInputTest, ReadsWholeLines) {
   }
 }
 
-TEST_F(TextInputTest, ALineIsNotLimitedInLength) {
+TEST_F(TextInputTest, ALineIsNotLimitedTo255Bytes) {
   std::string line;
   for (int i = 0; i < 1400; ++i)
     line.push_back(static_cast<char>('!' + i % 90));
@@ -269,6 +315,26 @@ TEST_F(TextInputTest, ALineIsNotLimitedInLength) {
         << length;
     EXPECT_EQ(lines(text), Fields{text}) << length;
   }
+}
+
+TEST_F(TextInputTest, ALineKeepsItsFirst32767BytesAndSkipsTheRest) {
+  const std::string kept = counting_text(kLongestString);
+  for (std::size_t length : {kLongestString, kLongestString + 1,
+                             std::size_t{100'000}}) {
+    const std::string line = counting_text(length);
+    EXPECT_TRUE(lines(line + "\r\nnext\r\n") == (Fields{kept, "next"}))
+        << length;
+    EXPECT_TRUE(lines(line) == Fields{kept}) << length;
+    // Line feeds alone do not end a line, and count among its bytes.
+    EXPECT_TRUE(lines("a\n" + line + "\rnext") ==
+                (Fields{("a\n" + kept).substr(0, kLongestString), "next"}))
+        << length;
+  }
+  file(std::string(1 << 20, 'x'));
+  std::string line;
+  read_line(channels_.select_input(1), line);
+  EXPECT_EQ(line.size(), kLongestString);
+  EXPECT_LE(line.capacity(), 4 * kLongestString);
 }
 
 TEST_F(TextInputTest, TheEndOfTheDataBeforeALineIsError62) {
@@ -330,8 +396,7 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
       {"first\nsecond\n", "first", "first"},
   };
   for (const Case& test : cases) {
-    TestFolder folder;
-    FakeFileSystem files(folder);
+    FakeFileSystem files;
     Console console(files);
     files.type(test.typed);
     std::string target;
@@ -343,11 +408,34 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
   }
 }
 
-TEST_F(PromptInputTest, AtATerminalTheTerminalEchoes) {
-  files_.set_terminals(true, true);
-  files_.type("list.txt\n");
-  EXPECT_EQ(answer(), "list.txt");
-  EXPECT_EQ(files_.screen(), kPrompt);
+TEST_F(PromptInputTest, TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) {
+  struct Case {
+    bool input_terminal;
+    bool output_terminal;
+    bool same_terminal;
+    bool echoed;
+  };
+  const Case cases[] = {
+      {true, true, true, false},  // the terminal echoes the typing
+      {true, false, true, true},  // the output is redirected
+      {true, true, false, true},  // input and output on two terminals
+      {false, true, true, true},
+      {false, false, true, true},
+  };
+  for (const Case& test : cases) {
+    FakeFileSystem files;
+    Console console(files);
+    files.set_terminals(test.input_terminal, test.output_terminal,
+                        test.same_terminal);
+    files.type("list.txt\n");
+    std::string target;
+    prompt_input(console, kPrompt, nullptr, target);
+    console.flush();
+    EXPECT_EQ(target, "list.txt");
+    EXPECT_EQ(files.screen(),
+              std::string(kPrompt) + (test.echoed ? "list.txt\r\n" : ""))
+        << test.input_terminal << test.output_terminal << test.same_terminal;
+  }
 }
 
 TEST_F(PromptInputTest, TakesAnAnswerGivenBeforehand) {
@@ -355,6 +443,12 @@ TEST_F(PromptInputTest, TakesAnAnswerGivenBeforehand) {
   const std::string given = "\"given list\"";
   EXPECT_EQ(answer(&given), "given list");
   EXPECT_EQ(files_.screen(), std::string(kPrompt) + given + "\r\n");
+  // It is cut like a typed line.
+  const std::string long_given(40'000, 'g');
+  const std::string kept(kLongestString, 'g');
+  EXPECT_TRUE(answer(&long_given) == kept);
+  EXPECT_TRUE(files_.screen() == std::string(kPrompt) + given + "\r\n" +
+                                     std::string(kPrompt) + kept + "\r\n");
 }
 
 TEST_F(PromptInputTest, TheEndOfInputBeforeALineIsError62) {
@@ -370,6 +464,45 @@ TEST_F(PromptInputTest, CtrlCWritesBreakAfterTheTypedText) {
   files_.press_break_after_typing();
   EXPECT_THROW(answer(), UserBreak);
   EXPECT_EQ(files_.screen(), std::string(kPrompt) + "lis*Break*");
+}
+
+TEST_F(PromptInputTest, TheTypedLineKeepsItsFirst32767Bytes) {
+  const std::string kept = counting_text(kLongestString);
+  struct Case {
+    std::string typed;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {kept + "\r\n", kept},
+      {kept + "\n", kept},
+      {kept + "x\r\n", kept},
+      {kept + "\r" + "x\n", kept},
+      {counting_text(100'000) + "\r\n", kept},
+      // The quote counts among the bytes kept; the closing one is cut off.
+      {"\"" + counting_text(100'000) + "\"\n",
+       kept.substr(0, kLongestString - 1)},
+  };
+  for (const Case& test : cases) {
+    FakeFileSystem files;
+    Console console(files);
+    files.type(test.typed + "A1\r\n");
+    std::string target;
+    prompt_input(console, kPrompt, nullptr, target);
+    console.flush();
+    EXPECT_TRUE(target == test.answer) << test.typed.size();
+    std::string typed_line = test.typed.substr(0, test.typed.find('\n'));
+    EXPECT_TRUE(files.screen() == std::string(kPrompt) +
+                                      typed_line.substr(0, kLongestString) +
+                                      "\r\n")
+        << test.typed.size();
+    // What follows the line is left for the keyboard.
+    Channels channels(files, console);
+    channels.open_channel("KYBD:", 1, kDefaultRecordLength,
+                          ChannelMode::kInput);
+    std::string next;
+    read_string_field(channels.select_input(1), next);
+    EXPECT_EQ(next, "A1") << test.typed.size();
+  }
 }
 
 TEST_F(PromptInputTest, TheKeyboardReadsOnAfterTheTypedLine) {

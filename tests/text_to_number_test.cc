@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/errors.h"
-#include "runtime/number_text.h"
+#include "runtime/text_to_number.h"
 #include "tests/support/raised.h"
 
 namespace korveld {

@@ -8,8 +8,10 @@
 
 namespace korveld::testing {
 
-// Every temporary file's name holds this mark: it is ".A1.TFW.korveld-PID"
-// beside A1.TFW, or ".korveld-PID" where the target's name leaves no room.
+// Every temporary file's name holds this mark: it is
+// ".A1.TFW.korveld-HOST-PID" beside A1.TFW, or ".korveld-HOST-PID" where the
+// target's name leaves no room; HOST, the machine's name, and its "-" are
+// left out where the file system gives none (as the test file systems do).
 inline constexpr std::string_view kTemporaryMark = ".korveld-";
 
 // Whether `name` is the name of a temporary file:

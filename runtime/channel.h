@@ -1,0 +1,147 @@
+// One open channel: the record of a file or device that input and print
+// statements use, with its buffer. Channels allocates one at each open and
+// releases it at the close.
+#ifndef KORVELD_RUNTIME_CHANNEL_H_
+#define KORVELD_RUNTIME_CHANNEL_H_
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/console.h"
+#include "runtime/errors.h"
+#include "runtime/file_system.h"
+#include "runtime/print_target.h"
+#include "runtime/replacement.h"
+#include "runtime/strings.h"
+
+namespace korveld {
+
+enum class ChannelMode { kInput = 1, kOutput = 2 };
+
+inline constexpr int kEndOfData = -1;
+
+// kHostDevice is a disk name that turned out to be a host device, such as
+// "/dev/null": it is used unbuffered and never replaced.
+enum class Device { kDisk, kKeyboard, kScreen, kSerial, kPrinter, kHostDevice };
+
+// What an opened channel is connected to.
+struct Connection {
+  Device device = Device::kDisk;
+  int handle = -1;  // the keyboard's is kStandardInput; the screen has none
+  // A disk name's host path: the file read, or the file that output
+  // replaces or is written to.
+  std::string path;
+  // Which file it is, for the check that a file is not opened for output
+  // twice; asked of the handle when first needed if `identity_on_request`.
+  std::optional<FileIdentity> identity;
+  bool identity_on_request = false;
+  // Output written under a temporary name until the channel is completed.
+  std::optional<Replacement> replacement;
+};
+
+class Channel final : public PrintTarget {
+ public:
+  static constexpr std::size_t kDiskBufferSize = 512;
+  // The most bytes a device may send without a line end: the longest
+  // string and a line end.
+  static constexpr std::size_t kLongestDeviceLine = kLongestString + 2;
+
+  // A channel on `connection`: a disk file buffered in 512-byte blocks,
+  // anything else byte by byte; the screen 80 columns wide, anything else
+  // unlimited.
+  Channel(FileSystem& file_system, Console& console, ChannelMode mode,
+          Connection connection);
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  // A channel still open here (a failed run) is abandoned.
+  ~Channel() override;
+
+  ChannelMode mode() const { return mode_; }
+  bool is_disk_file() const { return connection_.device == Device::kDisk; }
+  // False once a failure has closed the channel; its record is then free.
+  bool is_open() const { return open_; }
+  // The host path of a disk output channel's file, else "".
+  const std::string& output_path() const {
+    static const std::string kNone;
+    return mode_ == ChannelMode::kOutput ? connection_.path : kNone;
+  }
+  // Which file the channel holds, when known or askable; asks the host
+  // once for a file whose identity was left until needed.
+  std::optional<FileIdentity> identity();
+
+  // The next input byte without taking it, or kEndOfData at the end of the
+  // data: the end of the file, or a 1Ah byte in a disk file, after which
+  // nothing more is ever read. Inline for the bytes already buffered, as
+  // input is read byte by byte.
+  int peek_byte() {
+    if (data_available_ && position_ < count_) {
+      unsigned char byte = static_cast<unsigned char>(buffer_[position_]);
+      if (byte != 0x1A || !is_disk_file()) return byte;
+    }
+    return peek_byte_slowly();
+  }
+  // Takes the byte that peek_byte() returned.
+  void skip_byte() { ++position_; }
+  // The bytes already buffered from the next one on (a 1Ah byte among them
+  // not yet judged), so that a reader can take a run of ordinary bytes at
+  // once; skip_bytes() takes them.
+  std::string_view buffered() const {
+    return data_available_ ? std::string_view(buffer_.data() + position_,
+                                              count_ - position_)
+                           : std::string_view();
+  }
+  void skip_bytes(std::size_t count) { position_ += count; }
+
+  // Output: bytes into the buffer, flushed when full. A byte 1Ah goes to a
+  // disk file like any other and is dropped on a device.
+  void write_bytes(std::string_view bytes) override;
+
+  // Ends a channel normally: output is flushed and a replacement takes its
+  // target's name. Raises the failure's error after abandoning the channel.
+  // Returns true when that made a new file.
+  bool complete();
+  // Ends a channel of a failed run: a device or a file written in place
+  // keeps what was printed to it; a file under a temporary name is removed
+  // unfinished. Never raises.
+  void abandon();
+
+ private:
+  int peek_byte_slowly();
+  void fill();
+  // True for input from a device other than the keyboard, where a person
+  // may take all the time they need.
+  bool is_host_device_input() const {
+    return mode_ == ChannelMode::kInput &&
+           (connection_.device == Device::kHostDevice ||
+            connection_.device == Device::kSerial);
+  }
+  // Counts the bytes of the buffer since the last line end; 57 when they
+  // pass kLongestDeviceLine.
+  void watch_line_length();
+  void flush();
+  // Closes the handle and removes unfinished output.
+  void discard();
+  // Discards the channel, then raises the error.
+  [[noreturn]] void fail(ErrorNumber number, ErrorSite site);
+  // The error of a failed read, write or close.
+  ErrorNumber transfer_error(int failure) const;
+
+  FileSystem& file_system_;
+  Console& console_;
+  const ChannelMode mode_;
+  Connection connection_;
+  bool open_ = true;
+  bool data_available_ = true;
+  std::size_t buffer_size_;
+  std::size_t count_ = 0;
+  std::size_t position_ = 0;
+  std::size_t bytes_since_line_end_ = 0;
+  std::array<char, kDiskBufferSize> buffer_;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_CHANNEL_H_

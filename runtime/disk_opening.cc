@@ -1,0 +1,233 @@
+#include "runtime/disk_opening.h"
+
+#include "runtime/errors.h"
+#include "runtime/replacement.h"
+
+namespace korveld {
+namespace {
+
+// Temporaries already in the way are skipped this many times.
+constexpr int kMostTemporaryAttempts = 100;
+
+// A host path without the extension of its last component:
+// "maps/K312.tab" -> "maps/K312".
+std::string_view stem(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  std::size_t slash = path.rfind('/');
+  if (dot == std::string_view::npos ||
+      (slash != std::string_view::npos && dot < slash)) {
+    return path;
+  }
+  return path.substr(0, dot);
+}
+
+}  // namespace
+
+DiskOpener::DiskOpener(FileSystem& file_system, bool durable)
+    : file_system_(file_system),
+      host_(file_system.host_table()),
+      folders_(file_system),
+      temporary_mark_(temporary_mark(file_system.process_id(),
+                                     file_system.machine_name())),
+      durable_(durable) {}
+
+void DiskOpener::fail(HostOperation operation, int failure) const {
+  raise_error(host_.error_number(operation, failure), ErrorSite::kOpenChannel);
+}
+
+std::string DiskOpener::resolve_folder(std::string_view written) {
+  std::string folder;
+  int status = folders_.resolve_folder(written, folder);
+  if (status != 0) fail(HostOperation::kFolderListing, status);
+  return folder;
+}
+
+Connection DiskOpener::open_input(const FileName& name) {
+  const std::string folder = resolve_folder(name.folder());
+  std::string path = folder;
+  path.append(name.file());
+  int handle = file_system_.open_for_reading(path);
+  Match match = Match::kAsWritten;
+  HostCondition condition = host_.condition(handle);
+  if (condition == HostCondition::kNotFound ||
+      condition == HostCondition::kNameTooLong) {
+    FoundEntry entry = folders_.find_entry(folder, name.file());
+    if (entry.match != Match::kNone) {
+      path.replace(folder.size(), std::string::npos, entry.name);
+      handle = file_system_.open_for_reading(path);
+      match = entry.match;
+    }
+  }
+  if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+  last_input_stem_.assign(stem(name.host_path));
+  last_input_match_ = match;
+
+  Connection connection;
+  connection.handle = handle;
+  // A regular file by the folder's listing is neither a folder nor a
+  // device, so the host need not be asked what it is.
+  std::string_view opened = std::string_view(path).substr(folder.size());
+  if (folders_.listed_as(folder, opened) ==
+      FolderIndex::ListedAs::kRegularFile) {
+    connection.identity_on_request = true;
+    connection.path = std::move(path);
+    return connection;
+  }
+  // A folder, FIFO or socket cannot be read as a file: one that never
+  // delivers data would make the run wait for ever.
+  FileInfo info;
+  int status = file_system_.describe(handle, info);
+  if (status != 0 || !(info.is_regular_file || info.is_character_device)) {
+    file_system_.close(handle);
+    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
+                            : ErrorNumber::kPathFileAccessError,
+                ErrorSite::kOpenChannel);
+  }
+  connection.device =
+      info.is_character_device ? Device::kHostDevice : Device::kDisk;
+  connection.identity = info.identity;
+  connection.path = std::move(path);
+  return connection;
+}
+
+OutputTarget DiskOpener::resolve_output(const FileName& name) {
+  OutputTarget target;
+  target.path = resolve_folder(name.folder());
+  target.file_start = target.path.size();
+  target.path.append(name.file());
+  // A folder's listing tells at once that a name is new; only a name it
+  // holds, in some letter case or short form, needs looking at.
+  FoundEntry entry = folders_.find_entry(target.folder(), name.file());
+  if (entry.match == Match::kShortForm && !may_take_short_form(name)) {
+    entry = FoundEntry{};
+  }
+  if (entry.match == Match::kNone &&
+      folders_.knows_every_entry(target.folder())) {
+    return new_target(std::move(target));
+  }
+  FileInfo info;
+  int status = file_system_.describe_path(target.path, info);
+  HostCondition condition = host_.condition(status);
+  if ((condition == HostCondition::kNotFound ||
+       condition == HostCondition::kNameTooLong) &&
+      entry.match != Match::kNone) {
+    target.path.replace(target.file_start, std::string::npos, entry.name);
+    status = file_system_.describe_path(target.path, info);
+    condition = host_.condition(status);
+  }
+  if (status != 0 && condition != HostCondition::kNotFound &&
+      condition != HostCondition::kNameTooLong) {
+    fail(HostOperation::kOpenForInput, status);
+  }
+  follow_link(target);
+  if (status != 0) return new_target(std::move(target));
+  target.existing = info;
+  return target;
+}
+
+void DiskOpener::follow_link(OutputTarget& target) {
+  // The listing tells a plain file from a link without asking the host.
+  if (folders_.listed_as(target.folder(), target.file()) ==
+      FolderIndex::ListedAs::kRegularFile) {
+    return;
+  }
+  std::string final_path;
+  int status = file_system_.resolve_link(target.path, final_path);
+  if (status != 0) fail(HostOperation::kOpenForInput, status);
+  if (final_path == target.path) return;
+  target.path = std::move(final_path);
+  target.file_start = target.path.rfind('/') + 1;  // npos + 1 == 0
+}
+
+bool DiskOpener::may_take_short_form(const FileName& name) const {
+  return last_input_match_ == Match::kShortForm ||
+         !equal_ignoring_case(stem(name.host_path), last_input_stem_);
+}
+
+OutputTarget DiskOpener::new_target(OutputTarget target) const {
+  std::string_view file = target.file();
+  if (file.size() > host_.longest_name) {
+    target.path.replace(target.file_start, std::string::npos,
+                        short_form(file));
+  }
+  return target;
+}
+
+Connection DiskOpener::open_output(const OutputTarget& target) {
+  Connection connection;
+  connection.path = target.path;
+  if (target.existing) {
+    const FileInfo& info = *target.existing;
+    connection.identity = info.identity;
+    if (!info.is_regular_file) {
+      return open_in_place(target, std::move(connection));
+    }
+    int status = file_system_.check_writable(target.path);
+    if (status != 0) fail(HostOperation::kOpenForInput, status);
+  }
+  std::string temporary;
+  int handle = create_temporary(target, temporary);
+  if (handle < 0) {
+    // A folder that refuses new entries may still hold a writable file,
+    // which is then rewritten where it is, as DOS did (not atomically).
+    if (!target.existing ||
+        host_.condition(handle) != HostCondition::kRefused) {
+      fail(HostOperation::kCreate, handle);
+    }
+    handle = file_system_.open_for_rewriting(target.path);
+    if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+    connection.handle = handle;
+    return connection;
+  }
+  // The replacement keeps what the file was: its permissions, owner and
+  // group, as far as this process may set them.
+  if (target.existing) file_system_.copy_attributes(*target.existing, handle);
+  connection.handle = handle;
+  connection.replacement.emplace(target.path, std::move(temporary),
+                                 !target.existing, durable_);
+  return connection;
+}
+
+Connection DiskOpener::open_in_place(const OutputTarget& target,
+                                     Connection connection) {
+  const FileInfo& info = *target.existing;
+  // A folder, FIFO or socket is no file to write: opening a FIFO that no
+  // one reads would wait for ever.
+  if (!info.is_character_device) {
+    raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+  }
+  // A device is written in place, never replaced.
+  int handle = file_system_.open_device(target.path, true);
+  if (handle < 0) fail(HostOperation::kOpenForInput, handle);
+  connection.handle = handle;
+  connection.device = Device::kHostDevice;
+  return connection;
+}
+
+int DiskOpener::create_temporary(const OutputTarget& target,
+                                 std::string& temporary) {
+  TemporaryName form = TemporaryName::kWithTargetName;
+  for (int attempt = 0;; ++attempt) {
+    temporary = temporary_path(target.folder(), target.file(),
+                               temporary_mark_, form, attempt);
+    int handle = file_system_.create_new_file(temporary);
+    if (handle >= 0) return handle;
+    HostCondition condition = host_.condition(handle);
+    if (condition == HostCondition::kNameTooLong &&
+        form == TemporaryName::kWithTargetName) {
+      form = TemporaryName::kShort;
+      continue;
+    }
+    if (condition != HostCondition::kAlreadyExists ||
+        attempt == kMostTemporaryAttempts) {
+      return handle;
+    }
+  }
+}
+
+void DiskOpener::note_new_file(std::string_view path) {
+  std::size_t file_start = path.rfind('/') + 1;  // npos + 1 == 0
+  folders_.add_entry(path.substr(0, file_start), path.substr(file_start));
+}
+
+}  // namespace korveld

@@ -1,0 +1,79 @@
+// Output that replaces a file only once it is complete: it is written under
+// a temporary name beside its target and renamed onto the target at the
+// close, so an earlier file of that name stays as it was until the new one
+// is whole, and a run that fails leaves no half-written file behind.
+#ifndef KORVELD_RUNTIME_REPLACEMENT_H_
+#define KORVELD_RUNTIME_REPLACEMENT_H_
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/file_system.h"
+
+namespace korveld {
+
+class Replacement {
+ public:
+  // With `durable`, commit() makes the data and the new name survive a
+  // power loss.
+  Replacement(std::string target, std::string temporary, bool target_is_new,
+              bool durable)
+      : target_(std::move(target)),
+        temporary_(std::move(temporary)),
+        target_is_new_(target_is_new),
+        durable_(durable) {}
+
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  // True when no file of the target's name existed at the open.
+  bool target_is_new() const { return target_is_new_; }
+
+  // Gives the temporary, whose data `handle` wrote, its target's name and
+  // closes `handle`; when durable, the data is flushed to the storage
+  // before the rename and the folder after it. 0 or a failure.
+  int commit(FileSystem& file_system, int handle) const;
+  // Removes the temporary.
+  void abandon(FileSystem& file_system) const;
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  bool target_is_new_;
+  bool durable_;
+};
+
+// The mark that ends the name of every temporary of the process
+// `process_id` on the machine `machine`, before any number that makes it
+// unique.
+//   42, "" -> ".korveld-42"   42, "pc7" -> ".korveld-pc7-42"
+std::string temporary_mark(int process_id, std::string_view machine);
+
+// The process id in the name of a temporary that a run on `machine` made,
+// or 0 for any other name.
+//   ".A1.TFW.korveld-42", ""        -> 42
+//   ".korveld-pc7-42-3", "pc7"      -> 42
+//   ".A1.TFW.korveld-pc8-42", "pc7" -> 0    "A1.TFW" -> 0
+int temporary_owner(std::string_view entry, std::string_view machine);
+
+// Removes from `folder` (a resolved folder) and from `entries`, its
+// listing, every temporary that a run on this machine left behind when it
+// was killed: one whose process no longer runs. Never one of a live run.
+void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
+                              std::vector<FolderEntry>& entries);
+
+// The path of a temporary for `file` in `folder` (a resolved folder), with
+// `mark` from temporary_mark(): hidden beside its target, or without the
+// target's name where that leaves no room; `attempt` > 0 makes it unique
+// when an earlier one is in the way.
+//   "maps/", "A1.TFW", ".korveld-42", with name, 0 -> "maps/.A1.TFW.korveld-42"
+//   "", "A1.TFW", ".korveld-42", short, 2          -> ".korveld-42-2"
+enum class TemporaryName { kWithTargetName, kShort };
+std::string temporary_path(std::string_view folder, std::string_view file,
+                           std::string_view mark, TemporaryName form,
+                           int attempt);
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_REPLACEMENT_H_
