@@ -693,10 +693,12 @@ std::string describe_mismatch(const Operand& a, const Operand& b,
          results_text(own) + "\n    x87 " + results_text(x87);
 }
 
-bool x87_set_for_extended_precision() {
+void set_x87_extended_precision() {
   std::uint16_t control;
   __asm__ volatile("fnstcw %0" : "=m"(control));
-  return (control & 0x0F00) == 0x0300;  // 64-bit precision, to nearest
+  // Bits 8-9: precision (11 = 64 bits); bits 10-11: rounding (00 = nearest).
+  control = static_cast<std::uint16_t>((control & ~0x0F00) | 0x0300);
+  __asm__ volatile("fldcw %0" : : "m"(control));
 }
 
 }  // namespace korveld::extended_check
