@@ -671,7 +671,8 @@ const int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
 std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
                           std::string* first_mismatch) {
-  use_x87_extended_precision();
+  // Per thread: Windows starts each thread at 53-bit precision.
+  set_x87_extended_precision();
   Random random(seed);
   std::uint64_t mismatches = 0;
   Operand a;
@@ -694,17 +695,12 @@ std::string describe_mismatch(const Operand& a, const Operand& b,
          results_text(own) + "\n    x87 " + results_text(x87);
 }
 
-void use_x87_extended_precision() {
+void set_x87_extended_precision() {
   std::uint16_t control;
   __asm__ volatile("fnstcw %0" : "=m"(control));
-  control = static_cast<std::uint16_t>((control & ~0x0F00u) | 0x0300u);
+  // Bits 8-9: precision (11 = 64 bits); bits 10-11: rounding (00 = nearest).
+  control = static_cast<std::uint16_t>((control & ~0x0F00) | 0x0300);
   __asm__ volatile("fldcw %0" : : "m"(control));
-}
-
-bool x87_set_for_extended_precision() {
-  std::uint16_t control;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  return (control & 0x0F00) == 0x0300;  // 64-bit precision, to nearest
 }
 
 }  // namespace korveld::extended_check

@@ -49,14 +49,11 @@ std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
 std::string describe_mismatch(const Operand& a, const Operand& b,
                               const PairResults& own, const PairResults& x87);
 
-// Sets the calling thread's x87 control word to 64-bit precision and
-// rounding to nearest, keeping its exception masks. Linux starts threads
-// so; Windows starts them at 53-bit precision. check_pairs() calls it.
-void use_x87_extended_precision();
-
-// True when the x87 control word gives 64-bit precision and rounding to
-// nearest, as the check needs.
-bool x87_set_for_extended_precision();
+// Sets the calling thread's x87 to 64-bit precision and rounding to
+// nearest, as the older system ran it (Linux starts a program so; Windows
+// may start it at 53 bits), leaving the exception masks as they are.
+// check_pairs() calls it for its thread.
+void set_x87_extended_precision();
 
 }  // namespace korveld::extended_check
 

@@ -133,12 +133,7 @@ int write_golden(const char* path, long per_family) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  use_x87_extended_precision();
-  if (!x87_set_for_extended_precision()) {
-    std::fprintf(stderr,
-                 "the x87 is not set to 64-bit precision, to nearest\n");
-    return 2;
-  }
+  set_x87_extended_precision();
   if (argc == 4 && std::strcmp(argv[1], "--golden") == 0) {
     return write_golden(argv[2], std::atol(argv[3]));
   }

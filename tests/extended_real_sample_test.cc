@@ -20,8 +20,7 @@ constexpr int kChunksPerFamily = 4;
 #endif
 
 TEST(ExtendedRealSample, MatchesTheX87) {
-  use_x87_extended_precision();
-  ASSERT_TRUE(x87_set_for_extended_precision());
+  set_x87_extended_precision();
   for (int family = 0; family < kFamilyCount; ++family) {
     for (int k = 0; k < kChunksPerFamily; ++k) {
       const std::uint64_t chunk =
