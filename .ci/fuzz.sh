@@ -12,7 +12,7 @@ jobs="${JOBS:-$(nproc)}"
 targets=(field_input line_input text_to_number file_name conversion_run)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVELD_FUZZERS=ON -DKORVELD_SANITIZE=OFF -DKORVELD_BENCHMARKS=OFF -DBUILD_TESTING=OFF
+  -DKORVELD_FUZZERS=ON -DKORVELD_SANITIZE=OFF -DKORVELD_WERROR=ON -DKORVELD_BENCHMARKS=OFF -DBUILD_TESTING=OFF
 cmake --build "$build" -j"$jobs" --target "${targets[@]/%/_fuzzer}"
 
 work="$(mktemp -d)"

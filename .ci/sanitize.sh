@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite, end-to-end tests included, built and run under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Any report fails the run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, with every warning an
+# error (KORVELD_WERROR). Any report fails the run.
 #   .ci/sanitize.sh [BUILD_DIR]     (default: build-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVELD_SANITIZE=ON -DKORVELD_BENCHMARKS=OFF -DKORVELD_FUZZERS=OFF
+  -DKORVELD_SANITIZE=ON -DKORVELD_WERROR=ON -DKORVELD_BENCHMARKS=OFF -DKORVELD_FUZZERS=OFF
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure
