@@ -177,7 +177,7 @@ Extended::Extended(float value) {
   if (biased == 0xFF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  sign_exponent_ = (bits >> 31) != 0 ? kSignBit : 0;
+  sign_exponent_ = (bits >> 31) != 0 ? kSignBit : std::uint16_t{0};
   if (biased == 0 && fraction == 0) return;
   // Every float exponent, denormals' included, is a normal one here.
   int exponent;
@@ -189,7 +189,8 @@ Extended::Extended(float value) {
     significand_ = kLeadingBit | fraction << 40;
     exponent = biased - 127;
   }
-  sign_exponent_ |= static_cast<std::uint16_t>(exponent + kExtendedBias);
+  sign_exponent_ = static_cast<std::uint16_t>(sign_exponent_ |
+                                              (exponent + kExtendedBias));
 }
 
 Extended::Extended(double value) {
@@ -200,7 +201,7 @@ Extended::Extended(double value) {
   if (biased == 0x7FF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  sign_exponent_ = (bits >> 63) != 0 ? kSignBit : 0;
+  sign_exponent_ = (bits >> 63) != 0 ? kSignBit : std::uint16_t{0};
   if (biased == 0 && fraction == 0) return;
   // Every double exponent, denormals' included, is a normal one here.
   int exponent;
@@ -212,7 +213,8 @@ Extended::Extended(double value) {
     significand_ = kLeadingBit | fraction << 11;
     exponent = biased - 1023;
   }
-  sign_exponent_ |= static_cast<std::uint16_t>(exponent + kExtendedBias);
+  sign_exponent_ = static_cast<std::uint16_t>(sign_exponent_ |
+                                              (exponent + kExtendedBias));
 }
 
 ArithmeticFault add(Extended a, Extended b, Extended& sum) {
