@@ -26,10 +26,12 @@ fail() { echo "!! package check: $*" >&2; exit 1; }
 echo "== build without Google Benchmark"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/configure.log"
-grep -q 'Google Benchmark not found: number_text_bench is not built' \
+grep -q 'Google Benchmark not found: number_text_bench and extended_real_bench' \
   "$work/configure.log" || fail "no message about the missing Google Benchmark"
 cmake --build "$build" -j"$jobs"
-[ ! -e "$build/bench/number_text_bench" ] || fail "number_text_bench was built"
+for bench in number_text_bench extended_real_bench; do
+  [ ! -e "$build/bench/$bench" ] || fail "$bench was built"
+done
 for tool in io_floor generate_sheets run_timed; do
   [ -x "$build/bench/$tool" ] || fail "bench/$tool was not built"
 done
