@@ -71,13 +71,11 @@ bool take_overview(std::string_view value, Options& options,
 }
 
 // "EPSG:31467" (the prefix in any letter case) -> "31467".
-bool take_crs(std::string_view value, Options& options,
-              std::string& message) {
+bool take_crs(std::string_view value, Options& options, std::string& message) {
   std::string_view prefix = value.substr(0, 5);
-  bool epsg = prefix.size() == 5 &&
-              (prefix[0] | 0x20) == 'e' && (prefix[1] | 0x20) == 'p' &&
-              (prefix[2] | 0x20) == 's' && (prefix[3] | 0x20) == 'g' &&
-              prefix[4] == ':';
+  bool epsg = prefix.size() == 5 && (prefix[0] | 0x20) == 'e' &&
+              (prefix[1] | 0x20) == 'p' && (prefix[2] | 0x20) == 's' &&
+              (prefix[3] | 0x20) == 'g' && prefix[4] == ':';
   std::string_view code = value.substr(prefix.size());
   bool digits = !code.empty() && code.size() <= 9 &&
                 code.find_first_not_of("0123456789") == std::string_view::npos;
@@ -124,8 +122,7 @@ constexpr OptionEntry kOptions[] = {
      "one record per sheet, FILE.csv or FILE.json"},
     {"--footprints", "FILE", true, take_footprints,
      "the sheets' outlines as GeoJSON"},
-    {"--crs", "EPSG:N", true, take_crs,
-     "the footprints' coordinate system"},
+    {"--crs", "EPSG:N", true, take_crs, "the footprints' coordinate system"},
     {"--overview", "FILE", true, take_overview,
      "a picture of the batch as SVG"},
     {"--keep-going", "", false, take_keep_going,

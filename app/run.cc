@@ -70,7 +70,8 @@ int run_to_the_end(Channels& channels, Console& console,
     end_failed_run(channels, console);
     return error.number();
   } catch (...) {
-    console.write_bytes("\r\nrun-time error R6015\r\n- unexpected interrupt\r\n");
+    console.write_bytes(
+        "\r\nrun-time error R6015\r\n- unexpected interrupt\r\n");
     end_failed_run(channels, console);
     return kLowLevelFaultStatus;
   }

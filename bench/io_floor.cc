@@ -34,7 +34,8 @@ constexpr char kWorldFile[] =
     "\x1a\r\n";
 
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "io_floor: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "io_floor: %s: %s\n", what.c_str(),
+               std::strerror(errno));
   std::exit(1);
 }
 
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
 
     world_file.assign(name).append(".TFW");
     temporary.assign(".").append(world_file).append(suffix);
-    handle = ::open(temporary.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
     if (handle < 0) fail(temporary);
     if (::write(handle, kWorldFile, sizeof kWorldFile - 1) !=
         static_cast<ssize_t>(sizeof kWorldFile - 1)) {

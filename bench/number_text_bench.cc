@@ -40,9 +40,9 @@ class AllocationCounter {
   explicit AllocationCounter(benchmark::State& state)
       : state_(state), before_(allocations.load()) {}
   ~AllocationCounter() {
-    state_.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before_),
-        benchmark::Counter::kAvgIterations);
+    state_.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before_),
+                           benchmark::Counter::kAvgIterations);
   }
 
  private:
@@ -53,9 +53,9 @@ class AllocationCounter {
 // Values of the kinds a world file holds, and the far ends of the range;
 // 16 of them, so that the next one is picked with a mask.
 const std::array<float, 16> kValues = {
-    2.5f,       -2.5f,       0.25f,   3456789.0f, 5678901.0f,  1234.5678f,
-    0.0001234f, 12345678.0f, 1e-45f,  3.4e38f,    123456.25f,  -0.333333f,
-    1e-20f,     7.5e15f,     1e20f,   42.0f,
+    2.5f,       -2.5f,       0.25f,  3456789.0f, 5678901.0f, 1234.5678f,
+    0.0001234f, 12345678.0f, 1e-45f, 3.4e38f,    123456.25f, -0.333333f,
+    1e-20f,     7.5e15f,     1e20f,  42.0f,
 };
 
 void BM_RealText(benchmark::State& state) {
@@ -102,7 +102,8 @@ void BM_TextToNumber(benchmark::State& state) {
 BENCHMARK(BM_TextToNumber);
 
 void BM_TextToNumberOf(benchmark::State& state) {
-  const std::string_view slice = kSlices[static_cast<std::size_t>(state.range(0))];
+  const std::string_view slice =
+      kSlices[static_cast<std::size_t>(state.range(0))];
   state.SetLabel("\"" + std::string(slice) + "\"");
   AllocationCounter counter(state);
   for (auto _ : state) {
@@ -111,6 +112,7 @@ void BM_TextToNumberOf(benchmark::State& state) {
     benchmark::DoNotOptimize(korveld::text_to_number(s));
   }
 }
-BENCHMARK(BM_TextToNumberOf)->DenseRange(0, static_cast<int>(kSlices.size()) - 1);
+BENCHMARK(BM_TextToNumberOf)
+    ->DenseRange(0, static_cast<int>(kSlices.size()) - 1);
 
 }  // namespace

@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
   }
   timespec end;
   ::clock_gettime(CLOCK_MONOTONIC, &end);
-  int exit_status = WIFEXITED(status) ? WEXITSTATUS(status)
-                                      : 128 + WTERMSIG(status);
-  std::printf("%lld %lld %lld %ld %d\n", microseconds(end) - microseconds(start),
+  int exit_status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::printf("%lld %lld %lld %ld %d\n",
+              microseconds(end) - microseconds(start),
               microseconds(usage.ru_utime), microseconds(usage.ru_stime),
               usage.ru_maxrss, exit_status);
   return 0;

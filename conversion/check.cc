@@ -78,22 +78,32 @@ struct FitPlane {
 
 std::string_view flag_name(CheckFlag flag) {
   switch (flag) {
-    case CheckFlag::kResidual: return "residual";
-    case CheckFlag::kInconsistent: return "inconsistent";
-    case CheckFlag::kRotated: return "rotated";
-    case CheckFlag::kOrigin: return "origin";
-    case CheckFlag::kOrder: return "order";
-    case CheckFlag::kChanged: return "changed";
-    case CheckFlag::kFailed: return "failed";
+    case CheckFlag::kResidual:
+      return "residual";
+    case CheckFlag::kInconsistent:
+      return "inconsistent";
+    case CheckFlag::kRotated:
+      return "rotated";
+    case CheckFlag::kOrigin:
+      return "origin";
+    case CheckFlag::kOrder:
+      return "order";
+    case CheckFlag::kChanged:
+      return "changed";
+    case CheckFlag::kFailed:
+      return "failed";
   }
   return "";
 }
 
 std::string_view status_name(SheetStatus status) {
   switch (status) {
-    case SheetStatus::kOk: return "ok";
-    case SheetStatus::kFlagged: return "flagged";
-    case SheetStatus::kFailed: return "failed";
+    case SheetStatus::kOk:
+      return "ok";
+    case SheetStatus::kFlagged:
+      return "flagged";
+    case SheetStatus::kFailed:
+      return "failed";
   }
   return "";
 }

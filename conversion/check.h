@@ -51,7 +51,7 @@ std::optional<WorldFileValues> read_world_file_values(std::string_view text);
 
 // One control point of a checked sheet.
 struct PointFigures {
-  double x = 0;   // map position as read, without the shift
+  double x = 0;  // map position as read, without the shift
   double y = 0;
   double px = 0;  // pixel position
   double py = 0;
@@ -65,11 +65,11 @@ struct PointFigures {
 struct SheetCheck {
   std::string sheet;
   SheetStatus status = SheetStatus::kOk;
-  int error = 0;          // the run-time error of a failed sheet, else 0
-  unsigned flags = 0;     // bit (1 << CheckFlag) for each flag raised
+  int error = 0;       // the run-time error of a failed sheet, else 0
+  unsigned flags = 0;  // bit (1 << CheckFlag) for each flag raised
   bool has_figures = false;
 
-  double shift_dx = 0;    // the shift added to the map positions
+  double shift_dx = 0;  // the shift added to the map positions
   double shift_dy = 0;
   // The world file as printed, read back.
   double pixel_size_x = 0;  // A

@@ -8,7 +8,7 @@
 namespace korveld {
 namespace {
 
-constexpr double kMapSide = 1000;     // pixels across the longer side
+constexpr double kMapSide = 1000;  // pixels across the longer side
 constexpr double kMargin = 24;
 constexpr double kLegendWidth = 300;
 constexpr double kScaleBarRoom = 56;  // below the map
@@ -36,10 +36,18 @@ void append_text(std::string& out, std::string_view text) {
   for (char byte : text) {
     unsigned char code = static_cast<unsigned char>(byte);
     switch (byte) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         if (code >= 0x80) {
           out += "&#" + std::to_string(code) + ';';
@@ -129,8 +137,7 @@ double scale_bar_length(double span) {
 
 void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   std::array<MapPoint, 4> ring = footprint_ring(sheet);
-  const char* fill =
-      sheet.status == SheetStatus::kOk ? kOkFill : kFlaggedFill;
+  const char* fill = sheet.status == SheetStatus::kOk ? kOkFill : kFlaggedFill;
   out += "<polygon points=\"";
   double left = std::numeric_limits<double>::infinity(), right = -left;
   double top = left, bottom = -left;
@@ -156,11 +163,11 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   out += "</title></polygon>\n";
 
   // The label, as large as fits the sheet's box, or none.
-  double size = std::min({(right - left) * 0.9 /
-                              (kCharacterWidth *
-                               static_cast<double>(
-                                   std::max<std::size_t>(sheet.sheet.size(), 1))),
-                          (bottom - top) * 0.4, kLargestLabel});
+  double size = std::min(
+      {(right - left) * 0.9 /
+           (kCharacterWidth *
+            static_cast<double>(std::max<std::size_t>(sheet.sheet.size(), 1))),
+       (bottom - top) * 0.4, kLargestLabel});
   if (!(size >= kSmallestLabel)) return;
   out += "<text class=\"label\" x=\"";
   append_number(out, (left + right) / 2);
@@ -179,10 +186,11 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
     if (!flags.empty()) flags += ' ';
     flags += flag_name(static_cast<CheckFlag>(flag));
   }
-  double flag_size = std::min(size * 0.6, (right - left) * 0.9 /
-                                              (kCharacterWidth *
-                                               static_cast<double>(std::max<std::size_t>(
-                                                   flags.size(), 1))));
+  double flag_size = std::min(
+      size * 0.6,
+      (right - left) * 0.9 /
+          (kCharacterWidth *
+           static_cast<double>(std::max<std::size_t>(flags.size(), 1))));
   if (flags.empty() || !(flag_size >= kSmallestLabel)) return;
   out += "<text class=\"label\" x=\"";
   append_number(out, (left + right) / 2);
@@ -264,10 +272,11 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
 
   double legend_x = kMargin * 2 + view.width;
   std::size_t listed = std::min(failed.size(), kMostListedFailures);
-  double legend_height = kMargin + kLegendLine * static_cast<double>(7 + listed);
+  double legend_height =
+      kMargin + kLegendLine * static_cast<double>(7 + listed);
   double width = legend_x + kLegendWidth;
-  double height = std::max(kMargin + view.height + kScaleBarRoom,
-                           legend_height + kMargin);
+  double height =
+      std::max(kMargin + view.height + kScaleBarRoom, legend_height + kMargin);
 
   std::string out;
   out.reserve(256 + sheets.size() * 200);
@@ -280,10 +289,11 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
   append_number(out, width);
   out += ' ';
   append_number(out, height);
-  out += "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"14\">"
-         "\n<style>polygon{stroke:#333;stroke-width:0.6;"
-         "stroke-linejoin:round}.label{text-anchor:middle;fill:#111}"
-         "</style>\n";
+  out +=
+      "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"14\">"
+      "\n<style>polygon{stroke:#333;stroke-width:0.6;"
+      "stroke-linejoin:round}.label{text-anchor:middle;fill:#111}"
+      "</style>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   out += "<rect x=\"";
   append_number(out, kMargin);

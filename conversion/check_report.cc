@@ -10,16 +10,16 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kFigureCount = 10;
 constexpr std::string_view kFigureNames[kFigureCount] = {
-    "pixel_size_x",     "pixel_size_y",  "origin_x",         "origin_y",
-    "rms_px",           "max_residual_px", "fit_rotation_deg", "fit_scale_x",
-    "fit_scale_y",      "fit_max_residual_px"};
+    "pixel_size_x", "pixel_size_y",       "origin_x",         "origin_y",
+    "rms_px",       "max_residual_px",    "fit_rotation_deg", "fit_scale_x",
+    "fit_scale_y",  "fit_max_residual_px"};
 constexpr std::string_view kPointNames[6] = {"x",  "y",          "px",
                                              "py", "residual_x", "residual_y"};
 
 std::array<double, kFigureCount> figures(const SheetCheck& sheet) {
-  return {sheet.pixel_size_x,     sheet.pixel_size_y, sheet.origin_x,
-          sheet.origin_y,         sheet.rms_px,       sheet.max_residual_px,
-          sheet.fit_rotation_deg, sheet.fit_scale_x,  sheet.fit_scale_y,
+  return {sheet.pixel_size_x,       sheet.pixel_size_y, sheet.origin_x,
+          sheet.origin_y,           sheet.rms_px,       sheet.max_residual_px,
+          sheet.fit_rotation_deg,   sheet.fit_scale_x,  sheet.fit_scale_y,
           sheet.fit_max_residual_px};
 }
 

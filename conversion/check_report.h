@@ -13,7 +13,6 @@
 #define KORVELD_CONVERSION_CHECK_REPORT_H_
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>

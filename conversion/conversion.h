@@ -15,7 +15,8 @@
 namespace korveld {
 
 // Channel numbers of the run.
-inline constexpr int kListChannel = 1;  // shift.txt while loading, then the list
+inline constexpr int kListChannel =
+    1;  // shift.txt while loading, then the list
 inline constexpr int kRegistrationChannel = 2;
 inline constexpr int kWorldFileChannel = 3;
 
@@ -59,7 +60,7 @@ void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
 // ---- Registration table --------------------------------------------------
 
 struct ControlPoint {
-  Single x = 0;   // map coordinate, the column value times 1000
+  Single x = 0;  // map coordinate, the column value times 1000
   Single y = 0;
   Single px = 0;  // pixel column
   Single py = 0;  // pixel row

@@ -18,9 +18,8 @@ constexpr int kPixelWidth = 8;
 constexpr double kMetresPerKilometre = 1000;
 
 Single coordinate(std::string_view line, int start) {
-  return store_product(
-      text_to_number(mid_part(line, start, kCoordinateWidth)),
-      kMetresPerKilometre);
+  return store_product(text_to_number(mid_part(line, start, kCoordinateWidth)),
+                       kMetresPerKilometre);
 }
 
 Single pixel(std::string_view line, int start) {
@@ -48,10 +47,10 @@ GeoReference compute_georeference(const std::array<ControlPoint, 4>& points,
   const ControlPoint& p2 = points[1];
   const ControlPoint& p3 = points[2];
   GeoReference reference;
-  reference.pixel_size_x = store_single((Extended{p3.x} - p1.x) /
-                                        (Extended{p3.px} - p1.px));
-  reference.pixel_size_y = store_single((Extended{p1.y} - p2.y) /
-                                        (Extended{p2.py} - p1.py));
+  reference.pixel_size_x =
+      store_single((Extended{p3.x} - p1.x) / (Extended{p3.px} - p1.px));
+  reference.pixel_size_y =
+      store_single((Extended{p1.y} - p2.y) / (Extended{p2.py} - p1.py));
   reference.origin_x = store_single(Extended{p1.x} + shift.dx);
   reference.origin_y = store_single(Extended{p1.y} + shift.dy);
   return reference;

@@ -92,8 +92,8 @@ void build_folder(std::string_view input, FakeFileSystem& file_system,
     if (name_end != std::string_view::npos) {
       bytes = std::string(section.substr(name_end + 1));
     }
-    add_section(file_system, request,
-                std::string(section.substr(0, name_end)), std::move(bytes));
+    add_section(file_system, request, std::string(section.substr(0, name_end)),
+                std::move(bytes));
     at = next + kSectionBreak.size();
   }
 }

@@ -59,8 +59,9 @@ void read_fields(unsigned choice, const std::string& data) {
     return;
   }
   // At the end of the data a further field raises 62.
-  require(testing::raised([&] { read_string_field(input.channel(), text); })
-                  .number() == 62,
+  require(testing::raised([&] {
+            read_string_field(input.channel(), text);
+          }).number() == 62,
           "a field past the end raises 62");
 }
 

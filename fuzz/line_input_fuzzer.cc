@@ -48,9 +48,9 @@ void read_lines(bool keyboard, const std::string& data) {
     }
   });
   require(error.number() == 0, "a line read with data left raises no error");
-  require(testing::raised([&] { read_line(input.channel(), line); })
-                  .number() == 62,
-          "a line past the end raises 62");
+  require(
+      testing::raised([&] { read_line(input.channel(), line); }).number() == 62,
+      "a line past the end raises 62");
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ std::string plain_decimal(std::string_view text) {
     digits = take_digits() || digits;
   }
   if (!digits) return "";
-  if (at < text.size() && std::string_view("EeDd").find(text[at]) !=
-                              std::string_view::npos) {
+  if (at < text.size() &&
+      std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
     plain.push_back('E');
     ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {

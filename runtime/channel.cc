@@ -12,8 +12,8 @@ Channel::Channel(FileSystem& file_system, Console& console, ChannelMode mode,
       mode_(mode),
       connection_(std::move(connection)),
       buffer_size_(is_disk_file() ? kDiskBufferSize : 1) {
-  width = connection_.device == Device::kScreen ? kScreenWidth
-                                                : kUnlimitedWidth;
+  width =
+      connection_.device == Device::kScreen ? kScreenWidth : kUnlimitedWidth;
 }
 
 Channel::~Channel() {
@@ -64,8 +64,7 @@ void Channel::fill() {
   long count =
       connection_.device == Device::kKeyboard
           ? console_.read_keyboard(buffer_.data(), buffer_size_)
-          : file_system_.read(connection_.handle, buffer_.data(),
-                              buffer_size_);
+          : file_system_.read(connection_.handle, buffer_.data(), buffer_size_);
   if (count < 0) {
     stop_if_requested(file_system_);
     fail(transfer_error(static_cast<int>(count)), ErrorSite::kReadData);
@@ -131,8 +130,7 @@ void Channel::flush() {
 }
 
 bool Channel::complete() {
-  if (mode_ == ChannelMode::kInput ||
-      connection_.device == Device::kScreen) {
+  if (mode_ == ChannelMode::kInput || connection_.device == Device::kScreen) {
     discard();
     return false;
   }

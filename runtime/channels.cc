@@ -114,10 +114,10 @@ Connection Channels::open_device(Device device, ChannelMode mode,
   }
   if (device == Device::kScreen) return connection;
   const char* host_path = file_system_.host_table().device_path(name);
-  int handle = host_path == nullptr
-                   ? -1
-                   : file_system_.open_device(host_path,
-                                              mode == ChannelMode::kOutput);
+  int handle =
+      host_path == nullptr
+          ? -1
+          : file_system_.open_device(host_path, mode == ChannelMode::kOutput);
   if (handle < 0) {
     raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
   }

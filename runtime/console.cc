@@ -77,10 +77,9 @@ TypedLine Console::read_typed_line(std::string& line) {
     const std::size_t available = input_count_ - input_at_;
     const void* line_feed = std::memchr(start, '\n', available);
     const std::size_t length =
-        line_feed == nullptr
-            ? available
-            : static_cast<std::size_t>(static_cast<const char*>(line_feed) -
-                                       start);
+        line_feed == nullptr ? available
+                             : static_cast<std::size_t>(
+                                   static_cast<const char*>(line_feed) - start);
     const std::size_t room = kKept - line.size();
     line.append(start, std::min(length, room));
     cut |= length > room;
@@ -100,8 +99,7 @@ long Console::read_keyboard(char* buffer, std::size_t size) {
   flush();
   long count = fill_input();
   if (count <= 0) return count;
-  const std::size_t taken =
-      std::min(size, static_cast<std::size_t>(count));
+  const std::size_t taken = std::min(size, static_cast<std::size_t>(count));
   std::memcpy(buffer, input_.data() + input_at_, taken);
   input_at_ += taken;
   return static_cast<long>(taken);

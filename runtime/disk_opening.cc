@@ -27,8 +27,8 @@ DiskOpener::DiskOpener(FileSystem& file_system, bool durable)
     : file_system_(file_system),
       host_(file_system.host_table()),
       folders_(file_system),
-      temporary_mark_(temporary_mark(file_system.process_id(),
-                                     file_system.machine_name())),
+      temporary_mark_(
+          temporary_mark(file_system.process_id(), file_system.machine_name())),
       durable_(durable) {}
 
 void DiskOpener::fail(HostOperation operation, int failure) const {
@@ -147,8 +147,7 @@ bool DiskOpener::may_take_short_form(const FileName& name) const {
 OutputTarget DiskOpener::new_target(OutputTarget target) const {
   std::string_view file = target.file();
   if (file.size() > host_.longest_name) {
-    target.path.replace(target.file_start, std::string::npos,
-                        short_form(file));
+    target.path.replace(target.file_start, std::string::npos, short_form(file));
   }
   return target;
 }
@@ -208,8 +207,8 @@ int DiskOpener::create_temporary(const OutputTarget& target,
                                  std::string& temporary) {
   TemporaryName form = TemporaryName::kWithTargetName;
   for (int attempt = 0;; ++attempt) {
-    temporary = temporary_path(target.folder(), target.file(),
-                               temporary_mark_, form, attempt);
+    temporary = temporary_path(target.folder(), target.file(), temporary_mark_,
+                               form, attempt);
     int handle = file_system_.create_new_file(temporary);
     if (handle >= 0) return handle;
     HostCondition condition = host_.condition(handle);

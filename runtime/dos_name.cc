@@ -15,15 +15,28 @@ bool is_separator(char byte) { return byte == '\\' || byte == '/'; }
 bool is_forbidden(unsigned char byte) {
   if (byte < 0x20) return true;
   switch (byte) {
-    case '"': case '+': case ',': case ':': case ';': case '<': case '=':
-    case '>': case '[': case ']': case '|': case '*': case '?':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?':
       return true;
     default:
       return false;
   }
 }
 
-[[noreturn]] void bad_name() { raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel); }
+[[noreturn]] void bad_name() {
+  raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
+}
 
 // Length of a component's 8.3 form, or raises 64 for a component DOS
 // refuses: a forbidden character, a leading dot or a second dot.

@@ -16,7 +16,7 @@ namespace korveld {
 // short forms later); "." components are dropped and ".." removes the
 // component before it.
 struct FileName {
-  std::string host_path;      // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
+  std::string host_path;       // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
   std::size_t file_start = 0;  // where the last component begins
   std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
 

@@ -6,6 +6,7 @@
 namespace korveld {
 namespace {
 
+// clang-format off
 constexpr std::array<std::pair<ErrorNumber, std::string_view>, 43> kMessages = {{
     {ErrorNumber::kSyntaxError, "Syntax error"},
     {ErrorNumber::kReturnWithoutGosub, "RETURN without GOSUB"},
@@ -51,6 +52,7 @@ constexpr std::array<std::pair<ErrorNumber, std::string_view>, 43> kMessages = {
     {ErrorNumber::kPathFileAccessError, "Path/File access error"},
     {ErrorNumber::kPathNotFound, "Path not found"},
 }};
+// clang-format on
 
 void append_hex4(std::string& out, unsigned value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -61,7 +63,9 @@ void append_hex4(std::string& out, unsigned value) {
 
 }  // namespace
 
-void raise_error(ErrorNumber number, ErrorSite site) { throw RuntimeError(number, site); }
+void raise_error(ErrorNumber number, ErrorSite site) {
+  throw RuntimeError(number, site);
+}
 
 std::string_view error_text(int number) {
   for (const auto& [message_number, text] : kMessages) {

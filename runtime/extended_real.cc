@@ -110,8 +110,7 @@ ArithmeticFault make_extended(bool negative, Wide bits, int exponent,
   if (rounded.overflow) return ArithmeticFault::kOverflow;
   const auto sign = static_cast<std::uint16_t>(negative ? kSignBit : 0);
   result = Extended::from_bits(
-      static_cast<std::uint16_t>(sign | rounded.biased_exponent),
-      rounded.kept);
+      static_cast<std::uint16_t>(sign | rounded.biased_exponent), rounded.kept);
   return ArithmeticFault::kNone;
 }
 
@@ -156,15 +155,14 @@ ArithmeticFault add_signed(Unpacked a, Unpacked b, Extended& sum) {
     const bool lost = (smaller & ((Wide{1} << gap) - 1)) != 0;
     smaller = (smaller >> gap) | (lost ? 1 : 0);
   }
-  const Wide exact = a.negative == b.negative ? larger + smaller
-                                              : larger - smaller;
+  const Wide exact =
+      a.negative == b.negative ? larger + smaller : larger - smaller;
   if (exact == 0) {
     sum = signed_zero(false);
     return ArithmeticFault::kNone;
   }
   const int shift = leading_zeros(exact);
-  return make_extended(a.negative, exact << shift, a.exponent + 1 - shift,
-                       sum);
+  return make_extended(a.negative, exact << shift, a.exponent + 1 - shift, sum);
 }
 
 }  // namespace
@@ -189,8 +187,8 @@ Extended::Extended(float value) {
     significand_ = kLeadingBit | fraction << 40;
     exponent = biased - 127;
   }
-  sign_exponent_ = static_cast<std::uint16_t>(sign_exponent_ |
-                                              (exponent + kExtendedBias));
+  sign_exponent_ =
+      static_cast<std::uint16_t>(sign_exponent_ | (exponent + kExtendedBias));
 }
 
 Extended::Extended(double value) {
@@ -213,8 +211,8 @@ Extended::Extended(double value) {
     significand_ = kLeadingBit | fraction << 11;
     exponent = biased - 1023;
   }
-  sign_exponent_ = static_cast<std::uint16_t>(sign_exponent_ |
-                                              (exponent + kExtendedBias));
+  sign_exponent_ =
+      static_cast<std::uint16_t>(sign_exponent_ | (exponent + kExtendedBias));
 }
 
 ArithmeticFault add(Extended a, Extended b, Extended& sum) {
@@ -294,8 +292,7 @@ bool operator<(Extended a, Extended b) {
     return Wide{static_cast<std::uint16_t>(v.sign_exponent_ & 0x7FFF)} << 64 |
            v.significand_;
   };
-  return a_negative ? magnitude(b) < magnitude(a)
-                    : magnitude(a) < magnitude(b);
+  return a_negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }
 
 ArithmeticFault round_to_float(Extended value, float& result) {

@@ -72,8 +72,7 @@ enum class ArithmeticFault : std::uint8_t {
 ArithmeticFault add(Extended a, Extended b, Extended& sum);
 ArithmeticFault subtract(Extended a, Extended b, Extended& difference);
 ArithmeticFault multiply(Extended a, Extended b, Extended& product);
-ArithmeticFault divide(Extended dividend, Extended divisor,
-                       Extended& quotient);
+ArithmeticFault divide(Extended dividend, Extended divisor, Extended& quotient);
 // Rounds to the nearest float, ties to even, with gradual underflow to
 // denormals and zero (signed); a value too large for a float overflows.
 // 2.5 -> 2.5f; 0x1.000001p0 -> 1.0f (a tie, to even); 1E-40 -> 1E-40f (a

@@ -16,10 +16,14 @@ ErrorNumber HostTable::error_number(HostOperation operation,
                                     int failure) const {
   const HostFailure& row = row_of(*this, failure);
   switch (operation) {
-    case HostOperation::kOpenForInput: return row.open_for_input;
-    case HostOperation::kCreate: return row.create;
-    case HostOperation::kTransfer: return row.transfer;
-    case HostOperation::kFolderListing: return row.folder_listing;
+    case HostOperation::kOpenForInput:
+      return row.open_for_input;
+    case HostOperation::kCreate:
+      return row.create;
+    case HostOperation::kTransfer:
+      return row.transfer;
+    case HostOperation::kFolderListing:
+      return row.folder_listing;
   }
   return row.transfer;
 }

@@ -88,8 +88,7 @@ std::uint64_t scaled_floor(std::uint64_t significand, int binary_exponent,
     // dividing by 2^t and then by 5^t floors like dividing by 10^t.
     const int t = -decimal_scale;
     const Uint128 whole = static_cast<Uint128>(significand) << binary_exponent;
-    return static_cast<std::uint64_t>((whole >> t) /
-                                      kPowersOfFive[t].limb[0]);
+    return static_cast<std::uint64_t>((whole >> t) / kPowersOfFive[t].limb[0]);
   }
   // v * 10^s = significand * 5^s * 2^(s + binary_exponent)
   const ThreeLimbs& five = kPowersOfFive[decimal_scale];
@@ -101,7 +100,8 @@ std::uint64_t scaled_floor(std::uint64_t significand, int binary_exponent,
   std::uint64_t product[3];
   Uint128 carry = 0;
   for (int i = 0; i < 3; ++i) {
-    const Uint128 part = static_cast<Uint128>(five.limb[i]) * significand + carry;
+    const Uint128 part =
+        static_cast<Uint128>(five.limb[i]) * significand + carry;
     product[i] = static_cast<std::uint64_t>(part);
     carry = part >> 64;
   }
@@ -211,9 +211,8 @@ RealText fixed_two_decimals(Single value) {
   const BinaryParts parts = binary_parts(value);
   if (parts.exponent >= 0) {
     // A whole number.
-    out = write_unsigned(static_cast<Uint128>(parts.significand)
-                             << parts.exponent,
-                         out);
+    out = write_unsigned(
+        static_cast<Uint128>(parts.significand) << parts.exponent, out);
     *out++ = '.';
     *out++ = '0';
     *out++ = '0';

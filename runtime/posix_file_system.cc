@@ -166,8 +166,7 @@ int PosixFileSystem::create_new_file(const std::string& path) {
 }
 
 int PosixFileSystem::open_for_rewriting(const std::string& path) {
-  int handle =
-      ::openat(root_, host_path(path), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int handle = ::openat(root_, host_path(path), O_WRONLY | O_TRUNC | O_CLOEXEC);
   return handle >= 0 ? handle : failure();
 }
 
@@ -183,9 +182,12 @@ long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
     }
     if (errno != EAGAIN) return failure();
     switch (wait_for(handle, POLLIN, wait_limit(handle))) {
-      case Wait::kReady: break;
-      case Wait::kTimedOut: return -ETIMEDOUT;
-      case Wait::kGiveUp: return -EINTR;
+      case Wait::kReady:
+        break;
+      case Wait::kTimedOut:
+        return -ETIMEDOUT;
+      case Wait::kGiveUp:
+        return -EINTR;
     }
   }
 }
@@ -226,8 +228,8 @@ int PosixFileSystem::sync_data(int handle) {
 }
 
 int PosixFileSystem::sync_folder(const std::string& path) {
-  int handle = ::openat(root_, host_path(path),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int handle =
+      ::openat(root_, host_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return failure();
   int status = ::fsync(handle) == 0 ? 0 : failure();
   ::close(handle);
@@ -249,9 +251,8 @@ int PosixFileSystem::describe_path(const std::string& path, FileInfo& info) {
 }
 
 int PosixFileSystem::check_writable(const std::string& path) {
-  return ::faccessat(root_, host_path(path), W_OK, AT_EACCESS) == 0
-             ? 0
-             : failure();
+  return ::faccessat(root_, host_path(path), W_OK, AT_EACCESS) == 0 ? 0
+                                                                    : failure();
 }
 
 int PosixFileSystem::copy_attributes(const FileInfo& model, int handle) {
@@ -296,10 +297,10 @@ int PosixFileSystem::remove(const std::string& path) {
 }
 
 int PosixFileSystem::list_folder(const std::string& path,
-                                std::vector<FolderEntry>& entries) {
+                                 std::vector<FolderEntry>& entries) {
   entries.clear();
-  int handle = ::openat(root_, host_path(path),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int handle =
+      ::openat(root_, host_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return failure();
   DIR* folder = ::fdopendir(handle);
   if (folder == nullptr) {

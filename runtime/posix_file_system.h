@@ -20,9 +20,8 @@ class PosixFileSystem final : public FileSystem {
   static constexpr std::chrono::milliseconds kDeviceWait{10000};
 
   PosixFileSystem();
-  explicit PosixFileSystem(
-      const std::string& root,
-      std::chrono::milliseconds device_wait = kDeviceWait);
+  explicit PosixFileSystem(const std::string& root,
+                           std::chrono::milliseconds device_wait = kDeviceWait);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;

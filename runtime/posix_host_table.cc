@@ -26,6 +26,7 @@ constexpr HostCondition kOther = HostCondition::kOther;
 // ELOOP a chain of symbolic links that never ends.
 // Opening for input means opening or looking at an existing file; creating
 // fails with 67 "Too many files" where DOS could make no entry or handle.
+// clang-format off
 constexpr HostFailure kFailures[] = {
     // errno        condition                      open create write folder
     {ENOENT, HostCondition::kNotFound,             k53, k76, k57, k76},
@@ -52,6 +53,7 @@ constexpr HostFailure kFailures[] = {
     {EDQUOT, kOther,                               k53, k67, k61, k57},
 #endif
 };
+// clang-format on
 
 constexpr HostDevice kDevices[] = {
     {"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"LPT1", "/dev/lp0"},
@@ -59,9 +61,11 @@ constexpr HostDevice kDevices[] = {
 };
 
 constexpr HostTable kTable = {
-    kFailures, std::size(kFailures),
+    kFailures,
+    std::size(kFailures),
     HostFailure{EIO, kOther, k53, k67, k57, k57},
-    kDevices,  std::size(kDevices),
+    kDevices,
+    std::size(kDevices),
     kLongestName,
 };
 

@@ -27,8 +27,7 @@ void print_text(PrintTarget& target, std::string_view text,
 
 // Writes real_text(value) and one space.
 //   2.5 -> " 2.5 "   -1 -> "-1 "
-void print_real(PrintTarget& target, Single value,
-                Separator separator);
+void print_real(PrintTarget& target, Single value, Separator separator);
 
 // Writes a line end, CR LF, and returns to column 0.
 void print_end_line(PrintTarget& target);

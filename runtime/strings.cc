@@ -7,7 +7,9 @@
 namespace korveld {
 namespace {
 
-[[noreturn]] void illegal_call() { raise_error(ErrorNumber::kIllegalFunctionCall, ErrorSite::kStringOperation); }
+[[noreturn]] void illegal_call() {
+  raise_error(ErrorNumber::kIllegalFunctionCall, ErrorSite::kStringOperation);
+}
 
 }  // namespace
 

@@ -128,15 +128,18 @@ bool is_exponent_letter(char c) {
 void check_suffix(char suffix, double value, bool fraction_written) {
   switch (suffix) {
     case '!':
-      if (std::isinf(static_cast<float>(value))) text_fault(ErrorNumber::kOverflow);
+      if (std::isinf(static_cast<float>(value)))
+        text_fault(ErrorNumber::kOverflow);
       return;
     case '%':
       if (fraction_written) text_fault(ErrorNumber::kTypeMismatch);
-      if (value < -32768.0 || value > 32767.0) text_fault(ErrorNumber::kOverflow);
+      if (value < -32768.0 || value > 32767.0)
+        text_fault(ErrorNumber::kOverflow);
       return;
     case '&':
       if (fraction_written) text_fault(ErrorNumber::kTypeMismatch);
-      if (value < -2147483648.0 || value > 2147483647.0) text_fault(ErrorNumber::kOverflow);
+      if (value < -2147483648.0 || value > 2147483647.0)
+        text_fault(ErrorNumber::kOverflow);
       return;
     default:  // '#' asks for a double, which every result is.
       return;

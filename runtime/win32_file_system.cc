@@ -144,8 +144,14 @@ bool has_overlong_name(std::string_view path) {
 
 bool is_modifier_key(WORD key) {
   switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL:
-    case VK_NUMLOCK: case VK_SCROLL: case VK_LWIN: case VK_RWIN:
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
       return true;
     default:
       return false;
@@ -215,8 +221,8 @@ std::wstring Win32FileSystem::system_path(const std::string& path) const {
     }
     return wide;
   }
-  std::string device = reserved_device(
-      std::string_view(path).substr(path.rfind('/') + 1));
+  std::string device =
+      reserved_device(std::string_view(path).substr(path.rfind('/') + 1));
   if (!device.empty()) {
     return L"\\\\.\\" + std::wstring(device.begin(), device.end());
   }
@@ -491,13 +497,14 @@ int Win32FileSystem::list_folder(const std::string& path,
   std::string name;
   do {
     const wchar_t* wide = data.cFileName;
-    if (wide[0] == L'.' && (wide[1] == L'\0' ||
-                            (wide[1] == L'.' && wide[2] == L'\0'))) {
+    if (wide[0] == L'.' &&
+        (wide[1] == L'\0' || (wide[1] == L'.' && wide[2] == L'\0'))) {
       continue;
     }
     if (!narrow(wide, name)) continue;
-    bool is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                   data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+    bool is_link =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
     entries.push_back(
         FolderEntry{name, is_regular(data.dwFileAttributes), is_link});
   } while (::FindNextFileW(find, &data));

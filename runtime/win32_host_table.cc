@@ -33,6 +33,7 @@ constexpr HostCondition kOther = HostCondition::kOther;
 // protected 70, unknown media 72, write fault 25, out of paper 27).
 // Creating fails with 67 "Too many files" where DOS could make no entry or
 // handle.
+// clang-format off
 constexpr HostFailure kFailures[] = {
     // GetLastError()             condition          open create write folder
     {ERROR_FILE_NOT_FOUND, HostCondition::kNotFound,    k53, k76, k57, k76},
@@ -70,6 +71,7 @@ constexpr HostFailure kFailures[] = {
     {ERROR_BAD_NETPATH, kOther,                         k76, k76, k57, k76},
     {ERROR_BAD_NET_NAME, kOther,                        k76, k76, k57, k76},
 };
+// clang-format on
 
 constexpr HostDevice kDevices[] = {
     {"COM1", "\\\\.\\COM1"}, {"COM2", "\\\\.\\COM2"}, {"LPT1", "\\\\.\\LPT1"},
@@ -77,9 +79,11 @@ constexpr HostDevice kDevices[] = {
 };
 
 constexpr HostTable kTable = {
-    kFailures, std::size(kFailures),
+    kFailures,
+    std::size(kFailures),
     HostFailure{ERROR_INVALID_FUNCTION, kOther, k53, k67, k57, k57},
-    kDevices,  std::size(kDevices),
+    kDevices,
+    std::size(kDevices),
     kLongestName,
 };
 

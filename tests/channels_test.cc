@@ -1,12 +1,13 @@
 // File channels against a real test folder: the checks of an open in their
 // order, host failures as numbered errors, the end of a file's data, and
 // output that replaces its file only when complete.
-#include "tests/support/raised.h"
 #include "runtime/channels.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/raised.h"
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -223,8 +224,8 @@ TEST_F(ChannelsTest, AnExistingFileIsOpenForOutputOnceUnderAnyOfItsNames) {
 TEST_F(ChannelsTest, AListedRegularFileIsReadWithoutAskingWhatItIs) {
   folder_.write("A1.TAB", "data");
   // A second name of the same file.
-  ASSERT_TRUE(make_hard_link(folder_.path_of("A1.TAB"),
-                             folder_.path_of("A1.TFW")));
+  ASSERT_TRUE(
+      make_hard_link(folder_.path_of("A1.TAB"), folder_.path_of("A1.TFW")));
   open("new.tfw", 3, kOut);  // lists the folder
   open("A1.TAB", 1, kIn);
   EXPECT_EQ(read_all(1), "data");

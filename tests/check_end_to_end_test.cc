@@ -156,8 +156,8 @@ TEST_F(CheckExamples, ScreenShowsEverySheetAndTheCountsAndWritesNothing) {
 
 TEST_F(CheckExamples, EveryFlagIsShown) {
   std::string screen = read_file(kExpected / "screen.txt");
-  for (const char* flag : {" residual", " inconsistent", " rotated",
-                           " origin", " order", " changed", " failed"}) {
+  for (const char* flag : {" residual", " inconsistent", " rotated", " origin",
+                           " order", " changed", " failed"}) {
     EXPECT_NE(screen.find(flag), std::string::npos) << flag;
   }
   EXPECT_NE(screen.find(" ok "), std::string::npos);
@@ -228,9 +228,9 @@ TEST_F(CheckExamples, FootprintsArePolygonsOfTheShiftedPointsWithTheRecords) {
 }
 
 TEST_F(CheckExamples, CrsNamesTheCoordinateSystem) {
-  ASSERT_EQ(check({"--footprints", "batch.geojson", "--crs", "EPSG:31467"})
-                .status,
-            1);
+  ASSERT_EQ(
+      check({"--footprints", "batch.geojson", "--crs", "EPSG:31467"}).status,
+      1);
   Json collection = Json::parse(*folder_.read("batch.geojson"));
   EXPECT_EQ(collection["crs"]["type"], "name");
   EXPECT_EQ(collection["crs"]["properties"]["name"],
@@ -258,11 +258,11 @@ std::string find_program(const std::string& name) {
 TEST_F(CheckExamples, GdalReadsTheFootprints) {
   std::string ogrinfo = find_program("ogrinfo");
   if (ogrinfo.empty()) GTEST_SKIP() << kNoOgrinfo;
-  ASSERT_EQ(check({"--footprints", "batch.geojson", "--crs", "EPSG:31467"})
-                .status,
-            1);
-  RunResult info = run_program(ogrinfo, folder_, "",
-                               {"-ro", "-al", "-so", "batch.geojson"});
+  ASSERT_EQ(
+      check({"--footprints", "batch.geojson", "--crs", "EPSG:31467"}).status,
+      1);
+  RunResult info =
+      run_program(ogrinfo, folder_, "", {"-ro", "-al", "-so", "batch.geojson"});
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.screen.find("Feature Count: 8"), std::string::npos)
       << info.screen;
@@ -298,17 +298,18 @@ TEST_F(CheckRun, SheetsThatCannotBeReadAreRecordedAndTheCheckGoesOn) {
   folder_.write("E.tab", "");
   folder_.write("Z.tab", std::string(323, ' ') + "\r\n");
   folder_.write("list.txt", "A1,E,M,Z,B2");
-  RunResult run = run_korveld(folder_, "", {"--check", "--report", "r.json",
-                                            "list.txt"});
+  RunResult run =
+      run_korveld(folder_, "", {"--check", "--report", "r.json", "list.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.screen,
-            std::string(kPrompt) + "list.txt\r\n"
-            "A1        ok       max 0.00 px  rotation 0.000 deg\r\n"
-            "E         failed   62 Input past end of file\r\n"
-            "M         failed   53 File not found\r\n"
-            "Z         failed   6 Overflow\r\n"
-            "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
-            "5 sheets: 2 ok, 0 flagged, 3 failed\r\n");
+            std::string(kPrompt) +
+                "list.txt\r\n"
+                "A1        ok       max 0.00 px  rotation 0.000 deg\r\n"
+                "E         failed   62 Input past end of file\r\n"
+                "M         failed   53 File not found\r\n"
+                "Z         failed   6 Overflow\r\n"
+                "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
+                "5 sheets: 2 ok, 0 flagged, 3 failed\r\n");
   Json records = Json::parse(*folder_.read("r.json"));
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[1]["error"], 62);
@@ -381,18 +382,18 @@ TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
     EXPECT_EQ(run.status, 2) << arguments[0] << " " << arguments[1];
     EXPECT_EQ(run.screen, "");
   }
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.tab", "B2.tab", "list.txt",
-                                      "shift.txt"}));
+  EXPECT_EQ(
+      folder_.entries(),
+      (std::vector<std::string>{"A1.tab", "B2.tab", "list.txt", "shift.txt"}));
 }
 
 TEST_F(CheckRun, HelpListsEveryOption) {
   RunResult help = run_korveld(folder_, "", {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--check", "--tolerance PX", "--report FILE",
-                             "--footprints FILE", "--crs EPSG:N",
-                             "--overview FILE", "--keep-going", "--help",
-                             "--version"}) {
+  for (const char* option :
+       {"--check", "--tolerance PX", "--report FILE", "--footprints FILE",
+        "--crs EPSG:N", "--overview FILE", "--keep-going", "--help",
+        "--version"}) {
     EXPECT_NE(help.screen.find(std::string("  ") + option), std::string::npos)
         << option;
   }

@@ -1,6 +1,8 @@
 // The texts of the check's report, footprints and overview: field order,
 // quoting, number forms, empty values, the footprint ring, and the map the
 // overview draws.
+#include "conversion/check_report.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +12,6 @@
 #include "conversion/check.h"
 #include "conversion/check_footprints.h"
 #include "conversion/check_overview.h"
-#include "conversion/check_report.h"
 
 namespace korveld {
 namespace {
@@ -62,7 +63,8 @@ TEST(ReportCsv, NumbersAreShortestRoundTripTexts) {
   std::string text = report_csv({sheet});
   std::string line = text.substr(text.find("\r\n") + 2);
   std::string start =
-      "K3120001,flagged,,,origin;changed,2.5,2.5,3456010,5677995,0,0,,2.5,2.5,0,"
+      "K3120001,flagged,,,origin;changed,2.5,2.5,3456010,5677995,0,0,,2.5,2.5,"
+      "0,"
       "3456000,5678000,0,0,1e-08,0.10000000149011612,";
   EXPECT_EQ(line.substr(0, start.size()), start);
 }
@@ -87,10 +89,9 @@ TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {
   ASSERT_EQ(collection["features"].size(), 1u);
   const nlohmann::json& ring =
       collection["features"][0]["geometry"]["coordinates"][0];
-  EXPECT_EQ(ring, nlohmann::json::parse(
-                      "[[3456010,5677995],[3456010,5675995],"
-                      "[3458510,5675995],[3458510,5677995],"
-                      "[3456010,5677995]]"));
+  EXPECT_EQ(ring, nlohmann::json::parse("[[3456010,5677995],[3456010,5675995],"
+                                        "[3458510,5675995],[3458510,5677995],"
+                                        "[3456010,5677995]]"));
   EXPECT_FALSE(collection.contains("crs"));
 }
 

@@ -85,11 +85,17 @@ std::vector<Case> cases() {
   std::vector<Case> all;
   all.push_back({"points at the corners", corners(), {}, kNorthUp, {}});
 
-  Case shifted{"a shift added to every point", corners(), {12.5f, -7.25f},
-               {2.5, 0, 0, -2.5, 3455992.75, 5678012.5}, {}};
+  Case shifted{"a shift added to every point",
+               corners(),
+               {12.5f, -7.25f},
+               {2.5, 0, 0, -2.5, 3455992.75, 5678012.5},
+               {}};
   all.push_back(shifted);
 
-  Case typo{"a typo in point 4", corners(), {}, kNorthUp,
+  Case typo{"a typo in point 4",
+            corners(),
+            {},
+            kNorthUp,
             {CheckFlag::kResidual, CheckFlag::kInconsistent}};
   typo.points[3].x = 3458590;
   all.push_back(typo);
@@ -99,7 +105,10 @@ std::vector<Case> cases() {
   all.push_back(slight);
 
   // Turned by about 0.3 degrees: pixel positions to a quarter pixel.
-  Case turned{"a rotated scan", corners(), {}, kNorthUp,
+  Case turned{"a rotated scan",
+              corners(),
+              {},
+              kNorthUp,
               {CheckFlag::kResidual, CheckFlag::kRotated}};
   turned.points[1].px = -4.25f;
   turned.points[2].py = 5.25f;
@@ -107,40 +116,51 @@ std::vector<Case> cases() {
   turned.points[3].py = 805.25f;
   all.push_back(turned);
 
-  Case margin{"point 1 away from the upper-left pixel", corners(), {},
-              kNorthUp, {CheckFlag::kResidual, CheckFlag::kOrigin}};
+  Case margin{"point 1 away from the upper-left pixel",
+              corners(),
+              {},
+              kNorthUp,
+              {CheckFlag::kResidual, CheckFlag::kOrigin}};
   for (ControlPoint& p : margin.points) {
     p.px += 40.5f;
     p.py += 30.25f;
   }
   all.push_back(margin);
 
-  Case exchanged{"points 3 and 4 exchanged", corners(), {}, kNorthUp,
-                 {CheckFlag::kOrder}};
+  Case exchanged{
+      "points 3 and 4 exchanged", corners(), {}, kNorthUp, {CheckFlag::kOrder}};
   std::swap(exchanged.points[2], exchanged.points[3]);
   all.push_back(exchanged);
 
-  Case mirrored{"a mirrored scan", corners(), {},
+  Case mirrored{"a mirrored scan",
+                corners(),
+                {},
                 {-2.5, 0, 0, -2.5, 3456000, 5678000},
                 {CheckFlag::kRotated, CheckFlag::kOrder}};
   for (ControlPoint& p : mirrored.points) p.px = -p.px;
   all.push_back(mirrored);
 
   // The rows are flipped, not the columns turned: no rotation.
-  Case upward{"rows counted upwards", corners(), {},
-              {2.5, 0, 0, 2.5, 3456000, 5678000}, {CheckFlag::kOrder}};
+  Case upward{"rows counted upwards",
+              corners(),
+              {},
+              {2.5, 0, 0, 2.5, 3456000, 5678000},
+              {CheckFlag::kOrder}};
   for (ControlPoint& p : upward.points) p.py = -p.py;
   all.push_back(upward);
 
   // Pixels 2.5 m across and 2.5 m down, but the columns lean: an affine
   // that fits exactly, which the world file cannot hold.
-  Case sheared{"a sheared scan", corners(), {}, kNorthUp,
-               {CheckFlag::kResidual}};
+  Case sheared{
+      "a sheared scan", corners(), {}, kNorthUp, {CheckFlag::kResidual}};
   sheared.points[1].px = 8;
   sheared.points[3].px = 1008;
   all.push_back(sheared);
 
-  Case line{"pixel positions on one line", corners(), {}, kNorthUp,
+  Case line{"pixel positions on one line",
+            corners(),
+            {},
+            kNorthUp,
             {CheckFlag::kResidual, CheckFlag::kInconsistent}};
   for (std::size_t k = 0; k < 4; ++k) {
     line.points[k].px = static_cast<Single>(100 * k);
@@ -160,8 +180,8 @@ TEST_P(CheckFigures, MatchTheExactReference) {
                   "this target";
 #else
   const Case& c = GetParam();
-  SheetCheck sheet = check_sheet("S", c.points, c.shift, c.written, nullptr,
-                                 kTolerance);
+  SheetCheck sheet =
+      check_sheet("S", c.points, c.shift, c.written, nullptr, kTolerance);
   ASSERT_TRUE(sheet.has_figures);
   const mpq_class a = q(c.written[0]);
   const mpq_class e = q(c.written[3]);
@@ -190,9 +210,9 @@ TEST_P(CheckFigures, MatchTheExactReference) {
     if (square > largest) largest = square;
   }
   EXPECT_LT(relative_gap(sheet.rms_px * sheet.rms_px, sum / 4), 1e-9);
-  EXPECT_LT(relative_gap(sheet.max_residual_px * sheet.max_residual_px,
-                         largest),
-            1e-9);
+  EXPECT_LT(
+      relative_gap(sheet.max_residual_px * sheet.max_residual_px, largest),
+      1e-9);
 
   std::array<bool, kCheckFlagCount> expected_flags{};
   for (CheckFlag flag : c.flags) expected_flags[static_cast<int>(flag)] = true;
@@ -209,8 +229,7 @@ TEST_P(CheckFigures, MatchTheExactReference) {
     EXPECT_LT(relative_gap(sheet.fit_scale_y * sheet.fit_scale_y, scale_y2),
               1e-12);
     EXPECT_NEAR(sheet.fit_rotation_deg,
-                std::atan2(fyy[1].get_d(), fx[1].get_d()) * 180 / M_PI,
-                1e-9);
+                std::atan2(fyy[1].get_d(), fx[1].get_d()) * 180 / M_PI, 1e-9);
     mpq_class fit_largest = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const ControlPoint& p = c.points[k];
@@ -236,15 +255,16 @@ TEST_P(CheckFigures, MatchTheExactReference) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, CheckFigures, ::testing::ValuesIn(cases()),
-    [](const ::testing::TestParamInfo<Case>& instance) {
-      std::string name;
-      for (const char* c = instance.param.what; *c != '\0'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sheets, CheckFigures, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& instance) {
+                           std::string name;
+                           for (const char* c = instance.param.what; *c != '\0';
+                                ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c)))
+                               name += *c;
+                           }
+                           return name;
+                         });
 
 TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
   struct DiskCase {
@@ -253,7 +273,8 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
   };
   const DiskCase disk_cases[] = {
       {"         2.5 \r\n         0.0\r\n         0.0\r\n        -2.5 \r\n"
-       "        3456000.00\r\n        5678000.00\r\n\x1A\r\n", false},
+       "        3456000.00\r\n        5678000.00\r\n\x1A\r\n",
+       false},
       {"2.5\n0\n0\n-2.50\n3456000\n5678000.000\n", false},
       {"2.5\n0\n0\n-2.5\n3456000.5\n5678000\n", true},
       {"2.5\n0\n0\n-2.5\n3456000\n", true},
@@ -261,8 +282,8 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
       {"some text\n", true},
   };
   for (const DiskCase& disk : disk_cases) {
-    SheetCheck sheet = check_sheet("S", corners(), {}, kNorthUp, &disk.text,
-                                   kTolerance);
+    SheetCheck sheet =
+        check_sheet("S", corners(), {}, kNorthUp, &disk.text, kTolerance);
     EXPECT_EQ(sheet.has(CheckFlag::kChanged), disk.changed) << disk.text;
   }
 }
@@ -292,8 +313,7 @@ TEST(WorldFileValues, AreTheLinesReadAsAGisReadsThem) {
       "         1.249826 \r\n         0.0\r\n         0.0\r\n"
       "        -.25 \r\n        456801.50\r\n        1E-08\r\n\x1A\r\n");
   ASSERT_TRUE(values);
-  EXPECT_EQ(*values,
-            (WorldFileValues{1.249826, 0, 0, -0.25, 456801.5, 1e-08}));
+  EXPECT_EQ(*values, (WorldFileValues{1.249826, 0, 0, -0.25, 456801.5, 1e-08}));
   EXPECT_EQ(read_world_file_values("+2.5\n0\n0\n-2.5\n1\n2")->at(0), 2.5);
   for (const char* text : {"2.5\n0\n0\n-2.5\n1\n", "2.5x\n0\n0\n-2.5\n1\n2\n",
                            "2.5\n\n0\n-2.5\n1\n2\n", "inf\n0\n0\n-2.5\n1\n2\n",

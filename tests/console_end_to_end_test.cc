@@ -185,9 +185,10 @@ TEST(Console, ARedirectedOutputGetsTheTypedNameToo) {
   // no console.
   EXPECT_EQ(session.finish(), 53);
   EXPECT_EQ(session.screen_without_cr(), "list.txt\n");
-  EXPECT_EQ(folder.read("screen.out"),
-            std::string(kPrompt) + "list.txt\r\n" +
-                "\r\nFile not found in module KORVELD  at address 1C3F:0112\r\n");
+  EXPECT_EQ(
+      folder.read("screen.out"),
+      std::string(kPrompt) + "list.txt\r\n" +
+          "\r\nFile not found in module KORVELD  at address 1C3F:0112\r\n");
 }
 
 TEST(Console, CtrlCAtThePromptBreaksTheRun) {
@@ -214,7 +215,8 @@ TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
   std::vector<char*> argv = korveld_argv();
   pid_t child = ::fork();
   if (child == 0) {
-    int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int output =
+        ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (output < 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(126);
     ::dup2(input[0], 0);
     ::dup2(output, 1);

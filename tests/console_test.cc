@@ -21,8 +21,7 @@ TEST(Console, ScreenOutputIsWrittenOutBeforeAChannelIsOpened) {
   Channels channels(files, console);
   print_text(console, "A1", Separator::kEndOfStatement);
   EXPECT_EQ(files.screen(), "") << "gathered until something is written out";
-  channels.open_channel("A1.tab", 2, kDefaultRecordLength,
-                        ChannelMode::kInput);
+  channels.open_channel("A1.tab", 2, kDefaultRecordLength, ChannelMode::kInput);
   EXPECT_EQ(files.screen(), "A1\r\n");
   // A failing open has written it out as well.
   print_text(console, "B2", Separator::kEndOfStatement);

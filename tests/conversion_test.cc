@@ -1,15 +1,16 @@
 // Unit tests of the conversion's own steps: the shift
 // lookup, the cutting of a registration line into control points, and the
 // pixel sizes and origin computed from them.
+#include "conversion/conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "conversion/conversion.h"
 #include "runtime/errors.h"
 #include "tests/support/case_name.h"
 #include "tests/support/raised.h"
@@ -58,29 +59,52 @@ const Shift kBefore = {7, 8};
 
 std::vector<LookUpCase> look_up_cases() {
   return {
-      {"FourCharacterKey", {{"K312", 12.5f, -7.25f}}, "K3120001",
+      {"FourCharacterKey",
+       {{"K312", 12.5f, -7.25f}},
+       "K3120001",
        {12.5f, -7.25f}},
       {"NameOfExactlyTheKey", {{"K312", 1, 2}}, "K312", {1, 2}},
       {"FiveCharacterNameMatchesFourCharacterKey",
-       {{"ABCDE", 9, 9}, {"ABCD", 1, 2}}, "ABCDE", {1, 2}},
+       {{"ABCDE", 9, 9}, {"ABCD", 1, 2}},
+       "ABCDE",
+       {1, 2}},
       {"ThreeCharacterNameMatchesThreeCharacterKeyOnly",
-       {{"ABCD", 1, 2}, {"ABC", 3, 4}}, "ABC", {3, 4}},
-      {"ThreeCharacterKeyDoesNotMatchALongerName", {{"ABC", 3, 4}}, "ABCD",
+       {{"ABCD", 1, 2}, {"ABC", 3, 4}},
+       "ABC",
+       {3, 4}},
+      {"ThreeCharacterKeyDoesNotMatchALongerName",
+       {{"ABC", 3, 4}},
+       "ABCD",
        kBefore},
       {"FiveCharacterKeyNeverMatches", {{"ABCDE", 9, 9}}, "ABCDE", kBefore},
       {"LetterCaseMatters", {{"ABCD", 1, 2}}, "abcd", kBefore},
-      {"LetterCaseMattersInEveryCharacter", {{"ABCD", 1, 2}}, "Abcd2",
-       kBefore},
-      {"TrailingSpaceOfAKeyCounts", {{"K31 ", 1, 2}, {"K31", 3, 4}}, "K31",
+      {"LetterCaseMattersInEveryCharacter", {{"ABCD", 1, 2}}, "Abcd2", kBefore},
+      {"TrailingSpaceOfAKeyCounts",
+       {{"K31 ", 1, 2}, {"K31", 3, 4}},
+       "K31",
        {3, 4}},
-      {"SpaceInsideTheFirstFourCharacters", {{"K31", 3, 4}, {"K31 ", 1, 2}},
-       "K31 A", {1, 2}},
-      {"BytesAboveAscii", {{"\xC4" "BC1", 1, 2}}, "\xC4" "BC1X", {1, 2}},
-      {"ZeroByteIsAnOrdinaryByte", {{std::string("A\0BC", 4), 1, 2}},
-       std::string("A\0BCD", 5), {1, 2}},
-      {"ZeroByteDiffersFromOtherBytes", {{std::string("A\0BC", 4), 1, 2}},
-       "A BCD", kBefore},
-      {"FirstOfTwoEqualKeysWins", {{"ABCD", 1, 2}, {"ABCD", 5, 6}}, "ABCD1",
+      {"SpaceInsideTheFirstFourCharacters",
+       {{"K31", 3, 4}, {"K31 ", 1, 2}},
+       "K31 A",
+       {1, 2}},
+      {"BytesAboveAscii",
+       {{"\xC4"
+         "BC1",
+         1, 2}},
+       "\xC4"
+       "BC1X",
+       {1, 2}},
+      {"ZeroByteIsAnOrdinaryByte",
+       {{std::string("A\0BC", 4), 1, 2}},
+       std::string("A\0BCD", 5),
+       {1, 2}},
+      {"ZeroByteDiffersFromOtherBytes",
+       {{std::string("A\0BC", 4), 1, 2}},
+       "A BCD",
+       kBefore},
+      {"FirstOfTwoEqualKeysWins",
+       {{"ABCD", 1, 2}, {"ABCD", 5, 6}},
+       "ABCD1",
        {1, 2}},
       {"NoMatchKeepsTheCurrentShift", {{"K312", 1, 2}}, "L4050001", kBefore},
       {"EmptyTableKeepsTheCurrentShift", {}, "K3120001", kBefore},
@@ -223,13 +247,12 @@ std::vector<LineCase> line_cases() {
       {"ExponentForms",
        with_point_1({"3.456789E3", "5678901D-3", "0E0", "0D1"}), kPlainPoints},
       {"JunkAfterTheNumbers",
-       with_point_1({"3456.789km", "5678.901 N", "0px", "0 px"}),
-       kPlainPoints},
+       with_point_1({"3456.789km", "5678.901 N", "0px", "0 px"}), kPlainPoints},
       {"HeaderOfDigitsOnly",
        registration_line(kPlainTexts, std::string(105, '9')), kPlainPoints},
       {"BlankPoint4", registration_line(blank_point_4), no_point_4},
-      {"LineEndingBeforePoint4",
-       registration_line(kPlainTexts).substr(0, 282), no_point_4},
+      {"LineEndingBeforePoint4", registration_line(kPlainTexts).substr(0, 282),
+       no_point_4},
   };
 }
 
@@ -257,13 +280,20 @@ TEST(ReadControlPoints, CoordinateIsTheDoubleTimes1000RoundedOnce) {
     const char* slice;
     Single x;
   } cases[] = {
-      {"3456.789", 3456789},     {"3.456789E3", 3456789},
-      {"3456.789km", 3456789},   {"  -12.345", -12345},
-      {"0.00075", 0.75f},        {"123.45625", 123456.25f},
-      {"12345.678", 12345678},   {"16777.217", 16777218},
-      {"16777.227", 16777226},   {"32456.789", 32456790},
-      {"", 0},                   {"abc", 0},
-      {"&H10", 16000},           {"1.5E-10", 1.5E-7f},
+      {"3456.789", 3456789},
+      {"3.456789E3", 3456789},
+      {"3456.789km", 3456789},
+      {"  -12.345", -12345},
+      {"0.00075", 0.75f},
+      {"123.45625", 123456.25f},
+      {"12345.678", 12345678},
+      {"16777.217", 16777218},
+      {"16777.227", 16777226},
+      {"32456.789", 32456790},
+      {"", 0},
+      {"abc", 0},
+      {"&H10", 16000},
+      {"1.5E-10", 1.5E-7f},
   };
   for (const Case& c : cases) {
     std::string line = kSheetLine;
@@ -421,34 +451,42 @@ std::vector<GeoFaultCase> geo_fault_cases() {
       {"EqualPixelColumnsWithDifferentX",
        {point(0, 1000, 5, 0), point(0, 0, 0, 400), point(1000, 0, 5, 0),
         unused},
-       {0, 0}, 11},
+       {0, 0},
+       11},
       {"EqualPixelColumnsAndEqualX",
        {point(7, 1000, 5, 0), point(0, 0, 0, 400), point(7, 0, 5, 0), unused},
-       {0, 0}, 6},
+       {0, 0},
+       6},
       {"EqualPixelRowsWithDifferentY",
        {point(0, 1000, 0, 9), point(0, 0, 0, 9), point(1000, 0, 400, 0),
         unused},
-       {0, 0}, 11},
+       {0, 0},
+       11},
       {"EqualPixelRowsAndEqualY",
        {point(0, 1000, 0, 9), point(0, 1000, 0, 9), point(1000, 0, 400, 0),
         unused},
-       {0, 0}, 6},
+       {0, 0},
+       6},
       // The x size comes first: its division by zero is the one reported.
       {"XSizeBeforeYSize",
        {point(0, 0, 5, 0), point(0, 0, 0, 0), point(1000, 0, 5, 0), unused},
-       {0, 0}, 11},
+       {0, 0},
+       11},
       {"QuotientBeyondTheSingleRange",
        {point(0, 1000, 0, 0), point(0, 0, 0, 400), point(3E38f, 0, 1E-30f, 0),
         unused},
-       {0, 0}, 6},
+       {0, 0},
+       6},
       {"DifferenceBeyondTheSingleRange",
-       {point(-3E38f, 1000, 0, 0), point(0, 0, 0, 400),
-        point(3E38f, 0, 1, 0), unused},
-       {0, 0}, 6},
+       {point(-3E38f, 1000, 0, 0), point(0, 0, 0, 400), point(3E38f, 0, 1, 0),
+        unused},
+       {0, 0},
+       6},
       {"OriginBeyondTheSingleRange",
        {point(3.4E38f, 1000, 0, 0), point(0, 0, 0, 400),
         point(3.4E38f, 0, 400, 0), unused},
-       {0, 3.4E38f}, 6},
+       {0, 3.4E38f},
+       6},
   };
 }
 

@@ -1,6 +1,5 @@
 // DOS file names: the rules a name must pass, the host path it becomes and
 // the 8.3 short form.
-#include "tests/support/raised.h"
 #include "runtime/dos_name.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/file_system.h"
 #include "tests/support/fake_file_system.h"
+#include "tests/support/raised.h"
 #include "tests/support/test_folder.h"
 
 namespace korveld {

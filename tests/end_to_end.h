@@ -56,8 +56,7 @@ inline void write_files(const TestFolder& folder, const Files& files) {
 }
 
 // Every file and folder in `folder`, at any depth, with its bytes.
-inline Files files_in(const TestFolder& folder,
-                      const std::string& below = "") {
+inline Files files_in(const TestFolder& folder, const std::string& below = "") {
   Files files;
   for (const std::string& entry : folder.entries(below)) {
     std::string name = below + entry;

@@ -1,12 +1,12 @@
 // The whole program run in a temporary folder: transcript, exit status and
 // files, byte for byte. Here the dialogue and the list; the shift list and
 // the registration tables add their own cases in their own files.
+#include "tests/end_to_end.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "tests/end_to_end.h"
 
 namespace korveld::testing {
 namespace {
@@ -28,16 +28,20 @@ const std::string kListScreen = screen_start("list.txt", " 1 ");
 std::vector<RunCase> dialogue_cases() {
   return {
       {"ConvertsEverySheetOfTheList",
-       sheet_folder({{"list.txt", "A1\r\nB2\r\n"}}), "list.txt\r\n",
-       kListScreen + echo_lines("A1") + echo_lines("B2"), 0,
+       sheet_folder({{"list.txt", "A1\r\nB2\r\n"}}),
+       "list.txt\r\n",
+       kListScreen + echo_lines("A1") + echo_lines("B2"),
+       0,
        {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}}},
       {"EmptyListConvertsNothing", sheet_folder({{"list.txt", ""}}),
        "list.txt\n", kListScreen, 0},
       {"MissingRegistrationTableEndsTheRunAfterItsEchoLines",
-       sheet_folder({{"list.txt", "A1,C3,B2"}}), "list.txt\n",
+       sheet_folder({{"list.txt", "A1,C3,B2"}}),
+       "list.txt\n",
        kListScreen + echo_lines("A1") + echo_lines("C3") +
            report("File not found", "0112"),
-       53, {{"A1.TFW", kWorldFileA1}}},
+       53,
+       {{"A1.TFW", kWorldFileA1}}},
       {"FailureAfterOpeningTheWorldFileKeepsTheEarlierOne",
        sheet_folder({{"A1.TFW", "earlier world file"},
                      {"A1.tab", ""},
@@ -48,16 +52,25 @@ std::vector<RunCase> dialogue_cases() {
        62},
       {"SuccessfulRunReplacesAnEarlierWorldFile",
        sheet_folder({{"A1.TFW", std::string(2000, 'x')}, {"list.txt", "A1"}}),
-       "list.txt\n", kListScreen + echo_lines("A1"), 0,
+       "list.txt\n",
+       kListScreen + echo_lines("A1"),
+       0,
        {{"A1.TFW", kWorldFileA1}}},
       {"ExistingWorldFileIsReplacedUnderItsOwnName",
-       sheet_folder({{"a1.tfw", "old"}, {"list.txt", "A1"}}), "list.txt\n",
-       kListScreen + echo_lines("A1"), 0, {{"a1.tfw", kWorldFileA1}}},
-      {"NamesResolveIgnoringLetterCase", sheet_folder({{"list.txt", "a1"}}),
-       "LIST.TXT\n", screen_start("LIST.TXT", " 1 ") + echo_lines("a1"), 0,
+       sheet_folder({{"a1.tfw", "old"}, {"list.txt", "A1"}}),
+       "list.txt\n",
+       kListScreen + echo_lines("A1"),
+       0,
+       {{"a1.tfw", kWorldFileA1}}},
+      {"NamesResolveIgnoringLetterCase",
+       sheet_folder({{"list.txt", "a1"}}),
+       "LIST.TXT\n",
+       screen_start("LIST.TXT", " 1 ") + echo_lines("a1"),
+       0,
        {{"a1.TFW", kWorldFileA1}}},
       {"MissingShiftListEndsTheRunAfterThePrompt",
-       {{"A1.tab", kTableA1}, {"list.txt", "A1"}}, "list.txt\n",
+       {{"A1.tab", kTableA1}, {"list.txt", "A1"}},
+       "list.txt\n",
        std::string(kPrompt) + "list.txt\r\n" + report("File not found", "0112"),
        53},
       {"MissingListFile", sheet_folder({}), "nolist.txt\n",
@@ -70,32 +83,52 @@ std::vector<RunCase> dialogue_cases() {
       {"EndOfInputBeforeTheTypedLine", sheet_folder({}), "",
        std::string(kPrompt) + report("Input past end of file", "0330"), 62},
       {"EmptyTypedNameIsABadFileName", sheet_folder({}), "\n",
-       screen_start("", " 1 ") + report("Bad file name or number", "0112"),
-       52},
-      {"TypedLineKeepsItsFirstItemOnly", sheet_folder({{"list.txt", "A1"}}),
+       screen_start("", " 1 ") + report("Bad file name or number", "0112"), 52},
+      {"TypedLineKeepsItsFirstItemOnly",
+       sheet_folder({{"list.txt", "A1"}}),
        "  list.txt  , more\r\n",
-       screen_start("  list.txt  , more", " 1 ") + echo_lines("A1"), 0,
+       screen_start("  list.txt  , more", " 1 ") + echo_lines("A1"),
+       0,
        {{"A1.TFW", kWorldFileA1}}},
       {"BadSheetNameIsReported", sheet_folder({{"list.txt", "A+1"}}),
        "list.txt\n",
        kListScreen + echo_lines("A+1") + report("Bad file name", "0112"), 64},
-      {"ListNamedOnTheCommandLine", sheet_folder({{"list.txt", "A1"}}), "",
-       kListScreen + echo_lines("A1"), 0, {{"A1.TFW", kWorldFileA1}},
+      {"ListNamedOnTheCommandLine",
+       sheet_folder({{"list.txt", "A1"}}),
+       "",
+       kListScreen + echo_lines("A1"),
+       0,
+       {{"A1.TFW", kWorldFileA1}},
        {"list.txt"}},
       // The usage goes to standard error.
-      {"TwoArgumentsAreAUsageError", sheet_folder({{"list.txt", "A1"}}), "",
-       "", 2, {}, {"list.txt", "other.txt"}},
-      {"No87ValueIsShownAtStartUp", sheet_folder({{"list.txt", ""}}),
-       "list.txt\n", "  no coprocessor\r\n" + kListScreen, 0, {}, {},
+      {"TwoArgumentsAreAUsageError",
+       sheet_folder({{"list.txt", "A1"}}),
+       "",
+       "",
+       2,
+       {},
+       {"list.txt", "other.txt"}},
+      {"No87ValueIsShownAtStartUp",
+       sheet_folder({{"list.txt", ""}}),
+       "list.txt\n",
+       "  no coprocessor\r\n" + kListScreen,
+       0,
+       {},
+       {},
        {"NO87=  no coprocessor"}},
-      {"BlankNo87ValueIsNotShown", sheet_folder({{"list.txt", ""}}),
-       "list.txt\n", kListScreen, 0, {}, {}, {"NO87=   "}},
+      {"BlankNo87ValueIsNotShown",
+       sheet_folder({{"list.txt", ""}}),
+       "list.txt\n",
+       kListScreen,
+       0,
+       {},
+       {},
+       {"NO87=   "}},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, WholeRun,
-                         ::testing::ValuesIn(dialogue_cases()),
-                         CaseName());
+                         ::testing::ValuesIn(dialogue_cases()), CaseName());
 
 TEST(EndToEnd, HelpAndVersionWriteNoFiles) {
   TestFolder folder;

@@ -102,7 +102,9 @@ TEST(ErrorReport, IsTheMessageModuleAndAddressBetweenLineEnds) {
        "\r\nOut of memory in module KORVELD  at address 1C3F:000F\r\n"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(error_report(RuntimeError(static_cast<ErrorNumber>(test.number), test.site)), test.report)
+    EXPECT_EQ(error_report(RuntimeError(static_cast<ErrorNumber>(test.number),
+                                        test.site)),
+              test.report)
         << test.number;
   }
 }
@@ -121,7 +123,8 @@ TEST(ErrorReport, EveryServiceHasAnAddressOfItsOwn) {
       "\r\nFile not found in module KORVELD  at address 1C3F:";
   std::set<std::string> addresses;
   for (ErrorSite site : sites) {
-    std::string report = error_report(RuntimeError(ErrorNumber::kFileNotFound, site));
+    std::string report =
+        error_report(RuntimeError(ErrorNumber::kFileNotFound, site));
     ASSERT_EQ(report.substr(0, start.size()), start);
     addresses.insert(report.substr(start.size()));
   }

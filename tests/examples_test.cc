@@ -31,7 +31,8 @@ std::string read_file(const fs::path& path) {
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    if (entry.is_regular_file())
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -113,7 +114,8 @@ TEST(ExampleData, IsRealistic) {
     EXPECT_EQ(table.substr(0, sheet.size()), sheet);
     std::string world_file = read_file(kExpected / name);
     EXPECT_EQ(world_file.substr(world_file.size() - 3), kWorldFileEnd) << name;
-    fraction_form = fraction_form || world_file.find(".50\r\n") != std::string::npos;
+    fraction_form =
+        fraction_form || world_file.find(".50\r\n") != std::string::npos;
   }
   EXPECT_TRUE(fraction_form) << "an origin with two real decimals";
 }

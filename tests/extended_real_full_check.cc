@@ -65,11 +65,11 @@ class FullCheck {
       const double seconds = std::chrono::duration<double>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-      std::fprintf(stderr, "%6.2f%%: %llu pairs, %llu mismatches, %.0f s\n",
-                   100.0 * static_cast<double>(done_) / static_cast<double>(chunks_),
-                   static_cast<unsigned long long>(done_ * kChunk),
-                   static_cast<unsigned long long>(mismatch_count_.load()),
-                   seconds);
+      std::fprintf(
+          stderr, "%6.2f%%: %llu pairs, %llu mismatches, %.0f s\n",
+          100.0 * static_cast<double>(done_) / static_cast<double>(chunks_),
+          static_cast<unsigned long long>(done_ * kChunk),
+          static_cast<unsigned long long>(mismatch_count_.load()), seconds);
     }
   }
 

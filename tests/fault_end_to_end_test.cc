@@ -11,11 +11,11 @@
 #include <sys/mount.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/end_to_end.h"
 
@@ -25,7 +25,8 @@ namespace {
 constexpr std::string_view kOpenOffset = "0112";
 constexpr std::string_view kWriteOffset = "0274";
 
-bool holds_temporary_file(const TestFolder& folder, std::string_view subfolder) {
+bool holds_temporary_file(const TestFolder& folder,
+                          std::string_view subfolder) {
   for (const std::string& name : folder.entries(subfolder)) {
     if (is_temporary_name(name)) return true;
   }
@@ -178,28 +179,28 @@ TEST_F(FaultEndToEnd, UnreadableRegistrationTable) {
   EXPECT_EQ(run.status, 75);
   EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
-                                      "list.txt", "shift.txt"}));
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "list.txt",
+                                      "shift.txt"}));
 }
 
 #if defined(_WIN32)
 // A file that another program holds open without sharing cannot be read:
 // a sharing violation, which DOS reports as 70 "Permission denied".
 TEST_F(FaultEndToEnd, LockedRegistrationTable) {
-  HANDLE lock = ::CreateFileA(folder_.path_of("B2.tab").c_str(), GENERIC_READ,
-                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE lock =
+      ::CreateFileA(folder_.path_of("B2.tab").c_str(), GENERIC_READ, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   folder_.write("list.txt", "A1\r\nB2\r\n");
   RunResult run = run_korveld(folder_, "list.txt\n");
   ::CloseHandle(lock);
-  EXPECT_EQ(run.screen, screen_failing_after_a1("B2", "Permission denied",
-                                                kOpenOffset));
+  EXPECT_EQ(run.screen,
+            screen_failing_after_a1("B2", "Permission denied", kOpenOffset));
   EXPECT_EQ(run.status, 70);
   EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab",
-                                      "list.txt", "shift.txt"}));
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "list.txt",
+                                      "shift.txt"}));
 }
 #endif
 
@@ -270,13 +271,15 @@ std::vector<RunCase> folder_and_device_runs() {
        "list.txt\n",
        screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("C3") +
            folder_error,
-       75, {{"A1.TFW", kWorldFileA1}}},
+       75,
+       {{"A1.TFW", kWorldFileA1}}},
       {"FolderWhereAWorldFileIsExpected",
        sheet_folder({{"B2.TFW/", ""}, {"list.txt", "A1\r\nB2\r\n"}}),
        "list.txt\n",
        screen_start("list.txt", " 1 ") + echo_lines("A1") + echo_lines("B2") +
            folder_error,
-       75, {{"A1.TFW", kWorldFileA1}}},
+       75,
+       {{"A1.TFW", kWorldFileA1}}},
       {"FolderWhereTheListIsExpected", sheet_folder({{"maps/", ""}}), "maps\n",
        screen_start("maps", " 1 ") + folder_error, 75},
       device_run("ListOnThePrinter", "LPT1:", 54, "Bad file mode"),
@@ -284,15 +287,19 @@ std::vector<RunCase> folder_and_device_runs() {
       device_run("ListOnTheScreen", "SCRN:", 54, "Bad file mode"),
       device_run("ListOnTheConsole", "CONS:", 54, "Bad file mode"),
       device_run("ListOnAPipe", "PIPE:", 68, "Device unavailable"),
-      {"KeyboardListReadsTheNamesTypedAfterIt", sheet_folder({}),
+      {"KeyboardListReadsTheNamesTypedAfterIt",
+       sheet_folder({}),
        "KYBD:\nA1\rB2\r",
-       screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"), 0,
+       screen_start("KYBD:", " 1 ") + echo_lines("A1") + echo_lines("B2"),
+       0,
        {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}}},
-      {"KeyboardListEndsOnAMissingSheet", sheet_folder({}),
+      {"KeyboardListEndsOnAMissingSheet",
+       sheet_folder({}),
        "kybd:\nA1\rC3\rB2\r",
        screen_start("kybd:", " 1 ") + echo_lines("A1") + echo_lines("C3") +
            report("File not found", kOpenOffset),
-       53, {{"A1.TFW", kWorldFileA1}}},
+       53,
+       {{"A1.TFW", kWorldFileA1}}},
   };
 }
 

@@ -135,7 +135,6 @@ TEST_F(FolderIndexTest, KnowsEntriesAddedByTheRun) {
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
 }
 
-
 // A run that creates thousands of files in a small folder: every name, long
 // or 8.3, stays findable as the index grows.
 TEST_F(FolderIndexTest, KeepsEveryNameAsTheRunAddsThousands) {

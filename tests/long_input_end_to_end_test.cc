@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kLongestString = 32767;
 
 // Compared with == so that a failure does not print the long texts.
-#define EXPECT_SAME_TEXT(actual, expected)                             \
-  EXPECT_TRUE((actual) == (expected))                                  \
+#define EXPECT_SAME_TEXT(actual, expected) \
+  EXPECT_TRUE((actual) == (expected))      \
       << "lengths " << (actual).size() << " and " << (expected).size()
 
 class LongInput : public ::testing::Test {

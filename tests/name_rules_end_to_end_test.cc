@@ -1,9 +1,9 @@
 // Whole runs over file names that leave the current folder.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/end_to_end.h"
 

@@ -104,7 +104,7 @@ bool decode_png(const std::string& png, Image& image) {
       int left = first ? 0 : line[i - channels];
       int up = previous[i];
       int corner = first ? 0 : previous[i - channels];
-      int predicted = filter == 1 ? left
+      int predicted = filter == 1   ? left
                       : filter == 2 ? up
                       : filter == 3 ? (left + up) / 2
                       : filter == 4 ? paeth(left, up, corner)
@@ -149,9 +149,13 @@ Image render(const TestFolder& folder, const std::string& svg,
   auto [width, height] = svg_size(*folder.read(svg));
   folder.make_folder("profile");
   std::vector<std::string> arguments = {
-      "--headless", "--disable-gpu", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--hide-scrollbars",
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--hide-scrollbars",
       "--user-data-dir=" + folder.path_of("profile"),
       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
       "--screenshot=" + folder.path_of(png),
@@ -186,8 +190,8 @@ TEST(OverviewRender, ExampleBatchShowsItsSheetsByStatus) {
       folder.write(entry.path().filename().string(), read_file(entry.path()));
     }
   }
-  RunResult run = run_korveld(folder, "", {"--check", "--overview",
-                                           "overview.svg", "faults.txt"});
+  RunResult run = run_korveld(
+      folder, "", {"--check", "--overview", "overview.svg", "faults.txt"});
   ASSERT_EQ(run.status, 1);
   std::string svg = *folder.read("overview.svg");
   EXPECT_NE(svg.find(">N6010001</text>"), std::string::npos) << "labelled";
@@ -219,7 +223,8 @@ TEST(OverviewRender, FiveThousandSheetsStayReadable) {
         std::snprintf(text, sizeof text, "%.3f", value);
         return std::string(text);
       };
-      points = {{{km(x), km(y), "0", "0"}, {km(x), km(y - 1), "0", "400"},
+      points = {{{km(x), km(y), "0", "0"},
+                 {km(x), km(y - 1), "0", "400"},
                  {km(x + 1), km(y), "400", "0"},
                  {km(x + 1), km(y - 1), "400", "400"}}};
       if (row % 7 == 3) points[3].x = km(x + 1.1);  // a typo in point 4
@@ -228,8 +233,8 @@ TEST(OverviewRender, FiveThousandSheetsStayReadable) {
     }
   }
   folder.write("list.txt", list);
-  RunResult run = run_korveld(folder, "", {"--check", "--overview",
-                                           "overview.svg", "list.txt"});
+  RunResult run = run_korveld(
+      folder, "", {"--check", "--overview", "overview.svg", "list.txt"});
   ASSERT_EQ(run.status, 1);
   EXPECT_NE(run.screen.find("5000 sheets: 4300 ok, 690 flagged, 10 failed"),
             std::string::npos);

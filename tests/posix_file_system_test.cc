@@ -64,9 +64,9 @@ TEST_F(PosixFileSystemTest, ResolvesLinksToTheirEnd) {
     const char* target;
   };
   const Case cases[] = {
-      {"plain", "plain"},           // no entry at all
-      {"A1.TFW", "out/A1.TFW"},     // dangling: its target need not exist
-      {"B2.TFW", "out/../B2"},      // a chain, relative to each link
+      {"plain", "plain"},        // no entry at all
+      {"A1.TFW", "out/A1.TFW"},  // dangling: its target need not exist
+      {"B2.TFW", "out/../B2"},   // a chain, relative to each link
   };
   for (const Case& test : cases) {
     std::string target;

@@ -1,3 +1,5 @@
+#include "runtime/real_arith.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "runtime/errors.h"
-#include "runtime/real_arith.h"
 #include "tests/support/raised.h"
 
 namespace korveld {
@@ -78,10 +79,10 @@ TEST(RealArith, IndicesRoundToNearestEven) {
     Single value;
     std::int16_t index;
   } kCases[] = {
-      {2.5f, 2},          {3.5f, 4},        {-2.5f, -2},
-      {2.4999998f, 2},    {2.5000002f, 3},  {0.5f, 0},
-      {32767.0f, 32767},  {32767.498f, 32767},
-      {-32768.0f, -32768}, {-32768.5f, -32768},  // -32768 is even
+      {2.5f, 2},           {3.5f, 4},           {-2.5f, -2},
+      {2.4999998f, 2},     {2.5000002f, 3},     {0.5f, 0},
+      {32767.0f, 32767},   {32767.498f, 32767}, {-32768.0f, -32768},
+      {-32768.5f, -32768},  // -32768 is even
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(to_index(c.value), c.index) << "value " << c.value;

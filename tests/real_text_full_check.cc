@@ -61,10 +61,10 @@ class FullCheck {
       const double seconds = std::chrono::duration<double>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-      std::fprintf(stderr, "%5.1f%% of the patterns, %llu differences, %.0f s\n",
-                   100.0 * static_cast<double>(done_) / kPatterns,
-                   static_cast<unsigned long long>(difference_count_.load()),
-                   seconds);
+      std::fprintf(
+          stderr, "%5.1f%% of the patterns, %llu differences, %.0f s\n",
+          100.0 * static_cast<double>(done_) / kPatterns,
+          static_cast<unsigned long long>(difference_count_.load()), seconds);
     }
   }
 
@@ -87,8 +87,11 @@ class FullCheck {
     std::lock_guard<std::mutex> lock(mutex_);
     first_differences_.push_back(std::move(difference));
     std::sort(first_differences_.begin(), first_differences_.end(),
-              [](const Difference& a, const Difference& b) { return a.bits < b.bits; });
-    if (first_differences_.size() > kDifferencesShown) first_differences_.pop_back();
+              [](const Difference& a, const Difference& b) {
+                return a.bits < b.bits;
+              });
+    if (first_differences_.size() > kDifferencesShown)
+      first_differences_.pop_back();
   }
 
   std::atomic<std::uint64_t> next_chunk_{0};
@@ -104,8 +107,10 @@ class FullCheck {
 
 int main() {
   const auto start = std::chrono::steady_clock::now();
-  const unsigned thread_count = std::max(1u, std::thread::hardware_concurrency());
-  std::fprintf(stderr, "checking every finite Single on %u threads\n", thread_count);
+  const unsigned thread_count =
+      std::max(1u, std::thread::hardware_concurrency());
+  std::fprintf(stderr, "checking every finite Single on %u threads\n",
+               thread_count);
 
   FullCheck check;
   std::vector<std::thread> workers;
@@ -119,14 +124,17 @@ int main() {
   for (auto& worker : workers) worker.join();
 
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("checked %llu finite Singles: %llu differences, %.1f s on %u threads\n",
-              static_cast<unsigned long long>(check.checked()),
-              static_cast<unsigned long long>(check.difference_count()), seconds,
-              thread_count);
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  std::printf(
+      "checked %llu finite Singles: %llu differences, %.1f s on %u threads\n",
+      static_cast<unsigned long long>(check.checked()),
+      static_cast<unsigned long long>(check.difference_count()), seconds,
+      thread_count);
   for (const auto& difference : check.first_differences()) {
-    std::printf("  pattern %08X: real_text \"%s\", reference \"%s\"\n", difference.bits,
-                difference.actual.c_str(), difference.expected.c_str());
+    std::printf("  pattern %08X: real_text \"%s\", reference \"%s\"\n",
+                difference.bits, difference.actual.c_str(),
+                difference.expected.c_str());
   }
   return check.difference_count() == 0 ? 0 : 1;
 }

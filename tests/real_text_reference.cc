@@ -30,7 +30,8 @@ BigNumber times(const BigNumber& number, std::uint32_t factor) {
 // base^0 .. base^largest.
 std::vector<BigNumber> powers_of(std::uint32_t base, int largest) {
   std::vector<BigNumber> powers{BigNumber{1}};
-  for (int k = 1; k <= largest; ++k) powers.push_back(times(powers.back(), base));
+  for (int k = 1; k <= largest; ++k)
+    powers.push_back(times(powers.back(), base));
   return powers;
 }
 
@@ -54,10 +55,9 @@ struct ExactDecimal {
 ExactDecimal exact_decimal(float value) {
   // |value| = significand * 2^exponent with a whole significand below 2^24.
   int frexp_exponent = 0;
-  const double fraction = std::frexp(std::fabs(static_cast<double>(value)),
-                                     &frexp_exponent);
-  const auto significand =
-      static_cast<std::uint32_t>(std::ldexp(fraction, 24));
+  const double fraction =
+      std::frexp(std::fabs(static_cast<double>(value)), &frexp_exponent);
+  const auto significand = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
   const int exponent = frexp_exponent - 24;
 
   // A Single has exponents from -172 (the smallest denormal) to 104 here.

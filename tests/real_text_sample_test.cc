@@ -51,7 +51,8 @@ std::vector<float> boundary_values() {
       std::numeric_limits<float>::max(),
       std::numeric_limits<float>::min(),
       std::numeric_limits<float>::denorm_min(),
-      std::nextafter(std::numeric_limits<float>::min(), 0.0f),  // largest denormal
+      std::nextafter(std::numeric_limits<float>::min(),
+                     0.0f),  // largest denormal
       0.0f,
   };
   for (int power = -45; power <= 38; ++power) {
@@ -88,8 +89,8 @@ void expect_same_as_reference(const std::vector<float>& values) {
       char bits[16];
       std::snprintf(bits, sizeof bits, "%08X", to_bits(value));
       ADD_FAILURE() << "pattern " << bits << ": real_text \""
-                    << real_text(value).view() << "\", reference \""
-                    << expected << "\"";
+                    << real_text(value).view() << "\", reference \"" << expected
+                    << "\"";
     }
   }
   EXPECT_EQ(differences, 0);
@@ -100,7 +101,8 @@ TEST(RealTextSample, MatchesTheReferenceAtTheBoundaries) {
 }
 
 TEST(RealTextSample, MatchesTheReferenceOnAFixedSampleOfPatterns) {
-  std::mt19937 patterns(20240611);  // the engine's output is fixed by the standard
+  std::mt19937 patterns(
+      20240611);  // the engine's output is fixed by the standard
   std::vector<float> values;
   values.reserve(kSampleSize);
   for (int i = 0; i < kSampleSize; ++i) {

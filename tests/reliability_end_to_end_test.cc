@@ -21,6 +21,7 @@ TEST(Reliability, NeedsPosixProcessesAndFiles) {
 #else  // POSIX
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -39,8 +40,6 @@ TEST(Reliability, NeedsPosixProcessesAndFiles) {
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/end_to_end.h"
 #include "tests/support/case_name.h"
@@ -82,37 +81,44 @@ std::vector<NameCase> name_cases() {
       // Two long names of one short form are two sheets.
       {"LongNamesStayApart",
        {{"longname1.tab", kSheet1}, {"longname2.tab", kSheet2}},
-       "longname1\r\nlongname2\r\n", 0,
+       "longname1\r\nlongname2\r\n",
+       0,
        {{"longname1.TFW", kWorld1}, {"longname2.TFW", kWorld2}}},
       // A missing long name does not read another sheet's table.
       {"AMissingLongNameIsMissing",
        {{"longname1.tab", kSheet1}},
-       "longname1\r\nlongname2\r\n", 53,
+       "longname1\r\nlongname2\r\n",
+       53,
        {{"longname1.TFW", kWorld1}}},
       // A table found under its long name never writes the 8.3 world file
       // of that short form.
       {"ALongTableKeepsAnotherSheetsShortWorldFile",
        {{"longname1.tab", kSheet1}, {"LONGNAME.TFW", "DOS sheet"}},
-       "longname1\r\n", 0,
+       "longname1\r\n",
+       0,
        {{"LONGNAME.TFW", "DOS sheet"}, {"longname1.TFW", kWorld1}}},
       // Data from DOS: the long name in the list finds the 8.3 files.
       {"DosFilesByTheirLongName",
        {{"LONGNAME.TAB", kSheet1}, {"LONGNAME.TFW", "old"}},
-       "longname1\r\n", 0,
+       "longname1\r\n",
+       0,
        {{"LONGNAME.TFW", kWorld1}}},
       {"DosTableWithoutAWorldFile",
        {{"LONGNAME.TAB", kSheet1}},
-       "longname1\r\n", 0,
+       "longname1\r\n",
+       0,
        {{"longname1.TFW", kWorld1}}},
       // A name too long for the host is read, and made, by its short form.
       {"ANameTooLongForTheHost",
        {{"AAAAAAAA.TAB", kSheet1}},
-       k252 + "\r\n", 0,
+       k252 + "\r\n",
+       0,
        {{"AAAAAAAA.TFW", kWorld1}}},
       {"AMissingNameTooLongForTheHost", {}, k252 + "\r\n", 53, {}},
       {"AMissingFolderTooLongForTheHost",
        {},
-       std::string(256, 'B') + "\\A1\r\n", 76,
+       std::string(256, 'B') + "\\A1\r\n",
+       76,
        {}},
   };
 }
@@ -171,8 +177,8 @@ TEST_F(Replacing, AWorldFileKeepsItsPermissionsOwnerAndGroup) {
     if (test.needs_root && !root) continue;
     folder_.write("A1.TFW", "earlier");
     ASSERT_EQ(::chmod(folder_.path_of("A1.TFW").c_str(), test.mode), 0);
-    ASSERT_EQ(::chown(folder_.path_of("A1.TFW").c_str(), test.owner,
-                      test.group), 0);
+    ASSERT_EQ(
+        ::chown(folder_.path_of("A1.TFW").c_str(), test.owner, test.group), 0);
     RunResult run = run_korveld(folder_, "list.txt\n");
     EXPECT_EQ(run.status, 0) << std::oct << test.mode;
     struct stat status;
@@ -189,8 +195,8 @@ TEST_F(Replacing, AWorldFileKeepsItsPermissionsOwnerAndGroup) {
 TEST_F(Replacing, AWorldFileThatIsALinkStaysALink) {
   struct Case {
     const char* name;
-    std::string link;          // where A1.TFW points
-    const char* target;        // the file that gets the world file
+    std::string link;    // where A1.TFW points
+    const char* target;  // the file that gets the world file
     bool target_exists;
   };
   folder_.make_folder("out");
@@ -310,7 +316,8 @@ void make_socket(const TestFolder& folder, const char* name) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(handle, reinterpret_cast<struct sockaddr*>(&address),
-                   sizeof address), 0);
+                   sizeof address),
+            0);
   ::close(handle);
 }
 
@@ -325,8 +332,8 @@ TEST(Hostile, FilesThatWouldMakeARunWaitEndItWithTheirError) {
          ::mkfifo(f.path_of("A1.TFW").c_str(), 0644);
        },
        75, "0112", "Path/File access error"},
-      {"SocketTable", [](const TestFolder& f) { make_socket(f, "A1.tab"); },
-       75, "0112", "Path/File access error"},
+      {"SocketTable", [](const TestFolder& f) { make_socket(f, "A1.tab"); }, 75,
+       "0112", "Path/File access error"},
       {"TableLinkedToDevZero",
        [](const TestFolder& f) {
          ::symlink("/dev/zero", f.path_of("A1.tab").c_str());

@@ -1,5 +1,4 @@
 // String operations on byte strings, with their errors.
-#include "tests/support/raised.h"
 #include "runtime/strings.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "runtime/errors.h"
+#include "tests/support/raised.h"
 
 namespace korveld {
 namespace {

@@ -1,6 +1,5 @@
 // Input statements: comma-separated fields and whole lines from a file, and
 // the typed answer to the prompt.
-#include "tests/support/raised.h"
 #include "runtime/text_input.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/strings.h"
 #include "tests/support/fake_file_system.h"
+#include "tests/support/raised.h"
 
 namespace korveld::testing {
 namespace {
@@ -135,8 +135,8 @@ std::string counting_text(std::size_t length) {
 
 TEST_F(TextInputTest, AFieldKeepsItsFirst32767BytesAndSkipsTheRest) {
   const std::string kept = counting_text(kLongestString);
-  for (std::size_t length : {kLongestString, kLongestString + 1,
-                             std::size_t{100'000}}) {
+  for (std::size_t length :
+       {kLongestString, kLongestString + 1, std::size_t{100'000}}) {
     const std::string field = counting_text(length);
     // Compared as a whole, so that a failure does not print the texts.
     EXPECT_TRUE(string_fields(field + "\r\nB2") == (Fields{kept, "B2"}))
@@ -319,8 +319,8 @@ TEST_F(TextInputTest, ALineIsNotLimitedTo255Bytes) {
 
 TEST_F(TextInputTest, ALineKeepsItsFirst32767BytesAndSkipsTheRest) {
   const std::string kept = counting_text(kLongestString);
-  for (std::size_t length : {kLongestString, kLongestString + 1,
-                             std::size_t{100'000}}) {
+  for (std::size_t length :
+       {kLongestString, kLongestString + 1, std::size_t{100'000}}) {
     const std::string line = counting_text(length);
     EXPECT_TRUE(lines(line + "\r\nnext\r\n") == (Fields{kept, "next"}))
         << length;
@@ -408,7 +408,8 @@ TEST_F(PromptInputTest, TakesTheFirstItemOfTheTypedLineAndEchoesIt) {
   }
 }
 
-TEST_F(PromptInputTest, TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) {
+TEST_F(PromptInputTest,
+       TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) {
   struct Case {
     bool input_terminal;
     bool output_terminal;
@@ -419,8 +420,7 @@ TEST_F(PromptInputTest, TheTypedLineIsEchoedUnlessInputAndOutputAreOneTerminal) 
       {true, true, true, false},  // the terminal echoes the typing
       {true, false, true, true},  // the output is redirected
       {true, true, false, true},  // input and output on two terminals
-      {false, true, true, true},
-      {false, false, true, true},
+      {false, true, true, true}, {false, false, true, true},
   };
   for (const Case& test : cases) {
     FakeFileSystem files;

@@ -1,3 +1,5 @@
+#include "runtime/text_to_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "runtime/errors.h"
-#include "runtime/text_to_number.h"
 #include "tests/support/raised.h"
 
 namespace korveld {
@@ -17,7 +18,8 @@ struct NumberCase {
 };
 
 // Compares bit for bit, so that -0 and 0 differ.
-void expect_same_double(double actual, double expected, const std::string& text) {
+void expect_same_double(double actual, double expected,
+                        const std::string& text) {
   EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0)
       << "text \"" << text << "\" gave " << actual << ", expected " << expected;
 }
@@ -44,7 +46,7 @@ TEST(TextToNumber, ReadsTheLeadingDecimalNumber) {
       {"1D3", 1000},
       {"1d-2", 0.01},
       {"2.5E+2", 250},
-      {"1E", 1},    // a letter without digits is not part of the number
+      {"1E", 1},  // a letter without digits is not part of the number
       {"1E+", 1},
       {"1Dx", 1},
       {"1e5.3", 100000},
@@ -168,8 +170,8 @@ TEST(TextToNumber, RaisesOverflowAndTypeMismatch) {
   for (const auto& c : kCases) {
     RuntimeError error = testing::raised([&] { text_to_number(c.text); });
     EXPECT_EQ(error.number(), c.error) << "text \"" << c.text << "\"";
-    EXPECT_EQ(error.site(), ErrorSite::kTextToNumber) << "text \"" << c.text
-                                                      << "\"";
+    EXPECT_EQ(error.site(), ErrorSite::kTextToNumber)
+        << "text \"" << c.text << "\"";
   }
 }
 

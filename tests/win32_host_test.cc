@@ -1,9 +1,8 @@
 // The Win32 host's own rules, through the channels on a real folder: names
 // in the OEM code page, paths longer than MAX_PATH, and a replaced file that
 // keeps its attributes.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -18,9 +17,9 @@ namespace {
 
 std::wstring oem_to_wide(const std::string& bytes) {
   wchar_t wide[MAX_PATH];
-  int length = ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(),
-                                     static_cast<int>(bytes.size()), wide,
-                                     MAX_PATH);
+  int length =
+      ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(),
+                            static_cast<int>(bytes.size()), wide, MAX_PATH);
   return std::wstring(wide, static_cast<std::size_t>(length));
 }
 
@@ -61,18 +60,24 @@ class Win32HostTest : public ::testing::Test {
 
 // Byte 81h is "ü" in the code pages of DOS-era Western data (437, 850).
 TEST_F(Win32HostTest, NamesAreOemCodePageBytes) {
-  const std::string name = "\x81" "BER.TXT";
+  const std::string name =
+      "\x81"
+      "BER.TXT";
   write_file(name, "data");
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(long_form(folder_.path_of("*.TXT")).c_str(),
-                                 &found);
+  HANDLE find =
+      ::FindFirstFileW(long_form(folder_.path_of("*.TXT")).c_str(), &found);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   ::FindClose(find);
   EXPECT_EQ(std::wstring(found.cFileName), oem_to_wide(name));
   if (::GetOEMCP() == 437 || ::GetOEMCP() == 850) {
-    EXPECT_EQ(std::wstring(found.cFileName), L"\u00FC" L"BER.TXT");
+    EXPECT_EQ(std::wstring(found.cFileName),
+              L"\u00FC"
+              L"BER.TXT");
   }
-  EXPECT_EQ(read_file("\x81" "ber.txt"), "data");
+  EXPECT_EQ(read_file("\x81"
+                      "ber.txt"),
+            "data");
 }
 
 // DOS names stay within their 129 characters, but the current folder they
@@ -90,8 +95,7 @@ TEST_F(Win32HostTest, ACurrentFolderDeeperThanMaxPathWorks) {
                         ChannelMode::kOutput);
   print_text(channels.select_output(3), "deep", Separator::kContinue);
   channels.close_channel(3);
-  channels.open_channel("a1.tfw", 1, kDefaultRecordLength,
-                        ChannelMode::kInput);
+  channels.open_channel("a1.tfw", 1, kDefaultRecordLength, ChannelMode::kInput);
   EXPECT_EQ(channels.select_input(1).peek_byte(), 'd');
   channels.close_all_channels(RunEnd::kNormal);
   EXPECT_EQ(folder_.read(folder + "A1.TFW"), "deep");
@@ -101,7 +105,8 @@ TEST_F(Win32HostTest, AReplacedFileKeepsItsAttributes) {
   folder_.write("A1.TFW", "earlier");
   std::wstring path = long_form(folder_.path_of("A1.TFW"));
   ASSERT_TRUE(::SetFileAttributesW(
-      path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+      path.c_str(),
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
   write_file("A1.TFW", "new");
   EXPECT_EQ(folder_.read("A1.TFW"), "new");
   DWORD attributes = ::GetFileAttributesW(path.c_str());

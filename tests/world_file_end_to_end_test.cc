@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,8 +85,7 @@ std::vector<GoodTableCase> good_table_cases() {
       {"LineFeedOnlyFileIsOneLine",
        kLine + "\n" + std::string(200, ' ') + "second line 1E39\n",
        kWorldFileA1},
-      {"LineEndedByTheDosEndOfFileByte", kLine + "\x1A" + "1E39",
-       kWorldFileA1},
+      {"LineEndedByTheDosEndOfFileByte", kLine + "\x1A" + "1E39", kWorldFileA1},
       {"ZeroBytesAreDropped",
        std::string("\0\0", 2) + kLine.substr(0, 200) + std::string(1, '\0') +
            kLine.substr(200) + "\r\n",
@@ -95,7 +94,8 @@ std::vector<GoodTableCase> good_table_cases() {
       // positive.
       {"YRisingWithThePixelRow", registration_line(y_rises) + "\r\n",
        "         2.5 \r\n         0.0\r\n         0.0\r\n         2.5 \r\n"
-       "         3456789.00\r\n         5678901.00\r\n" + kEnd},
+       "         3456789.00\r\n         5678901.00\r\n" +
+           kEnd},
       // x and y the same at every point: sizes of 0, and line 4 prints the
       // negative zero of 0 times -1 as " 0".
       {"ZeroPixelSizes",
@@ -105,12 +105,14 @@ std::vector<GoodTableCase> good_table_cases() {
                            {"", "", "", ""}}}) +
            "\r\n",
        "         0 \r\n         0.0\r\n         0.0\r\n         0 \r\n"
-       "         3456789.00\r\n         5678901.00\r\n" + kEnd},
+       "         3456789.00\r\n         5678901.00\r\n" +
+           kEnd},
       // 11250 / 9001.25 and 11250 / 9001.75, each rounded once to a single.
       {"PixelSizesThatAreNotWhole", registration_line(fractions) + "\r\n",
        "         1.249826 \r\n         0.0\r\n         0.0\r\n"
        "        -1.249757 \r\n"
-       "         3456789.00\r\n         5678901.00\r\n" + kEnd},
+       "         3456789.00\r\n         5678901.00\r\n" +
+           kEnd},
   };
 }
 
@@ -152,14 +154,14 @@ std::vector<BadTableCase> bad_table_cases() {
       {"ColumnsOnTheSecondLine", true,
        std::string(50, ' ') + "\r\n" + kLine + "\r\n", 6, overflow},
       {"EqualPixelColumnsWithDifferentX", true,
-       with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n",
-       11, division},
+       with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n", 11,
+       division},
       {"EqualPixelRowsWithDifferentY", true,
-       with_point(kPoints, 1, {"3456.789", "5677.901", "0", "0"}) + "\r\n",
-       11, division},
+       with_point(kPoints, 1, {"3456.789", "5677.901", "0", "0"}) + "\r\n", 11,
+       division},
       {"EqualPixelColumnsAndEqualX", true,
-       with_point(kPoints, 2, {"3456.789", "5678.901", "0", "0"}) + "\r\n",
-       6, overflow},
+       with_point(kPoints, 2, {"3456.789", "5678.901", "0", "0"}) + "\r\n", 6,
+       overflow},
       // The unused slices are converted too, the last one at columns 316
       // to 323 included.
       {"UnusedLastSliceBeyondTheSingleRange", true,
@@ -167,8 +169,8 @@ std::vector<BadTableCase> bad_table_cases() {
       {"UnusedCoordinateTimes1000BeyondTheSingleRange", true,
        with_slice(kLine, 4, Slice::kX, "1E36") + "\r\n", 6, overflow},
       {"SliceBeyondTheDoubleRange", true,
-       with_slice(kLine, 1, Slice::kX, "1E400") + "\r\n",
-       6, report("Overflow", "036A")},
+       with_slice(kLine, 1, Slice::kX, "1E400") + "\r\n", 6,
+       report("Overflow", "036A")},
   };
 }
 
@@ -177,8 +179,8 @@ std::vector<BadTableCase> bad_table_cases() {
 // point 1 is.
 struct OriginCase {
   const char* name;
-  std::string x_km;  // column 106
-  std::string y_km;  // column 117
+  std::string x_km;   // column 106
+  std::string y_km;   // column 117
   std::string shift;  // dy,dx of the sheet's row, or "" for none
   std::string line_5;
   std::string line_6;
@@ -194,21 +196,19 @@ std::vector<OriginCase> origin_cases() {
       {"WholeNumbersAfterTheShift", "3456.789", "5678.901", "-1,11",
        " 3456800.00", " 5678900.00"},
       // real_text " 123456.5" holds a fraction: two decimals instead.
-      {"FractionFromTheShift", "123.456", "234.567", "0.25,0.5",
-       " 123456.50", " 234567.25"},
+      {"FractionFromTheShift", "123.456", "234.567", "0.25,0.5", " 123456.50",
+       " 234567.25"},
       {"FractionFromTheSlice", "123.4565", "0.00075", "", " 123456.50",
        " 0.75"},
       // real_text " 123456.3" for 123456.25: the two decimals are exact.
-      {"FractionBeyondSevenDigits", "123.45625", "567.89125", "",
-       " 123456.25", " 567891.25"},
+      {"FractionBeyondSevenDigits", "123.45625", "567.89125", "", " 123456.25",
+       " 567891.25"},
       // 456801.625 and 0.125 lie halfway: ties go to the even digit.
-      {"TiesToEven", "456.789", "0.000125", "0,12.625", " 456801.62",
-       " 0.12"},
+      {"TiesToEven", "456.789", "0.000125", "0,12.625", " 456801.62", " 0.12"},
       {"TiesToEvenUpwards", "456.789", "0.000375", "0,12.375", " 456801.38",
        " 0.38"},
       // real_text " 1.234568E+07": the 8th digit comes back.
-      {"EightDigits", "12345.678", "10000", "", " 12345678.00",
-       " 10000000.00"},
+      {"EightDigits", "12345.678", "10000", "", " 12345678.00", " 10000000.00"},
       // Above 2^24 singles are 2 apart, and the product is formed in
       // extended precision from the double nearest to the slice and rounded
       // once: that double is a little below 16777.227 (16777226) and a
@@ -225,8 +225,7 @@ std::vector<OriginCase> origin_cases() {
       {"NegativeWholeNumbers", "-12.345", "-0.001", "", "-12345.00", "-1.00"},
       {"NegativeWithAFraction", "-567.89125", "-0.00025", "", "-567891.25",
        "-0.25"},
-      {"NegativeAfterTheShift", "0.001", "0.002", "-4.5,-3", "-2.00",
-       "-2.50"},
+      {"NegativeAfterTheShift", "0.001", "0.002", "-4.5,-3", "-2.00", "-2.50"},
       {"Zero", "0", "-0", "", " 0.00", " 0.00"},
       {"ZeroAfterTheShift", "0.003", "0.0045", "-4.5,-3", " 0.00", " 0.00"},
       // real_text " 1.5E-07" and "-1.5E-07"; the sign follows the value.
@@ -251,12 +250,11 @@ TEST_P(Origin, LinesFiveAndSix) {
   TestFolder folder;
   folder.write("shift.txt", c.shift.empty() ? "" : "S001," + c.shift + "\r\n");
   folder.write("list.txt", "S0010001\r\n");
-  folder.write("S0010001.tab",
-               registration_line({{{c.x_km, c.y_km, "0", "0"},
-                                   {c.x_km, "0", "0", "400"},
-                                   {"5000", c.y_km, "400", "0"},
-                                   {"", "", "", ""}}}) +
-                   "\r\n");
+  folder.write("S0010001.tab", registration_line({{{c.x_km, c.y_km, "0", "0"},
+                                                   {c.x_km, "0", "0", "400"},
+                                                   {"5000", c.y_km, "400", "0"},
+                                                   {"", "", "", ""}}}) +
+                                   "\r\n");
   RunResult run = run_korveld(folder, "list.txt\r\n");
   ASSERT_EQ(run.status, 0) << run.screen;
   std::optional<std::string> file = folder.read("S0010001.TFW");
@@ -283,10 +281,10 @@ struct EarlierFileCase {
   const char* name;
   std::string earlier;  // the earlier A1.TFW
   bool table_present;
-  std::string table;    // A1.tab
+  std::string table;  // A1.tab
   int status;
-  std::string report;   // the screen's end, after A1's echo lines
-  std::string after;    // A1.TFW after the run
+  std::string report;  // the screen's end, after A1's echo lines
+  std::string after;   // A1.TFW after the run
 };
 
 RunCase run_of(const EarlierFileCase& c) {
@@ -321,8 +319,8 @@ std::vector<EarlierFileCase> earlier_file_cases() {
        std::string(323, ' ') + "\r\n", 6, report("Overflow", "03DE"),
        "earlier\r\n"},
       {"UntouchedOnDivisionByZero", world_file(" 1.00", " 2.00"), true,
-       with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n",
-       11, report("Division by zero", "03DE"), world_file(" 1.00", " 2.00")},
+       with_point(kPoints, 2, {"3457.789", "5678.901", "0", "0"}) + "\r\n", 11,
+       report("Division by zero", "03DE"), world_file(" 1.00", " 2.00")},
   };
 }
 
@@ -393,15 +391,17 @@ TEST(WorldFileRun, EveryWorldFileEndsWithTheEndOfFileByteAndCrLf) {
   TestFolder folder;
   folder.write("shift.txt", "");
   std::string list;
-  const std::vector<std::pair<double, double>> corners = {
-      {3456.789, 5678.901}, {-12.345, 0.001}, {12345.678, 0.5},
-      {0, 0}, {123.456, -234.567}};
+  const std::vector<std::pair<double, double>> corners = {{3456.789, 5678.901},
+                                                          {-12.345, 0.001},
+                                                          {12345.678, 0.5},
+                                                          {0, 0},
+                                                          {123.456, -234.567}};
   for (std::size_t i = 0; i < corners.size(); ++i) {
     std::string sheet = "A" + std::to_string(i);
     list += sheet + ",";
-    folder.write(sheet + ".tab",
-                 sheet_registration(corners[i].first, corners[i].second) +
-                     "\r\n");
+    folder.write(
+        sheet + ".tab",
+        sheet_registration(corners[i].first, corners[i].second) + "\r\n");
   }
   folder.write("list.txt", list);
   RunResult run = run_korveld(folder, "list.txt\r\n");

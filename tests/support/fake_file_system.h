@@ -264,22 +264,44 @@ class FakeFileSystem final : public FileSystem {
 #if defined(_WIN32)
     if (&host_.host_table() != &win32_host_table()) return -errno_value;
     switch (errno_value) {
-      case ENOENT: return -ERROR_FILE_NOT_FOUND;
-      case ENOTDIR: return -ERROR_DIRECTORY;
-      case EEXIST: return -ERROR_FILE_EXISTS;
-      case ENAMETOOLONG: return -ERROR_FILENAME_EXCED_RANGE;
-      case EACCES: case EPERM: case EISDIR: return -ERROR_ACCESS_DENIED;
-      case EROFS: return -ERROR_WRITE_PROTECT;
-      case ETXTBSY: case EAGAIN: case EBUSY: return -ERROR_SHARING_VIOLATION;
-      case EMFILE: case ENFILE: return -ERROR_TOO_MANY_OPEN_FILES;
-      case EIO: return -ERROR_GEN_FAILURE;
-      case ENOSPC: case EFBIG: return -ERROR_DISK_FULL;
-      case EDQUOT: return -ERROR_DISK_QUOTA_EXCEEDED;
-      case EINTR: return -ERROR_OPERATION_ABORTED;
-      case ETIMEDOUT: return -ERROR_SEM_TIMEOUT;
-      case ELOOP: return -ERROR_CANT_RESOLVE_FILENAME;
-      case ENXIO: return -ERROR_ACCESS_DENIED;  // a FIFO without a reader
-      default: return -ERROR_INVALID_FUNCTION;
+      case ENOENT:
+        return -ERROR_FILE_NOT_FOUND;
+      case ENOTDIR:
+        return -ERROR_DIRECTORY;
+      case EEXIST:
+        return -ERROR_FILE_EXISTS;
+      case ENAMETOOLONG:
+        return -ERROR_FILENAME_EXCED_RANGE;
+      case EACCES:
+      case EPERM:
+      case EISDIR:
+        return -ERROR_ACCESS_DENIED;
+      case EROFS:
+        return -ERROR_WRITE_PROTECT;
+      case ETXTBSY:
+      case EAGAIN:
+      case EBUSY:
+        return -ERROR_SHARING_VIOLATION;
+      case EMFILE:
+      case ENFILE:
+        return -ERROR_TOO_MANY_OPEN_FILES;
+      case EIO:
+        return -ERROR_GEN_FAILURE;
+      case ENOSPC:
+      case EFBIG:
+        return -ERROR_DISK_FULL;
+      case EDQUOT:
+        return -ERROR_DISK_QUOTA_EXCEEDED;
+      case EINTR:
+        return -ERROR_OPERATION_ABORTED;
+      case ETIMEDOUT:
+        return -ERROR_SEM_TIMEOUT;
+      case ELOOP:
+        return -ERROR_CANT_RESOLVE_FILENAME;
+      case ENXIO:
+        return -ERROR_ACCESS_DENIED;  // a FIFO without a reader
+      default:
+        return -ERROR_INVALID_FUNCTION;
     }
 #else
     return -errno_value;

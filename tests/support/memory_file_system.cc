@@ -112,9 +112,7 @@ int MemoryFileSystem::open_for_reading(const std::string& path) {
 }
 
 // No serial port or printer is attached.
-int MemoryFileSystem::open_device(const std::string&, bool) {
-  return -ENOENT;
-}
+int MemoryFileSystem::open_device(const std::string&, bool) { return -ENOENT; }
 
 int MemoryFileSystem::create_new_file(const std::string& path) {
   if (int status = check_parent(path)) return status;
@@ -219,9 +217,9 @@ int MemoryFileSystem::list_folder(const std::string& path,
   if (!folder_exists(folder)) return -ENOENT;
   auto add_child = [&](const std::string& child, bool is_regular_file) {
     if (child != folder && parent_of(child) == folder) {
-      entries.push_back(FolderEntry{
-          folder.empty() ? child : child.substr(folder.size() + 1),
-          is_regular_file});
+      entries.push_back(
+          FolderEntry{folder.empty() ? child : child.substr(folder.size() + 1),
+                      is_regular_file});
     }
   };
   for (const auto& [name, file] : files_) add_child(name, true);

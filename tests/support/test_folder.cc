@@ -52,8 +52,8 @@ std::string read_all(int handle) {
 
 TestFolder::TestFolder() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") +
-                        "/korveld-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr ? base : "/tmp") + "/korveld-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot create a temporary folder");
   }
@@ -119,8 +119,8 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
   std::string input_path = folder.path() + "/../" +
                            folder.path().substr(folder.path().rfind('/') + 1) +
                            ".stdin";
-  std::string output_path = input_path.substr(0, input_path.size() - 6) +
-                            ".stdout";
+  std::string output_path =
+      input_path.substr(0, input_path.size() - 6) + ".stdout";
   {
     std::ofstream input(input_path, std::ios::binary | std::ios::trunc);
     input.write(typed.data(), static_cast<std::streamsize>(typed.size()));
@@ -128,7 +128,8 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
   pid_t child = ::fork();
   if (child == 0) {
     int input = ::open(input_path.c_str(), O_RDONLY);
-    int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int output =
+        ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (input < 0 || output < 0 || ::chdir(folder.path().c_str()) != 0) {
       ::_exit(126);
     }

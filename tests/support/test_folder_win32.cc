@@ -1,13 +1,13 @@
 // The Windows form of the test folders and of running a program in one.
 // Names are taken in the OEM code page, as the Win32 host takes them, so a
 // test and korveld agree on what a name's bytes mean.
-#include "tests/support/test_folder.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+
+#include "tests/support/test_folder.h"
 
 namespace korveld::testing {
 namespace {
@@ -31,8 +31,8 @@ std::wstring long_path(std::string_view path) {
 }
 
 std::string narrow(const wchar_t* wide) {
-  int length =
-      ::WideCharToMultiByte(CP_OEMCP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  int length = ::WideCharToMultiByte(CP_OEMCP, 0, wide, -1, nullptr, 0, nullptr,
+                                     nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
   ::WideCharToMultiByte(CP_OEMCP, 0, wide, -1, bytes.data(), length, nullptr,
                         nullptr);
@@ -57,7 +57,8 @@ void remove_tree(const std::wstring& path) {
   HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (!is_dot_entry(data.cFileName)) remove_tree(path + L"\\" + data.cFileName);
+      if (!is_dot_entry(data.cFileName))
+        remove_tree(path + L"\\" + data.cFileName);
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
   }
@@ -104,9 +105,8 @@ void append_argument(std::wstring& line, const std::wstring& argument) {
 HANDLE open_inheritable(const std::wstring& path, DWORD access,
                         DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return ::CreateFileW(path.c_str(), access,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -135,15 +135,15 @@ std::string TestFolder::path_of(std::string_view name) const {
 }
 
 void TestFolder::write(std::string_view name, std::string_view bytes) const {
-  HANDLE file = ::CreateFileW(long_path(path_of(name)).c_str(), GENERIC_WRITE, 0,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE file =
+      ::CreateFileW(long_path(path_of(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD count = 0;
-  bool written = file != INVALID_HANDLE_VALUE &&
-                 ::WriteFile(file, bytes.data(),
-                             static_cast<DWORD>(bytes.size()), &count,
-                             nullptr) &&
-                 count == bytes.size();
+  bool written =
+      file != INVALID_HANDLE_VALUE &&
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count,
+                  nullptr) &&
+      count == bytes.size();
   if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
   if (!written) throw std::runtime_error("cannot write " + std::string(name));
 }
@@ -180,7 +180,8 @@ std::vector<std::string> TestFolder::entries(std::string_view folder) const {
       ::FindFirstFileW((long_path(path_of(folder)) + L"\\*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (!is_dot_entry(data.cFileName)) names.push_back(narrow(data.cFileName));
+      if (!is_dot_entry(data.cFileName))
+        names.push_back(narrow(data.cFileName));
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
   }
@@ -195,8 +196,8 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
   // Standard input and output are files, as in a batch script.
   std::wstring input_path = widen(folder.path()) + L".stdin";
   std::wstring output_path = widen(folder.path()) + L".stdout";
-  HANDLE input = open_inheritable(input_path, GENERIC_READ | GENERIC_WRITE,
-                                  CREATE_ALWAYS);
+  HANDLE input =
+      open_inheritable(input_path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE output = open_inheritable(output_path, GENERIC_READ | GENERIC_WRITE,
                                    CREATE_ALWAYS);
   RunResult result;

@@ -10,7 +10,8 @@ namespace korveld::testing {
 inline constexpr std::string_view kPrompt = "enter filename of mapsheet list";
 
 // The screen of a run up to and including the count line.
-inline std::string screen_start(std::string_view typed, std::string_view count) {
+inline std::string screen_start(std::string_view typed,
+                                std::string_view count) {
   return std::string(kPrompt) + std::string(typed) + "\r\n" +
          std::string(count) + "\r\n";
 }
@@ -38,9 +39,9 @@ inline std::string world_file(std::string_view origin_x,
          "         0.0\r\n"
          "         0.0\r\n"
          "        -2.5 \r\n"
-         "        " + std::string(origin_x) + "\r\n" +
-         "        " + std::string(origin_y) + "\r\n" +
-         std::string(kWorldFileEnd);
+         "        " +
+         std::string(origin_x) + "\r\n" + "        " + std::string(origin_y) +
+         "\r\n" + std::string(kWorldFileEnd);
 }
 
 }  // namespace korveld::testing
