@@ -100,6 +100,20 @@ struct View {
   }
 };
 
+// The position and size attributes of the map's box:
+//   ' x="24" y="24" width="1000" height="750"'
+void append_map_box(std::string& out, const View& view) {
+  out += " x=\"";
+  append_number(out, kMargin);
+  out += "\" y=\"";
+  append_number(out, kMargin);
+  out += "\" width=\"";
+  append_number(out, view.width);
+  out += "\" height=\"";
+  append_number(out, view.height);
+  out += '"';
+}
+
 double middle_of_four(std::array<double, 4> values) {
   std::sort(values.begin(), values.end());
   return (values[1] + values[2]) / 2;
@@ -295,24 +309,14 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
       "stroke-linejoin:round}.label{text-anchor:middle;fill:#111}"
       "</style>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  out += "<rect x=\"";
-  append_number(out, kMargin);
-  out += "\" y=\"";
-  append_number(out, kMargin);
-  out += "\" width=\"";
-  append_number(out, view.width);
-  out += "\" height=\"";
-  append_number(out, view.height);
-  out += "\" fill=\"#f4f6f8\"/>\n";
-  out += "<clipPath id=\"map\"><rect x=\"";
-  append_number(out, kMargin);
-  out += "\" y=\"";
-  append_number(out, kMargin);
-  out += "\" width=\"";
-  append_number(out, view.width);
-  out += "\" height=\"";
-  append_number(out, view.height);
-  out += "\"/></clipPath>\n<g clip-path=\"url(#map)\">\n";
+  // The map's box: its background, and the clip that keeps far-off points
+  // inside it.
+  out += "<rect";
+  append_map_box(out, view);
+  out += " fill=\"#f4f6f8\"/>\n";
+  out += "<clipPath id=\"map\"><rect";
+  append_map_box(out, view);
+  out += "/></clipPath>\n<g clip-path=\"url(#map)\">\n";
 
   // Ok sheets first, so that flagged ones are drawn over their neighbours.
   for (SheetStatus status : {SheetStatus::kOk, SheetStatus::kFlagged}) {
