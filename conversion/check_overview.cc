@@ -153,8 +153,10 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   std::array<MapPoint, 4> ring = footprint_ring(sheet);
   const char* fill = sheet.status == SheetStatus::kOk ? kOkFill : kFlaggedFill;
   out += "<polygon points=\"";
-  double left = std::numeric_limits<double>::infinity(), right = -left;
-  double top = left, bottom = -left;
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  double top = left;
+  double bottom = -left;
   for (const MapPoint& point : ring) {
     double x = view.x(point.x);
     double y = view.y(point.y);

@@ -192,7 +192,8 @@ TEST_P(CheckFigures, MatchTheExactReference) {
   EXPECT_EQ(sheet.origin_x, c.written[4]);
   EXPECT_EQ(sheet.origin_y, c.written[5]);
 
-  std::array<mpq_class, 4> map_x, map_y;
+  std::array<mpq_class, 4> map_x;
+  std::array<mpq_class, 4> map_y;
   mpq_class sum = 0;
   mpq_class largest = 0;
   for (std::size_t k = 0; k < 4; ++k) {

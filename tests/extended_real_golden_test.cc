@@ -22,7 +22,9 @@ TEST(ExtendedRealGolden, MatchesTheX87Results) {
   while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string family, first, second;
+    std::string family;
+    std::string first;
+    std::string second;
     fields >> family >> first >> second;
     std::string expected;
     std::getline(fields, expected);

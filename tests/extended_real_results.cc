@@ -109,8 +109,11 @@ PairResults own_results(const Operand& a, const Operand& b) {
   results.outcome[kSubtract] = outcome_of(subtract(x, y, result), result);
   results.outcome[kMultiply] = outcome_of(multiply(x, y, result), result);
   results.outcome[kDivide] = outcome_of(divide(x, y, result), result);
-  results.comparisons = (x == y) | (x != y) << 1 | (x < y) << 2 |
-                        (x <= y) << 3 | (x > y) << 4 | (x >= y) << 5;
+  const bool comparisons[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
+  results.comparisons = 0;
+  for (int bit = 0; bit < 6; ++bit) {
+    if (comparisons[bit]) results.comparisons |= 1u << bit;
+  }
   return results;
 }
 

@@ -23,8 +23,8 @@ TEST(ExtendedRealSample, MatchesTheX87) {
   set_x87_extended_precision();
   for (int family = 0; family < kFamilyCount; ++family) {
     for (int k = 0; k < kChunksPerFamily; ++k) {
-      const std::uint64_t chunk =
-          static_cast<std::uint64_t>(family + k * kFamilyCount);
+      const std::uint64_t chunk = static_cast<std::uint64_t>(family) +
+                                  static_cast<std::uint64_t>(k) * kFamilyCount;
       std::string first;
       EXPECT_EQ(check_pairs(family, chunk, kChunk, &first), 0u)
           << kFamilies[family].name << ", chunk " << chunk << ": " << first;
