@@ -192,7 +192,13 @@ SheetCheck check_sheet(std::string_view sheet,
     map_mean.x += map[k].x / 4;
     map_mean.y += map[k].y / 4;
   }
-  double suu = 0, suv = 0, svv = 0, sux = 0, svx = 0, suy = 0, svy = 0;
+  double suu = 0;
+  double suv = 0;
+  double svv = 0;
+  double sux = 0;
+  double svx = 0;
+  double suy = 0;
+  double svy = 0;
   std::array<MapPoint, 4> centred_pixel;
   std::array<MapPoint, 4> centred_map;
   for (std::size_t k = 0; k < 4; ++k) {

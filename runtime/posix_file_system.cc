@@ -130,7 +130,7 @@ const HostTable& PosixFileSystem::host_table() const {
 }
 
 // The empty path names the root folder itself.
-const char* PosixFileSystem::host_path(const std::string& path) const {
+const char* PosixFileSystem::host_path(const std::string& path) {
   return path.empty() ? "." : path.c_str();
 }
 

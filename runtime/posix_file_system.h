@@ -62,7 +62,7 @@ class PosixFileSystem final : public FileSystem {
   void wait_for_key() override;
 
  private:
-  const char* host_path(const std::string& path) const;
+  static const char* host_path(const std::string& path);
   bool is_device(int handle) const;
   // The longest wait without progress for `handle`, in milliseconds; -1
   // for no limit.

@@ -92,11 +92,11 @@ Outcome x87_outcome(Result operation, long double a, long double b) {
   (void)again;
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
   Outcome outcome;
-  if (flags & FE_INVALID) {
+  if ((flags & FE_INVALID) != 0) {
     outcome.error = 6;
-  } else if (flags & FE_DIVBYZERO) {
+  } else if ((flags & FE_DIVBYZERO) != 0) {
     outcome.error = 11;
-  } else if (flags & FE_OVERFLOW) {
+  } else if ((flags & FE_OVERFLOW) != 0) {
     outcome.error = 6;
   } else {
     outcome.error = -1;  // no flag: cannot be, and shows as a mismatch
@@ -202,7 +202,10 @@ std::uint64_t inverse_mod_2_64(std::uint64_t odd) {
 
 // The inverse of `value` modulo the odd `modulus` (extended Euclid).
 std::uint64_t inverse_mod(std::uint64_t value, std::uint64_t modulus) {
-  SignedWide r0 = modulus, r1 = value % modulus, t0 = 0, t1 = 1;
+  SignedWide r0 = modulus;
+  SignedWide r1 = value % modulus;
+  SignedWide t0 = 0;
+  SignedWide t1 = 1;
   while (r1 != 0) {
     const SignedWide q = r0 / r1;
     std::swap(r0, r1);
@@ -236,7 +239,7 @@ Operand random_extended(Random& random) {
   significand =
       biased == 0 ? significand & ~kLeadingBit : significand | kLeadingBit;
   const auto sign =
-      static_cast<std::uint16_t>((choice >> 20) & 1 ? kSignBit : 0);
+      static_cast<std::uint16_t>(((choice >> 20) & 1) != 0 ? kSignBit : 0);
   return extended_operand(static_cast<std::uint16_t>(sign | biased),
                           significand);
 }
@@ -648,8 +651,11 @@ PairResults x87_results(const Operand& a, const Operand& b) {
   for (Result operation : {kAdd, kSubtract, kMultiply, kDivide}) {
     results.outcome[operation] = x87_outcome(operation, x, y);
   }
-  results.comparisons = (x == y) | (x != y) << 1 | (x < y) << 2 |
-                        (x <= y) << 3 | (x > y) << 4 | (x >= y) << 5;
+  const bool comparisons[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
+  results.comparisons = 0;
+  for (int bit = 0; bit < 6; ++bit) {
+    if (comparisons[bit]) results.comparisons |= 1u << bit;
+  }
   return results;
 }
 

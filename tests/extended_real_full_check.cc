@@ -68,7 +68,7 @@ class FullCheck {
       std::fprintf(
           stderr, "%6.2f%%: %llu pairs, %llu mismatches, %.0f s\n",
           100.0 * static_cast<double>(done_) / static_cast<double>(chunks_),
-          static_cast<unsigned long long>(done_ * kChunk),
+          static_cast<unsigned long long>(done_) * kChunk,
           static_cast<unsigned long long>(mismatch_count_.load()), seconds);
     }
   }

@@ -52,7 +52,9 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 
 int paeth(int a, int b, int c) {
   int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  int pa = std::abs(p - a);
+  int pb = std::abs(p - b);
+  int pc = std::abs(p - c);
   if (pa <= pb && pa <= pc) return a;
   return pb <= pc ? b : c;
 }
@@ -72,9 +74,9 @@ bool decode_png(const std::string& png, Image& image) {
     if (type == "IHDR") {
       image.width = big_endian(png, at + 8);
       image.height = big_endian(png, at + 12);
-      int depth = png[at + 16];
-      int colour = png[at + 17];
-      int interlace = png[at + 20];
+      int depth = static_cast<unsigned char>(png[at + 16]);
+      int colour = static_cast<unsigned char>(png[at + 17]);
+      int interlace = static_cast<unsigned char>(png[at + 20]);
       if (depth != 8 || interlace != 0 || (colour != 2 && colour != 6)) {
         return false;
       }
@@ -94,7 +96,8 @@ bool decode_png(const std::string& png, Image& image) {
       size != raw.size()) {
     return false;
   }
-  std::vector<std::uint8_t> previous(stride, 0), line(stride);
+  std::vector<std::uint8_t> previous(stride, 0);
+  std::vector<std::uint8_t> line(stride);
   image.rgba.clear();
   for (std::uint32_t row = 0; row < image.height; ++row) {
     const std::uint8_t* in = raw.data() + row * (stride + 1);
@@ -161,7 +164,7 @@ Image render(const TestFolder& folder, const std::string& svg,
       "--screenshot=" + folder.path_of(png),
       "file://" + folder.path_of(svg)};
 #if !defined(_WIN32)
-  if (::geteuid() == 0) arguments.push_back("--no-sandbox");
+  if (::geteuid() == 0) arguments.emplace_back("--no-sandbox");
 #endif
   RunResult run = run_program(find_chromium(), folder, "", arguments,
                               {"HOME=" + folder.path_of("profile")});
@@ -217,7 +220,8 @@ TEST(OverviewRender, FiveThousandSheetsStayReadable) {
       list += "\r\n";
       if (row == 10 && column % 10 == 0) continue;  // missing tables
       std::array<PointTexts, 4> points;
-      double x = 3400 + column, y = 5700 - row;
+      double x = 3400 + column;
+      double y = 5700 - row;
       auto km = [](double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%.3f", value);

@@ -20,8 +20,9 @@ TEST(Reliability, NeedsPosixProcessesAndFiles) {
 
 #else  // POSIX
 
+// gtest is included in both branches of the #if.
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <gtest/gtest.h>  // NOLINT(readability-duplicate-include)
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
