@@ -138,7 +138,7 @@ class CheckExamples : public ::testing::Test {
   }
   RunResult check(std::vector<std::string> options) {
     options.insert(options.begin(), "--check");
-    options.push_back("faults.txt");
+    options.emplace_back("faults.txt");
     return run_korveld(folder_, "", options);
   }
   TestFolder folder_;
