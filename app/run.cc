@@ -39,13 +39,6 @@ int run(Channels& channels, const RunRequest& request) {
 }  // namespace
 
 int run_to_the_end(Channels& channels, Console& console,
-                   const std::string* list_name) {
-  RunRequest request;
-  request.list_name = list_name;
-  return run_to_the_end(channels, console, request);
-}
-
-int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request) {
   try {
     int status = run(channels, request);

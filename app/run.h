@@ -13,25 +13,22 @@ namespace korveld {
 inline constexpr int kBreakStatus = 130;
 inline constexpr int kLowLevelFaultStatus = 255;
 
-// Runs the conversion, taking `list_name` as the typed answer when it is
-// set, and ends the run: normally by completing every channel, or after a
-// run-time error by writing its report, removing unfinished output and, at
-// a console, waiting for a key. This is the one place where run-time errors
-// are caught. Returns the exit status: 0, the error's number, kBreakStatus
-// after Ctrl-C at the prompt, kLowLevelFaultStatus on an internal fault.
-int run_to_the_end(Channels& channels, Console& console,
-                   const std::string* list_name);
-
-// What a run is asked to do besides the plain conversion.
+// What a run is asked to do: by default the plain conversion, asking for
+// the list's name unless `list_name` is set.
 struct RunRequest {
-  const std::string* list_name = nullptr;
+  const std::string* list_name = nullptr;  // taken as the typed answer
   bool keep_going = false;  // a failed sheet does not end the conversion
   bool check = false;       // check instead of converting
   CheckSettings check_settings;
 };
 
-// As above, for a conversion that keeps going (exit status 1 when a sheet
-// failed) or a check (0 when every sheet is ok, else 1).
+// Runs what `request` asks and ends the run: normally by completing every
+// channel, or after a run-time error by writing its report, removing
+// unfinished output and, at a console, waiting for a key. This is the one
+// place where run-time errors are caught. Returns the exit status: 0, the
+// error's number, kBreakStatus after Ctrl-C at the prompt,
+// kLowLevelFaultStatus on an internal fault; with keep_going, 1 when a
+// sheet failed; with check, 0 when every sheet is ok, else 1.
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
 

@@ -3,7 +3,6 @@
 #ifndef KORVELD_FUZZ_INPUT_CHANNEL_H_
 #define KORVELD_FUZZ_INPUT_CHANNEL_H_
 
-#include <memory>
 #include <string>
 
 #include "runtime/channels.h"
@@ -17,26 +16,25 @@ class InputChannel {
   static constexpr int kNumber = 1;
 
   InputChannel(std::string bytes, bool keyboard)
-      : console_(file_system_),
-        channels_(std::make_unique<Channels>(file_system_, console_)) {
+      : console_(file_system_), channels_(file_system_, console_) {
     if (keyboard) {
       file_system_.type(bytes);
-      channels_->open_channel("KYBD:", kNumber, kDefaultRecordLength,
-                              ChannelMode::kInput);
+      channels_.open_channel("KYBD:", kNumber, kDefaultRecordLength,
+                             ChannelMode::kInput);
     } else {
       file_system_.memory().add_file("INPUT.TXT", std::move(bytes));
-      channels_->open_channel("input.txt", kNumber, kDefaultRecordLength,
-                              ChannelMode::kInput);
+      channels_.open_channel("input.txt", kNumber, kDefaultRecordLength,
+                             ChannelMode::kInput);
     }
   }
 
-  bool at_end() { return channels_->at_end_of_file(kNumber); }
-  Channel& channel() { return channels_->select_input(kNumber); }
+  bool at_end() { return channels_.at_end_of_file(kNumber); }
+  Channel& channel() { return channels_.select_input(kNumber); }
 
  private:
   testing::FakeFileSystem file_system_;
   Console console_;
-  std::unique_ptr<Channels> channels_;
+  Channels channels_;
 };
 
 }  // namespace korveld::fuzzing

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,9 @@ struct Sheets {
   RunResult run(std::string_view typed = "list.txt\r\n") {
     files.type(typed);
     Console console(files);
-    auto channels = std::make_unique<Channels>(files, console);
+    Channels channels(files, console);
     RunResult result;
-    result.status = run_to_the_end(*channels, console, nullptr);
+    result.status = run_to_the_end(channels, console, RunRequest{});
     result.screen = files.screen();
     return result;
   }
