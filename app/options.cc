@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "conversion/check_report.h"
+#include "check/report.h"
 
 namespace korveld {
 namespace {

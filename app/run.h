@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conversion/check_run.h"
+#include "check/run.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 

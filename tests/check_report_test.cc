@@ -1,17 +1,16 @@
 // The texts of the check's report, footprints and overview: field order,
 // quoting, number forms, empty values, the footprint ring, and the map the
 // overview draws.
-#include "conversion/check_report.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "conversion/check.h"
-#include "conversion/check_footprints.h"
-#include "conversion/check_overview.h"
+#include "check/figures.h"
+#include "check/footprints.h"
+#include "check/overview.h"
+#include "check/report.h"
 
 namespace korveld {
 namespace {

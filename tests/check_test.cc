@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/check.h"
+#include "check/figures.h"
 
 namespace korveld {
 namespace {

@@ -1,12 +1,12 @@
 // The footprints of a checked batch as a GeoJSON FeatureCollection.
-#ifndef KORVELD_CONVERSION_CHECK_FOOTPRINTS_H_
-#define KORVELD_CONVERSION_CHECK_FOOTPRINTS_H_
+#ifndef KORVELD_CHECK_FOOTPRINTS_H_
+#define KORVELD_CHECK_FOOTPRINTS_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "conversion/check.h"
+#include "check/figures.h"
 
 namespace korveld {
 
@@ -22,4 +22,4 @@ std::string footprints_geojson(const std::vector<SheetCheck>& sheets,
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_CHECK_FOOTPRINTS_H_
+#endif  // KORVELD_CHECK_FOOTPRINTS_H_

@@ -1,11 +1,11 @@
 // A picture of a checked batch, as SVG.
-#ifndef KORVELD_CONVERSION_CHECK_OVERVIEW_H_
-#define KORVELD_CONVERSION_CHECK_OVERVIEW_H_
+#ifndef KORVELD_CHECK_OVERVIEW_H_
+#define KORVELD_CHECK_OVERVIEW_H_
 
 #include <string>
 #include <vector>
 
-#include "conversion/check.h"
+#include "check/figures.h"
 
 namespace korveld {
 
@@ -22,4 +22,4 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets);
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_CHECK_OVERVIEW_H_
+#endif  // KORVELD_CHECK_OVERVIEW_H_

@@ -1,6 +1,6 @@
-#include "conversion/check_footprints.h"
+#include "check/footprints.h"
 
-#include "conversion/check_report.h"
+#include "check/report.h"
 
 namespace korveld {
 namespace {

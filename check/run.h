@@ -1,12 +1,12 @@
 // The check of a whole batch: every listed sheet read as a conversion reads
 // it, checked, and shown on the screen; no world file is written.
-#ifndef KORVELD_CONVERSION_CHECK_RUN_H_
-#define KORVELD_CONVERSION_CHECK_RUN_H_
+#ifndef KORVELD_CHECK_RUN_H_
+#define KORVELD_CHECK_RUN_H_
 
 #include <string>
 #include <vector>
 
-#include "conversion/check.h"
+#include "check/figures.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -42,4 +42,4 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_CHECK_RUN_H_
+#endif  // KORVELD_CHECK_RUN_H_

@@ -1,4 +1,4 @@
-#include "conversion/check_report.h"
+#include "check/report.h"
 
 #include <charconv>
 #include <cmath>

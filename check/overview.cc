@@ -1,4 +1,4 @@
-#include "conversion/check_overview.h"
+#include "check/overview.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
-#include "conversion/check_run.h"
+#include "check/run.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-#include "conversion/check_footprints.h"
-#include "conversion/check_overview.h"
-#include "conversion/check_report.h"
+#include "check/footprints.h"
+#include "check/overview.h"
+#include "check/report.h"
 #include "conversion/sheet_attempt.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"

@@ -9,15 +9,15 @@
 // does not have (every figure of a failed sheet, the error of a sheet that
 // did not fail, a fit the points do not allow) is empty in CSV and null in
 // JSON.
-#ifndef KORVELD_CONVERSION_CHECK_REPORT_H_
-#define KORVELD_CONVERSION_CHECK_REPORT_H_
+#ifndef KORVELD_CHECK_REPORT_H_
+#define KORVELD_CHECK_REPORT_H_
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "conversion/check.h"
+#include "check/figures.h"
 
 namespace korveld {
 
@@ -46,4 +46,4 @@ std::string json_text(const nlohmann::ordered_json& document);
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_CHECK_REPORT_H_
+#endif  // KORVELD_CHECK_REPORT_H_

@@ -5,8 +5,8 @@
 // stored (singles), with the sheet's shift added to every map position, and
 // from the world file's six values read back from its printed text, as a
 // GIS reads them.
-#ifndef KORVELD_CONVERSION_CHECK_H_
-#define KORVELD_CONVERSION_CHECK_H_
+#ifndef KORVELD_CHECK_FIGURES_H_
+#define KORVELD_CHECK_FIGURES_H_
 
 #include <array>
 #include <optional>
@@ -117,4 +117,4 @@ SheetCheck failed_sheet(std::string_view sheet, int error);
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_CHECK_H_
+#endif  // KORVELD_CHECK_FIGURES_H_

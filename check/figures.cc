@@ -1,4 +1,4 @@
-#include "conversion/check.h"
+#include "check/figures.h"
 
 #include <algorithm>
 #include <charconv>
