@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks what a user installs: a build without Google Benchmark, the
-# install rules, the manual page and the Debian package, whose korveld then
-# converts the example folder to the expected bytes.
+# Checks what a user installs: a build without the libraries of the tests
+# and benchmarks, the install rules, the manual page and the Debian package
+# (made from a build of the program alone), whose korveld then converts the
+# example folder to the expected bytes.
 #   .ci/package.sh [BUILD_DIR]     (default: build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,18 +24,30 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "!! package check: $*" >&2; exit 1; }
 
-echo "== build without Google Benchmark"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/configure.log"
+echo "== build without the test and benchmark libraries"
+bare="$build-bare"
+cmake -S . -B "$bare" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DGMP_LIBRARY=GMP_LIBRARY-NOTFOUND -DGMPXX_LIBRARY=GMPXX_LIBRARY-NOTFOUND \
+  >"$work/configure.log"
+grep -q 'Tests left out: GoogleTest (libgtest-dev), GMP (libgmp-dev), zlib (zlib1g-dev) not found' \
+  "$work/configure.log" || fail "no message about the suite left out"
 grep -q 'Google Benchmark not found: number_text_bench and extended_real_bench' \
   "$work/configure.log" || fail "no message about the missing Google Benchmark"
-cmake --build "$build" -j"$jobs"
+cmake --build "$bare" -j"$jobs"
 for bench in number_text_bench extended_real_bench; do
-  [ ! -e "$build/bench/$bench" ] || fail "$bench was built"
+  [ ! -e "$bare/bench/$bench" ] || fail "$bench was built"
 done
 for tool in io_floor generate_sheets run_timed; do
-  [ -x "$build/bench/$tool" ] || fail "bench/$tool was not built"
+  [ -x "$bare/bench/$tool" ] || fail "bench/$tool was not built"
 done
+[ ! -e "$bare/tests/korveld_tests" ] || fail "the suite was built"
+
+echo "== the package's build: the program alone, on every core"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DKORVELD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
 
 version="$("$build/korveld" --version)"
 grep -q "^\.TH KORVELD 1 .* \"$version\"" doc/korveld.1 ||
@@ -61,7 +74,7 @@ printf './bin/korveld\n./share/man/man1/korveld.1\n' | diff - "$work/installed" 
   fail "the installed korveld gives another version"
 
 echo "== Debian package"
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cpack -G DEB >/dev/null)
 deb="$(ls "$build"/korveld_*.deb)"
 [ "$(dpkg-deb -f "$deb" Package)" = korveld ] || fail "package name"
 dpkg-deb -f "$deb" Maintainer | grep -q . || fail "no maintainer"
