@@ -1,8 +1,10 @@
 // Run-time errors: the numbered failures of every run-time service.
 //
 // A service that fails calls raise_error(number, site). The exception
-// travels to the program entry, which writes the report and ends the run;
-// nothing in between catches it.
+// travels to the program entry, which writes the report and ends the run.
+// The one place in between that catches it is the per-sheet attempt of a
+// check or a conversion told to keep going, which records the error and
+// goes on with the next sheet.
 #ifndef KORVELD_RUNTIME_ERRORS_H_
 #define KORVELD_RUNTIME_ERRORS_H_
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/channels.h"
+#include "runtime/channel.h"
 #include "runtime/console.h"
 #include "runtime/real_arith.h"
 
