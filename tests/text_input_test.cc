@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "runtime/errors.h"
 #include "runtime/strings.h"
 #include "tests/support/fake_file_system.h"
