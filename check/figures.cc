@@ -159,10 +159,24 @@ std::string_view flag_name(CheckFlag flag) {
       return "order";
     case CheckFlag::kChanged:
       return "changed";
+    case CheckFlag::kShadowed:
+      return "shadowed";
+    case CheckFlag::kOutside:
+      return "outside";
     case CheckFlag::kFailed:
       return "failed";
   }
   return "";
+}
+
+std::string flag_names(unsigned flags, std::string_view separator) {
+  std::string names;
+  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
+    if ((flags >> flag & 1u) == 0) continue;
+    if (!names.empty()) names += separator;
+    names += flag_name(static_cast<CheckFlag>(flag));
+  }
+  return names;
 }
 
 std::string_view status_name(SheetStatus status) {

@@ -28,13 +28,20 @@ enum class CheckFlag {
   kOrigin,        // point 1's pixel position is not near (0, 0)
   kOrder,         // A <= 0, E >= 0, or the ring 1-3-4-2 crosses itself
   kChanged,       // the world file on disk holds other values
+  kShadowed,      // a GIS takes the scan's placement from elsewhere
+  kOutside,       // the sheet's centre lies outside the CRS's area of use
   kFailed,        // the sheet could not be read
 };
-inline constexpr int kCheckFlagCount = 7;
+inline constexpr int kCheckFlagCount = 9;
 
 // "residual", "inconsistent", "rotated", "origin", "order", "changed",
-// "failed".
+// "shadowed", "outside", "failed".
 std::string_view flag_name(CheckFlag flag);
+
+// The names of the raised flags (bit 1 << CheckFlag each), in the order of
+// CheckFlag, joined by `separator`: residual and origin with ";" give
+// "residual;origin"; no flag gives "".
+std::string flag_names(unsigned flags, std::string_view separator);
 
 enum class SheetStatus { kOk, kFlagged, kFailed };
 
@@ -81,6 +88,17 @@ struct SheetCheck {
   double fit_scale_y = 0;
   double fit_max_residual_px = 0;
   std::array<PointFigures, 4> points{};
+
+  // The scan a GIS opens for the sheet: its file name (empty when there is
+  // none or it was not looked for), its size in pixels, and the file the
+  // GIS takes the scan's placement from (empty when unknown).
+  std::string scan;
+  int scan_width = 0;
+  int scan_height = 0;
+  std::string georef_source;
+  // The point (1 to 4) whose removal leaves the other three consistent
+  // while it lies off their fit; 0 when no single point explains it.
+  int suspect_point = 0;
 
   bool has(CheckFlag flag) const {
     return (flags >> static_cast<int>(flag) & 1u) != 0;

@@ -196,12 +196,7 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   out += "</text>\n";
 
   // Under the name, the flags, where they fit too.
-  std::string flags;
-  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
-    if (!sheet.has(static_cast<CheckFlag>(flag))) continue;
-    if (!flags.empty()) flags += ' ';
-    flags += flag_name(static_cast<CheckFlag>(flag));
-  }
+  std::string flags = flag_names(sheet.flags, " ");
   double flag_size = std::min(
       size * 0.6,
       (right - left) * 0.9 /

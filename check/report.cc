@@ -66,6 +66,14 @@ void for_each_field(const SheetCheck& sheet, Put&& put) {
       put(point_field(kPointNames[i], k), number(point[i]));
     }
   }
+  bool has_scan = !sheet.scan.empty();
+  put("scan", has_scan ? Json(sheet.scan) : Json());
+  put("scan_width", has_scan ? Json(sheet.scan_width) : Json());
+  put("scan_height", has_scan ? Json(sheet.scan_height) : Json());
+  put("georef_source",
+      sheet.georef_source.empty() ? Json() : Json(sheet.georef_source));
+  put("suspect_point",
+      sheet.suspect_point != 0 ? Json(sheet.suspect_point) : Json());
 }
 
 void append_csv_field(std::string& line, std::string_view text) {

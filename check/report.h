@@ -4,11 +4,13 @@
 // error, error_text, flags, pixel_size_x, pixel_size_y, origin_x,
 // origin_y, rms_px, max_residual_px, fit_rotation_deg, fit_scale_x,
 // fit_scale_y, fit_max_residual_px, then for k = 1 to 4 x_k, y_k, px_k,
-// py_k, residual_x_k, residual_y_k. Numbers are written with a '.' and the
+// py_k, residual_x_k, residual_y_k, then scan, scan_width, scan_height,
+// georef_source (the scan a GIS opens and where it takes its placement
+// from) and suspect_point (1 to 4). Numbers are written with a '.' and the
 // fewest digits that read back as the same double. A value that a sheet
 // does not have (every figure of a failed sheet, the error of a sheet that
-// did not fail, a fit the points do not allow) is empty in CSV and null in
-// JSON.
+// did not fail, a fit the points do not allow, a scan not found, no
+// suspect point) is empty in CSV and null in JSON.
 #ifndef KORVELD_CHECK_REPORT_H_
 #define KORVELD_CHECK_REPORT_H_
 

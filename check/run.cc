@@ -117,12 +117,14 @@ std::string screen_line(const SheetCheck& sheet) {
   line += " px  rotation ";
   append_number(line, sheet.fit_rotation_deg, 3);
   line += " deg";
-  if (sheet.flags != 0) line += ' ';
-  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
-    if (sheet.has(static_cast<CheckFlag>(flag))) {
-      line += ' ';
-      line += flag_name(static_cast<CheckFlag>(flag));
-    }
+  if (sheet.flags != 0) {
+    line += "  ";
+    line += flag_names(sheet.flags, " ");
+  }
+  if (sheet.suspect_point != 0) {
+    line += "  point ";
+    line += std::to_string(sheet.suspect_point);
+    line += '?';
   }
   return line;
 }

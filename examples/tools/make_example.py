@@ -351,7 +351,7 @@ STALE_WORLD_FILE = ("        1.25 \r\n         0.0\r\n         0.0\r\n"
                     "        5697997.50\r\n\x1a\r\n")
 
 FLAG_NAMES = ["residual", "inconsistent", "rotated", "origin", "order",
-              "changed", "failed"]
+              "changed", "shadowed", "outside", "failed"]
 
 def read_back(text):
     """The six values of a world file's text, as a GIS reads them: each line
@@ -442,7 +442,9 @@ REPORT_FIELDS = (["sheet", "status", "error", "error_text", "flags",
                   "fit_scale_x", "fit_scale_y", "fit_max_residual_px"] +
                  ["%s_%d" % (name, k) for k in range(1, 5)
                   for name in ("x", "y", "px", "py", "residual_x",
-                               "residual_y")])
+                               "residual_y")] +
+                 ["scan", "scan_width", "scan_height", "georef_source",
+                  "suspect_point"])
 
 def report_line(record):
     fields = []
