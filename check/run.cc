@@ -176,7 +176,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
       check_sheets(channels, typed_answer, settings.tolerance);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
-                    report_format(settings.report) == ReportFormat::kJson
+                    settings.report_format == ReportFormat::kJson
                         ? report_json(sheets)
                         : report_csv(sheets));
   }
