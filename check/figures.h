@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/affine_fit.h"
 #include "conversion/conversion.h"
 
 namespace korveld {
@@ -46,10 +47,6 @@ enum class SheetStatus { kOk, kFlagged, kFailed };
 
 // "ok", "flagged", "failed".
 std::string_view status_name(SheetStatus status);
-
-// The six values of a world file in the order of its lines: A (pixel size
-// x), D, B (the rotation terms), E (minus pixel size y), C, F (the origin).
-using WorldFileValues = std::array<double, 6>;
 
 // The six values of a world file's text, each line read as a GIS reads it
 // (" 123456.50" -> 123456.5, " .25 " -> 0.25, " 1E-08 " -> 1e-08).
@@ -117,12 +114,6 @@ SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
                        const std::string* on_disk, double tolerance);
-
-// A map position.
-struct MapPoint {
-  double x = 0;
-  double y = 0;
-};
 
 // The footprint of a sheet with figures: the map positions of its points
 // 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift

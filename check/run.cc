@@ -1,10 +1,9 @@
 #include "check/run.h"
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 #include "check/footprints.h"
+#include "check/number_forms.h"
 #include "check/overview.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
@@ -85,17 +84,6 @@ void write_text_file(Channels& channels, const std::string& name,
   channels.close_channel(kCheckOutputChannel);
 }
 
-void append_number(std::string& line, double value, int decimals) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value,
-                              std::chars_format::fixed, decimals);
-  line.append(digits, result.ptr);
-}
-
 void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
 }
@@ -113,9 +101,9 @@ std::string screen_line(const SheetCheck& sheet) {
     return line;
   }
   line += "max ";
-  append_number(line, sheet.max_residual_px, 2);
+  append_screen_figure(line, sheet.max_residual_px, 2);
   line += " px  rotation ";
-  append_number(line, sheet.fit_rotation_deg, 3);
+  append_screen_figure(line, sheet.fit_rotation_deg, 3);
   line += " deg";
   if (sheet.flags != 0) {
     line += "  ";
@@ -200,7 +188,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
       check_sheets(channels, typed_answer, settings.tolerance);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
-                    report_format(settings.report) == ReportFormat::kJson
+                    settings.report_format == ReportFormat::kJson
                         ? report_json(sheets)
                         : report_csv(sheets));
   }
