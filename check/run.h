@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/figures.h"
+#include "check/report.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -19,6 +20,8 @@ struct CheckSettings {
   std::string footprints;                  // GeoJSON
   std::string epsg_code;                   // "31467" for EPSG:31467
   std::string overview;                    // SVG
+  // The format that `report`'s name asks for, as the options found it.
+  ReportFormat report_format = ReportFormat::kCsv;
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
