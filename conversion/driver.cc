@@ -10,12 +10,8 @@ namespace {
 // Opens the sheet's registration table and world file, reads the one and
 // writes the other, and closes both.
 void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
-  sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
-  sheet.at_work = SheetFile::kWorldFile;
-  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
-                        kDefaultRecordLength, ChannelMode::kOutput);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kWrite);
   sheet.at_work = SheetFile::kRegistrationTable;
   GeoReference reference =
       read_registration(channels, kRegistrationChannel, sheet.shift, line);
