@@ -102,6 +102,7 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.error);
     line += ' ';
     line += error_text(sheet.error);
+    append_failed_file(line, sheet.error_file);
     return line;
   }
   line += "max ";
@@ -153,6 +154,7 @@ class Check final : public SheetVisitor {
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    sheets_.back().error_file = sheet.file_at_work();
     show_sheet();
   }
 

@@ -49,6 +49,12 @@ std::string_view ListedSheet::file_at_work() const {
   return {};
 }
 
+void append_failed_file(std::string& line, std::string_view file) {
+  if (file.empty()) return;
+  line += ": ";
+  line += file;
+}
+
 void name_files(ListedSheet& sheet) {
   // A name too long for its files leaves none of an earlier sheet's.
   sheet.files.registration_table.clear();

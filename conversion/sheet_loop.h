@@ -48,6 +48,10 @@ struct ListedSheet {
   std::string_view file_at_work() const;
 };
 
+// Ends the line of a failed sheet with the file it failed on, if any:
+// "53 File not found" and "K3130017.tab" -> "53 File not found: K3130017.tab".
+void append_failed_file(std::string& line, std::string_view file);
+
 // Fills `sheet.files` from its name. A name too long to take ".tab"
 // (32,764 bytes or more) raises 5.
 void name_files(ListedSheet& sheet);
