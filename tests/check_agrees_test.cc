@@ -25,6 +25,7 @@
 #include "conversion/conversion.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
+#include "tests/host_facts.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/registration_line.h"
@@ -35,16 +36,6 @@ namespace korveld::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Root is not held to file permissions, so there the failure that the
-// permissions would cause is injected.
-bool permissions_hold() {
-#if defined(_WIN32)
-  return false;
-#else
-  return ::geteuid() != 0;
-#endif
-}
 
 // A failed sheet: its name, error number and the file the error concerns.
 using Failure = std::tuple<std::string, int, std::string>;
@@ -171,6 +162,25 @@ std::function<void(Batch&)> table(const std::string& sheet,
 
 const std::string kLine = sheet_registration(3456.789, 5678.901);
 
+// R1 in a folder "ro" that refuses new entries (where permissions do not
+// hold, every creation fails as they would make it), with `world_file` as
+// its world file unless that is empty.
+std::function<void(Batch&)> read_only_sheet(const std::string& world_file) {
+  return [=](Batch& b) {
+    b.folder.make_folder("ro");
+    b.folder.write("ro/R1.tab", kTableA1);
+    if (!world_file.empty()) b.folder.write("ro/R1.TFW", world_file);
+    if (permissions_hold()) {
+#if !defined(_WIN32)
+      ::chmod(b.folder.path_of("ro").c_str(), 0555);
+#endif
+    } else {
+      b.files.fail_always(Call::kCreateNewFile, EACCES);
+    }
+    list(b, "ro\\R1");
+  };
+}
+
 // A sheet 70 folders down: D\D\...\S.
 std::string deep_name() {
   std::string name;
@@ -226,38 +236,12 @@ std::vector<FailureKind> failure_kinds() {
          list(b, "A1,B2");
        },
        {{"A1", 75, "A1.TFW"}}},
-      // Every world file would be made in a folder that refuses new
-      // entries.
-      {"ReadOnlyFolder",
-       [](Batch& b) {
-         b.folder.make_folder("ro");
-         b.folder.write("ro/R1.tab", kTableA1);
-         if (permissions_hold()) {
-#if !defined(_WIN32)
-           ::chmod(b.folder.path_of("ro").c_str(), 0555);
-#endif
-         } else {
-           b.files.fail_always(Call::kCreateNewFile, EACCES);
-         }
-         list(b, "ro\\R1");
-       },
-       {{"ro\\R1", 75, "ro\\R1.TFW"}}},
-      // There an existing world file is rewritten in place; the check
-      // must not cut it.
+      // The world file would be made in a folder that refuses new entries
+      // ...
+      {"ReadOnlyFolder", read_only_sheet(""), {{"ro\\R1", 75, "ro\\R1.TFW"}}},
+      // ... or there rewritten in place, which the check must not cut.
       {"ReadOnlyFolderWithAWorldFile",
-       [](Batch& b) {
-         b.folder.make_folder("ro");
-         b.folder.write("ro/R1.tab", kTableA1);
-         b.folder.write("ro/R1.TFW", "earlier world file");
-         if (permissions_hold()) {
-#if !defined(_WIN32)
-           ::chmod(b.folder.path_of("ro").c_str(), 0555);
-#endif
-         } else {
-           b.files.fail_always(Call::kCreateNewFile, EACCES);
-         }
-         list(b, "ro\\R1");
-       },
+       read_only_sheet("earlier world file"),
        {}},
       {"FullDisk",
        [](Batch& b) {
