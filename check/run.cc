@@ -45,9 +45,26 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
+// The values of the world file a conversion writes for the sheet: the fit
+// of its points when the world files are fitted (and a fit can be formed),
+// else the older form's text read back. `text` is scratch space.
+WorldFileValues world_file_written(const std::array<ControlPoint, 4>& points,
+                                   Shift shift, const GeoReference& reference,
+                                   const CheckRules& rules, std::string& text) {
+  if (rules.fitted) {
+    std::optional<AffineFit> fit = fit_affine(fit_positions(points, shift));
+    if (fit) return fitted_world_file(*fit, rules.pixel_is);
+  }
+  text.clear();
+  TextTarget printed(text);
+  print_world_file(printed, reference);
+  // The printed text is always six numbers.
+  return *read_world_file_values(text);
+}
+
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           double tolerance, std::string& line,
+                           const CheckRules& rules, std::string& line,
                            std::string& text) {
   name_files(sheet);
   sheet.at_work = SheetFile::kRegistrationTable;
@@ -58,11 +75,8 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   GeoReference reference = compute_georeference(points, sheet.shift);
   channels.close_channel(kRegistrationChannel);
 
-  text.clear();
-  TextTarget printed(text);
-  print_world_file(printed, reference);
-  // The printed text is always six numbers.
-  WorldFileValues written = *read_world_file_values(text);
+  WorldFileValues written =
+      world_file_written(points, sheet.shift, reference, rules, text);
 
   sheet.at_work = SheetFile::kWorldFile;
   bool exists = channels.holds_file(sheet.files.world_file);
@@ -73,7 +87,7 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     exists ? &text : nullptr, tolerance);
+                     exists ? &text : nullptr, rules);
 }
 
 void write_text_file(Channels& channels, const std::string& name,
@@ -134,16 +148,15 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, double tolerance)
+  Check(Channels& channels, const CheckRules& rules)
       : channels_(channels),
-        tolerance_(tolerance),
+        rules_(rules),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(
-        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
     show_sheet();
   }
 
@@ -162,7 +175,7 @@ class Check final : public SheetVisitor {
   }
 
   Channels& channels_;
-  const double tolerance_;
+  const CheckRules rules_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -173,8 +186,8 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance) {
-  Check check(channels, tolerance);
+                                     const CheckSettings& settings) {
+  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit});
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -185,7 +198,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance);
+      check_sheets(channels, typed_answer, settings);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
                     settings.report_format == ReportFormat::kJson
