@@ -45,16 +45,28 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// The values of the world file a conversion writes for the sheet: the fit
-// of its points when the world files are fitted (and a fit can be formed),
-// else the older form's text read back. `text` is scratch space.
-WorldFileValues world_file_written(const std::array<ControlPoint, 4>& points,
-                                   Shift shift, const GeoReference& reference,
-                                   const CheckRules& rules, std::string& text) {
+// Writes, on trial, the world file a conversion writes for the sheet, and
+// returns its values: the fit of its points when the world files are
+// fitted (and a fit can be formed), else the older form, read back from
+// its text. `text` is scratch space.
+WorldFileValues write_trial_world_file(
+    Channels& channels, ListedSheet& sheet,
+    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
+    std::string& text) {
   if (rules.fitted) {
-    std::optional<AffineFit> fit = fit_affine(fit_positions(points, shift));
-    if (fit) return fitted_world_file(*fit, rules.pixel_is);
+    std::optional<AffineFit> fit =
+        fit_affine(fit_positions(points, sheet.shift));
+    if (fit) {
+      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
+      sheet.at_work = SheetFile::kWorldFile;
+      print_fitted_world_file(channels.select_output(kWorldFileChannel),
+                              values);
+      return values;
+    }
   }
+  GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
   text.clear();
   TextTarget printed(text);
   print_world_file(printed, reference);
@@ -63,31 +75,31 @@ WorldFileValues world_file_written(const std::array<ControlPoint, 4>& points,
 }
 
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Its files are opened, read and written as a conversion does, the world
+// file only on trial, so that a sheet a conversion would fail fails here
+// with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
                            const CheckRules& rules, std::string& line,
                            std::string& text) {
   name_files(sheet);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kTrial);
   sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, sheet.shift);
-  channels.close_channel(kRegistrationChannel);
-
   WorldFileValues written =
-      world_file_written(points, sheet.shift, reference, rules, text);
+      write_trial_world_file(channels, sheet, points, rules, text);
+  channels.close_channel(kRegistrationChannel);
+  const bool world_file_exists = channels.end_trial(kWorldFileChannel);
 
-  sheet.at_work = SheetFile::kWorldFile;
-  bool exists = channels.holds_file(sheet.files.world_file);
-  if (exists) {
+  if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     exists ? &text : nullptr, rules);
+                     world_file_exists ? &text : nullptr, rules);
 }
 
 void write_text_file(Channels& channels, const std::string& name,
@@ -112,6 +124,7 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.error);
     line += ' ';
     line += error_text(sheet.error);
+    append_failed_file(line, sheet.error_file);
     return line;
   }
   line += "max ";
@@ -162,6 +175,7 @@ class Check final : public SheetVisitor {
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    sheets_.back().error_file = sheet.file_at_work();
     show_sheet();
   }
 

@@ -132,7 +132,8 @@ struct FitRules {
 
 struct FailedSheet {
   std::string sheet;
-  int error = 0;  // the run-time error's number
+  int error = 0;     // the run-time error's number
+  std::string file;  // the sheet's file it concerns: "K3130017.tab"; "" if none
 };
 
 // A sheet whose fitted world file was not written, and why:
@@ -160,7 +161,8 @@ struct ConversionRules {
 // that fails ends the run with its error; with `keep_going` it gets its
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:
-//   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
+//   "6 sheets converted, 1 failed:" /
+//   "  K3130017  53 File not found: K3130017.tab"
 //
 // With `fit` each world file is written from the fit of its four points,
 // or, when they disagree, are out of order or allow no fit, not written:

@@ -54,12 +54,8 @@ std::string not_written_line(const std::string& sheet,
 // Opens the sheet's registration table and world file, reads the one and
 // writes the other, and closes both.
 void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
-  sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
-  sheet.at_work = SheetFile::kWorldFile;
-  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
-                        kDefaultRecordLength, ChannelMode::kOutput);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kWrite);
   sheet.at_work = SheetFile::kRegistrationTable;
   GeoReference reference =
       read_registration(channels, kRegistrationChannel, sheet.shift, line);
@@ -74,26 +70,24 @@ void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
 // line that says why it was not written, or "" when it was.
 std::string convert_sheet_by_fit(Channels& channels, ListedSheet& sheet,
                                  const FitRules& rules, std::string& line) {
+  open_registration_table(channels, sheet);
   sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
   FittedSheet fitted = fit_sheet(read_control_points(line), sheet.shift,
                                  rules.pixel_is, rules.tolerance);
   channels.close_channel(kRegistrationChannel);
   if (!fitted.values) return not_written_line(sheet.name, fitted);
-  sheet.at_work = SheetFile::kWorldFile;
-  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
-                        kDefaultRecordLength, ChannelMode::kOutput);
+  open_world_file(channels, sheet, OutputUse::kWrite);
   print_fitted_world_file(channels.select_output(kWorldFileChannel),
                           *fitted.values);
   channels.close_channel(kWorldFileChannel);
   return "";
 }
 
-// "6 sheets converted, 1 failed:" and a line per failed sheet,
-// "  K3130017  53 File not found"; with fitted world files the count of
-// those not written comes second, and a line for each of them last.
+// "6 sheets converted, 1 failed:" and a line per failed sheet, naming the
+// file it failed on: "  K3130017  53 File not found: K3130017.tab"; with
+// fitted world files the count of those not written comes second, and a
+// line for each of them last.
 void print_summary(PrintTarget& screen, const ConversionTally& tally,
                    bool fitted) {
   std::string line = std::to_string(tally.converted);
@@ -113,6 +107,7 @@ void print_summary(PrintTarget& screen, const ConversionTally& tally,
     line += std::to_string(failed.error);
     line += ' ';
     line += error_text(failed.error);
+    append_failed_file(line, failed.file);
     print_text(screen, line, Separator::kEndOfStatement);
   }
   for (const KeptSheet& kept : tally.not_written) {
@@ -156,7 +151,8 @@ class Conversion final : public SheetVisitor {
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     // The report of the error, as when it ends a run, and on to the next.
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
-    tally_.failed.push_back({sheet.name, error.number()});
+    tally_.failed.push_back(
+        {sheet.name, error.number(), std::string(sheet.file_at_work())});
   }
 
  private:

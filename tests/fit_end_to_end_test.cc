@@ -145,7 +145,7 @@ TEST_F(Fit, AFailedSheetEndsTheRunUnlessItKeepsGoing) {
                             report("File not found", "0112") +
                             echo_lines("B2") +
                             "2 sheets converted, 0 not written, 1 failed:\r\n"
-                            "  C3  53 File not found\r\n");
+                            "  C3  53 File not found: C3.tab\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(folder_.read("B2.TFW"), fitted_world_file("1234500", "2345250"));
 }
