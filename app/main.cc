@@ -28,6 +28,7 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korveld::HostFileSystem::prepare_process();
   korveld::Options options;
   std::string message;
   if (!korveld::parse_options(argc, argv, options, message)) {
@@ -49,7 +50,6 @@ int main(int argc, char** argv) {
   request.check = options.check;
   request.check_settings = options.check_settings;
 
-  korveld::HostFileSystem::install_signal_handling();
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);
