@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   korveld::Options options;
   std::string message;
   if (!korveld::parse_options(argc, argv, options, message)) {
-    std::fprintf(stderr, "korveld: %s\n\n%s", message.c_str(),
-                 korveld::usage_text().c_str());
+    std::fputs(korveld::usage_error_text(message).c_str(), stderr);
     return korveld::kUsageStatus;
   }
   if (options.help) {
@@ -44,17 +43,11 @@ int main(int argc, char** argv) {
     std::fputs("korveld " KORVELD_VERSION "\n", stdout);
     return 0;
   }
-  korveld::RunRequest request;
-  request.list_name = options.list_given ? &options.list_name : nullptr;
-  request.keep_going = options.keep_going;
-  request.check = options.check;
-  request.check_settings = options.check_settings;
-
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);
   Channels channels(file_system, console,
                     options.sync ? korveld::Durability::kSynced
                                  : korveld::Durability::kDefault);
-  return korveld::run_to_the_end(channels, console, request);
+  return korveld::run_to_the_end(channels, console, options.run);
 }

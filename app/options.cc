@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "check/report.h"
@@ -9,129 +10,109 @@
 namespace korveld {
 namespace {
 
-// Takes an option's value into `options`; false with `message` when the
+// Takes an option's value (empty for a flag) into `options`; false when the
 // value is not one the option accepts.
-using TakeValue = bool (*)(std::string_view value, Options& options,
-                           std::string& message);
+using TakeValue = bool (*)(std::string_view value, Options& options);
 
 struct OptionEntry {
   std::string_view name;
-  std::string_view value_name;  // empty: the option takes no value
+  std::string_view value_name;  // empty: a flag, which takes no value
+  std::string_view accepted;    // the values it takes, for a refusal
   bool for_check;               // only with --check
   TakeValue take;
   std::string_view help;
 };
 
-bool take_tolerance(std::string_view value, Options& options,
-                    std::string& message) {
+// The member that the member pointers `path` lead to, from `options` down:
+//   member<&Options::run, &RunRequest::check>(options) is options.run.check
+template <auto... path>
+auto& member(Options& options) {
+  // clang-format off
+  return (options .* ... .* path);
+  // clang-format on
+}
+
+constexpr auto kSettings = &RunRequest::check_settings;
+
+// A flag: sets the bool at `path`.
+template <auto... path>
+bool set_flag(std::string_view, Options& options) {
+  member<path...>(options) = true;
+  return true;
+}
+
+// Any file name but the empty one, into the string at `path`.
+template <auto... path>
+bool take_file(std::string_view value, Options& options) {
+  if (value.empty()) return false;
+  member<path...>(options) = value;
+  return true;
+}
+
+bool take_tolerance(std::string_view value, Options& options) {
   double tolerance = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
                                       tolerance, std::chars_format::general);
   if (error != std::errc() || end != value.data() + value.size() ||
       !std::isfinite(tolerance) || tolerance < 0) {
-    message = "--tolerance needs a number of pixels, 0 or more: ";
-    message += value;
     return false;
   }
-  options.check_settings.tolerance = tolerance;
+  options.run.check_settings.tolerance = tolerance;
   return true;
 }
 
-bool take_report(std::string_view value, Options& options,
-                 std::string& message) {
-  if (!report_format(value)) {
-    message = "--report needs a file name ending in .csv or .json: ";
-    message += value;
-    return false;
-  }
-  options.check_settings.report = value;
+// The name, and the format it asks for, which the check then writes.
+bool take_report(std::string_view value, Options& options) {
+  std::optional<ReportFormat> format = report_format(value);
+  if (!format) return false;
+  options.run.check_settings.report = value;
+  options.run.check_settings.report_format = *format;
   return true;
 }
 
-bool take_file(std::string_view value, std::string& file,
-               std::string_view option, std::string& message) {
-  if (value.empty()) {
-    message = std::string(option) + " needs a file name";
-    return false;
-  }
-  file = value;
-  return true;
-}
-
-bool take_footprints(std::string_view value, Options& options,
-                     std::string& message) {
-  return take_file(value, options.check_settings.footprints, "--footprints",
-                   message);
-}
-
-bool take_overview(std::string_view value, Options& options,
-                   std::string& message) {
-  return take_file(value, options.check_settings.overview, "--overview",
-                   message);
-}
-
-// "EPSG:31467" (the prefix in any letter case) -> "31467".
-bool take_crs(std::string_view value, Options& options, std::string& message) {
+// "EPSG:31467" (the prefix in any letter case) -> "31467"; leading zeros
+// are dropped, and a code must be above 0.
+bool take_crs(std::string_view value, Options& options) {
   std::string_view prefix = value.substr(0, 5);
   bool epsg = prefix.size() == 5 && (prefix[0] | 0x20) == 'e' &&
               (prefix[1] | 0x20) == 'p' && (prefix[2] | 0x20) == 's' &&
               (prefix[3] | 0x20) == 'g' && prefix[4] == ':';
   std::string_view code = value.substr(prefix.size());
-  bool digits = !code.empty() && code.size() <= 9 &&
+  bool digits = !code.empty() &&
                 code.find_first_not_of("0123456789") == std::string_view::npos;
-  if (!epsg || !digits) {
-    message = "--crs needs an EPSG code such as EPSG:31467: ";
-    message += value;
-    return false;
-  }
-  options.check_settings.epsg_code = code;
+  if (!epsg || !digits) return false;
+  code.remove_prefix(std::min(code.find_first_not_of('0'), code.size()));
+  if (code.empty() || code.size() > 9) return false;
+  options.run.check_settings.epsg_code = code;
   return true;
 }
 
-bool take_check(std::string_view, Options& options, std::string&) {
-  options.check = true;
-  return true;
-}
-
-bool take_keep_going(std::string_view, Options& options, std::string&) {
-  options.keep_going = true;
-  return true;
-}
-
-bool take_sync(std::string_view, Options& options, std::string&) {
-  options.sync = true;
-  return true;
-}
-
-bool take_help(std::string_view, Options& options, std::string&) {
-  options.help = true;
-  return true;
-}
-
-bool take_version(std::string_view, Options& options, std::string&) {
-  options.version = true;
-  return true;
-}
-
+// Every option, in the order --help shows them. A row names the member it
+// sets through its reader; the parser knows no option by name.
 constexpr OptionEntry kOptions[] = {
-    {"--check", "", false, take_check,
+    {"--check", "", "", false, set_flag<&Options::run, &RunRequest::check>,
      "check every sheet and write no world file"},
-    {"--tolerance", "PX", true, take_tolerance,
+    {"--tolerance", "PX", "a number of pixels, 0 or more", true, take_tolerance,
      "pixels a figure may be off before a flag (0.5)"},
-    {"--report", "FILE", true, take_report,
-     "one record per sheet, FILE.csv or FILE.json"},
-    {"--footprints", "FILE", true, take_footprints,
+    {"--report", "FILE", "a file name ending in .csv or .json", true,
+     take_report, "one record per sheet, FILE.csv or FILE.json"},
+    {"--footprints", "FILE", "a file name", true,
+     take_file<&Options::run, kSettings, &CheckSettings::footprints>,
      "the sheets' outlines as GeoJSON"},
-    {"--crs", "EPSG:N", true, take_crs, "the footprints' coordinate system"},
-    {"--overview", "FILE", true, take_overview,
+    {"--crs", "EPSG:N", "an EPSG code above 0, such as EPSG:31467", true,
+     take_crs, "the footprints' coordinate system"},
+    {"--overview", "FILE", "a file name", true,
+     take_file<&Options::run, kSettings, &CheckSettings::overview>,
      "a picture of the batch as SVG"},
-    {"--keep-going", "", false, take_keep_going,
+    {"--keep-going", "", "", false,
+     set_flag<&Options::run, &RunRequest::keep_going>,
      "convert: a sheet that fails does not end the run"},
-    {"--sync", "", false, take_sync,
+    {"--sync", "", "", false, set_flag<&Options::sync>,
      "flush each world file and its folder to the disk before going on"},
-    {"--help", "", false, take_help, "this text"},
-    {"--version", "", false, take_version, "the version"},
+    {"--help", "", "", false, set_flag<&Options::help>, "this text"},
+    {"--version", "", "", false, set_flag<&Options::version>, "the version"},
 };
+constexpr std::size_t kOptionCount = std::size(kOptions);
 
 const OptionEntry* find_option(std::string_view name) {
   for (const OptionEntry& entry : kOptions) {
@@ -140,13 +121,44 @@ const OptionEntry* find_option(std::string_view name) {
   return nullptr;
 }
 
+// "--tolerance needs a number of pixels, 0 or more: half"
+std::string refusal(const OptionEntry& entry, std::string_view value) {
+  std::string message = std::string(entry.name) + " needs ";
+  message += entry.accepted;
+  if (!value.empty()) {
+    message += ": ";
+    message += value;
+  }
+  return message;
+}
+
+// The rules between options, once every argument is read.
+bool check_combination(const Options& options, const OptionEntry* check_option,
+                       std::string& message) {
+  const RunRequest& run = options.run;
+  if (check_option != nullptr && !run.check) {
+    message = std::string(check_option->name) + " needs --check";
+    return false;
+  }
+  if (run.check && run.keep_going) {
+    message = "--keep-going is for a conversion; a check always goes on";
+    return false;
+  }
+  if (!run.check_settings.epsg_code.empty() &&
+      run.check_settings.footprints.empty()) {
+    message = "--crs needs --footprints";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options& options,
                    std::string& message) {
   bool only_lists = false;
-  bool any_check_option = false;
-  const OptionEntry* check_option = nullptr;
+  bool given[kOptionCount] = {};
+  const OptionEntry* check_option = nullptr;  // the last one given
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (only_lists || argument.size() < 3 || argument.substr(0, 2) != "--") {
@@ -154,13 +166,12 @@ bool parse_options(int argc, const char* const* argv, Options& options,
         only_lists = true;
         continue;
       }
-      if (options.list_given) {
+      if (options.run.list_name) {
         message = "more than one list: ";
         message += argument;
         return false;
       }
-      options.list_given = true;
-      options.list_name = argument;
+      options.run.list_name = argument;
       continue;
     }
     std::size_t equals = argument.find('=');
@@ -171,6 +182,12 @@ bool parse_options(int argc, const char* const* argv, Options& options,
       message += name;
       return false;
     }
+    bool& seen = given[entry - kOptions];
+    if (seen) {
+      message = std::string(name) + " given twice";
+      return false;
+    }
+    seen = true;
     std::string_view value;
     if (entry->value_name.empty()) {
       if (equals != std::string_view::npos) {
@@ -185,27 +202,14 @@ bool parse_options(int argc, const char* const* argv, Options& options,
       message = std::string(name) + " needs " + std::string(entry->value_name);
       return false;
     }
-    if (!entry->take(value, options, message)) return false;
-    if (entry->for_check) {
-      any_check_option = true;
-      check_option = entry;
+    if (!entry->take(value, options)) {
+      message = refusal(*entry, value);
+      return false;
     }
+    if (entry->for_check) check_option = entry;
   }
   if (options.help || options.version) return true;
-  if (any_check_option && !options.check) {
-    message = std::string(check_option->name) + " needs --check";
-    return false;
-  }
-  if (options.check && options.keep_going) {
-    message = "--keep-going is for a conversion; a check always goes on";
-    return false;
-  }
-  if (!options.check_settings.epsg_code.empty() &&
-      options.check_settings.footprints.empty()) {
-    message = "--crs needs --footprints";
-    return false;
-  }
-  return true;
+  return check_combination(options, check_option, message);
 }
 
 std::string usage_text() {
@@ -244,9 +248,14 @@ std::string usage_text() {
       "when the run ends with an error report (53: a file not found); 130\n"
       "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
       "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
-      "a usage error, such as more than one LIST. With --keep-going or\n"
-      "--check: 1 when a sheet failed or (--check) was flagged.\n";
+      "a usage error, such as more than one LIST or an option given twice.\n"
+      "With --keep-going or --check: 1 when a sheet failed or (--check) was\n"
+      "flagged.\n";
   return text;
+}
+
+std::string usage_error_text(const std::string& message) {
+  return "korveld: " + message + "\n\n" + usage_text();
 }
 
 }  // namespace korveld

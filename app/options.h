@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/run.h"
+#include "app/run.h"
 
 namespace korveld {
 
@@ -13,12 +13,8 @@ inline constexpr int kUsageStatus = 2;
 struct Options {
   bool help = false;
   bool version = false;
-  bool check = false;
-  bool keep_going = false;
   bool sync = false;  // each world file flushed to the disk at its close
-  CheckSettings check_settings;
-  bool list_given = false;
-  std::string list_name;
+  RunRequest run;     // the conversion or check itself
 };
 
 // Reads the arguments after the program's name into `options`. On a usage
@@ -28,15 +24,21 @@ struct Options {
 //   {"--check", "--tolerance", "0.25", "--report=r.csv", "sheets.txt"}
 //                               -> a check with tolerance 0.25 and a report
 //   {"--tolerance", "1"}        -> false: "--tolerance needs --check"
+//   {"--sync", "--sync"}        -> false: "--sync given twice"
 //   {"a", "b"}                  -> false: "more than one list: b"
-// Options begin with "--" and may come anywhere; a value follows its
-// option as the next argument or after '='. After "--" every argument is
-// a list name.
+// Options begin with "--" and may come anywhere, each at most once; a value
+// follows its option as the next argument or after '='. After "--" every
+// argument is a list name.
 bool parse_options(int argc, const char* const* argv, Options& options,
                    std::string& message);
 
 // The text of --help: the usage and every option.
 std::string usage_text();
+
+// What standard error shows for a usage error: the program's name, the
+// message, a blank line and the usage.
+//   "no such file" -> "korveld: no such file\n\nUsage: korveld ..."
+std::string usage_error_text(const std::string& message);
 
 }  // namespace korveld
 

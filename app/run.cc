@@ -25,15 +25,17 @@ void end_failed_run(Channels& channels, Console& console) {
 
 // The run itself; its exit status when it ends without an error.
 int run(Channels& channels, const RunRequest& request) {
+  const std::string* list_name =
+      request.list_name ? &*request.list_name : nullptr;
   if (request.check) {
-    return run_check(channels, request.list_name, request.check_settings);
+    return run_check(channels, list_name, request.check_settings);
   }
   if (request.keep_going) {
     ConversionTally tally;
-    run_conversion(channels, request.list_name, &tally);
+    run_conversion(channels, list_name, &tally);
     return tally.failed.empty() ? 0 : 1;
   }
-  run_conversion(channels, request.list_name);
+  run_conversion(channels, list_name);
   return 0;
 }
 

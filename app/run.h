@@ -2,6 +2,7 @@
 #ifndef KORVELD_APP_RUN_H_
 #define KORVELD_APP_RUN_H_
 
+#include <optional>
 #include <string>
 
 #include "check/run.h"
@@ -16,7 +17,7 @@ inline constexpr int kLowLevelFaultStatus = 255;
 // What a run is asked to do: by default the plain conversion, asking for
 // the list's name unless `list_name` is set.
 struct RunRequest {
-  const std::string* list_name = nullptr;  // taken as the typed answer
+  std::optional<std::string> list_name;  // taken as the typed answer
   bool keep_going = false;  // a failed sheet does not end the conversion
   bool check = false;       // check instead of converting
   CheckSettings check_settings;

@@ -4,14 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "check/suspect_point.h"
+
 namespace korveld {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-// The fit's normal equations count as singular when their determinant is
-// this small a part of the product of their diagonal: the pixel positions
-// then lie on one line (or nearly), and no plane can be fitted.
-constexpr double kSingularPart = 1e-12;
 
 // Keeps the larger of `largest` and `value`; a NaN, a figure that could not
 // be formed, stays.
@@ -41,38 +39,111 @@ std::optional<double> line_value(std::string_view line) {
   return value;
 }
 
-// The orientation of c seen from the line a -> b: > 0 left, < 0 right.
-double orientation(MapPoint a, MapPoint b, MapPoint c) {
-  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+// The world file's values, and the residuals it leaves at the four points.
+void add_residuals(SheetCheck& record,
+                   const std::array<ControlPoint, 4>& points,
+                   const FitPositions& positions,
+                   const WorldFileValues& written) {
+  const double a = written[0];
+  const double d = written[1];
+  const double b = written[2];
+  const double e = written[3];
+  const double c = written[4];
+  const double f = written[5];
+  record.pixel_size_x = a;
+  record.pixel_size_y = -e;
+  record.origin_x = c;
+  record.origin_y = f;
+  // The map distance of a step along a row and down a column.
+  const double column_step = std::hypot(a, d);
+  const double row_step = std::hypot(b, e);
+  double sum_of_squares = 0;
+  double max_residual = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    PointFigures& figures = record.points[k];
+    figures.x = points[k].x;
+    figures.y = points[k].y;
+    figures.px = points[k].px;
+    figures.py = points[k].py;
+    const MapPoint& map = positions.map[k];
+    figures.residual_x = c + a * figures.px + b * figures.py - map.x;
+    figures.residual_y = f + d * figures.px + e * figures.py - map.y;
+    double in_pixels_x = figures.residual_x / column_step;
+    double in_pixels_y = figures.residual_y / row_step;
+    sum_of_squares += in_pixels_x * in_pixels_x + in_pixels_y * in_pixels_y;
+    take_larger(max_residual, std::hypot(in_pixels_x, in_pixels_y));
+  }
+  record.rms_px = std::sqrt(sum_of_squares / 4);
+  record.max_residual_px = max_residual;
 }
 
-bool segments_cross(MapPoint a, MapPoint b, MapPoint c, MapPoint d) {
-  return orientation(a, b, c) * orientation(a, b, d) < 0 &&
-         orientation(c, d, a) * orientation(c, d, b) < 0;
+// The affine fit's rotation, scales and largest residual; all four NaN
+// when the points allow no fit. Returns the fit.
+std::optional<AffineFit> add_fit_figures(SheetCheck& record,
+                                         const FitPositions& positions) {
+  std::optional<AffineFit> fit = fit_affine(positions);
+  if (!fit) {
+    record.fit_rotation_deg = NAN;
+    record.fit_scale_x = NAN;
+    record.fit_scale_y = NAN;
+    record.fit_max_residual_px = NAN;
+    return fit;
+  }
+  record.fit_rotation_deg =
+      std::atan2(fit->y_per_column, fit->x_per_column) * kDegreesPerRadian;
+  record.fit_scale_x = fit->column_scale();
+  record.fit_scale_y = fit->row_scale();
+  record.fit_max_residual_px = fit_max_residual_px(*fit, positions);
+  return fit;
 }
 
-// True when the ring a -> b -> c -> d -> a crosses itself: one of its two
-// pairs of opposite sides cross.
-bool ring_crosses_itself(const std::array<MapPoint, 4>& ring) {
-  return segments_cross(ring[0], ring[1], ring[2], ring[3]) ||
-         segments_cross(ring[1], ring[2], ring[3], ring[0]);
+// True when turning by the fit's rotation moves a point by more than the
+// tolerance. The largest distance between two points' pixel positions;
+// turning by the rotation about one end moves the other by the chord
+// 2 * extent * sin(|rotation| / 2).
+bool rotation_shows(const AffineFit& fit, const FitPositions& positions,
+                    double tolerance) {
+  const std::array<MapPoint, 4>& pixel = positions.pixel;
+  double extent = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = i + 1; j < 4; ++j) {
+      extent = std::max(
+          extent, std::hypot(pixel[i].x - pixel[j].x, pixel[i].y - pixel[j].y));
+    }
+  }
+  double rotation = std::atan2(fit.y_per_column, fit.x_per_column);
+  return 2 * extent * std::sin(std::fabs(rotation) / 2) > tolerance;
 }
 
-// The ring 1 -> 3 -> 4 -> 2 of some positions given in point order, each
-// taken relative to the first so that the products stay exact enough.
-std::array<MapPoint, 4> ring_of(const std::array<MapPoint, 4>& by_point) {
-  MapPoint base = by_point[0];
-  auto relative = [&](int k) {
-    return MapPoint{by_point[k].x - base.x, by_point[k].y - base.y};
-  };
-  return {relative(0), relative(2), relative(3), relative(1)};
+// The flags of the figures, and the status they give. A figure that could
+// not be formed (NaN) raises its flag.
+void raise_flags(SheetCheck& record, const FitPositions& positions,
+                 const std::optional<AffineFit>& fit,
+                 const WorldFileValues& written, const std::string* on_disk,
+                 double tolerance) {
+  if (!(record.max_residual_px <= tolerance)) {
+    raise(record, CheckFlag::kResidual);
+  }
+  if (!(record.fit_max_residual_px <= tolerance)) {
+    raise(record, CheckFlag::kInconsistent);
+  }
+  if (fit && rotation_shows(*fit, positions, tolerance)) {
+    raise(record, CheckFlag::kRotated);
+  }
+  const MapPoint& first_pixel = positions.pixel[0];
+  if (std::hypot(first_pixel.x, first_pixel.y) > tolerance) {
+    raise(record, CheckFlag::kOrigin);
+  }
+  if (!(written[0] > 0) || !(written[3] < 0) ||
+      ring_crosses_itself(positions)) {
+    raise(record, CheckFlag::kOrder);
+  }
+  if (on_disk != nullptr) {
+    std::optional<WorldFileValues> existing = read_world_file_values(*on_disk);
+    if (!existing || *existing != written) raise(record, CheckFlag::kChanged);
+  }
+  record.status = record.flags == 0 ? SheetStatus::kOk : SheetStatus::kFlagged;
 }
-
-// The slopes of a least-squares plane value = c0 + c1*px + c2*py.
-struct FitPlane {
-  double c1 = 0;
-  double c2 = 0;
-};
 
 }  // namespace
 
@@ -90,10 +161,24 @@ std::string_view flag_name(CheckFlag flag) {
       return "order";
     case CheckFlag::kChanged:
       return "changed";
+    case CheckFlag::kShadowed:
+      return "shadowed";
+    case CheckFlag::kOutside:
+      return "outside";
     case CheckFlag::kFailed:
       return "failed";
   }
   return "";
+}
+
+std::string flag_names(unsigned flags, std::string_view separator) {
+  std::string names;
+  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
+    if ((flags >> flag & 1u) == 0) continue;
+    if (!names.empty()) names += separator;
+    names += flag_name(static_cast<CheckFlag>(flag));
+  }
+  return names;
 }
 
 std::string_view status_name(SheetStatus status) {
@@ -148,134 +233,11 @@ SheetCheck check_sheet(std::string_view sheet,
   record.has_figures = true;
   record.shift_dx = shift.dx;
   record.shift_dy = shift.dy;
-  const double a = written[0];
-  const double e = written[3];
-  const double c = written[4];
-  const double f = written[5];
-  record.pixel_size_x = a;
-  record.pixel_size_y = -e;
-  record.origin_x = c;
-  record.origin_y = f;
-
-  // Map positions with the shift, pixel positions, and the residuals under
-  // the world file.
-  std::array<MapPoint, 4> map;
-  std::array<MapPoint, 4> pixel;
-  double sum_of_squares = 0;
-  double max_residual = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    PointFigures& figures = record.points[k];
-    figures.x = points[k].x;
-    figures.y = points[k].y;
-    figures.px = points[k].px;
-    figures.py = points[k].py;
-    map[k] = {figures.x + record.shift_dx, figures.y + record.shift_dy};
-    pixel[k] = {figures.px, figures.py};
-    figures.residual_x = c + a * figures.px - map[k].x;
-    figures.residual_y = f + e * figures.py - map[k].y;
-    double in_pixels_x = figures.residual_x / std::fabs(a);
-    double in_pixels_y = figures.residual_y / std::fabs(e);
-    sum_of_squares += in_pixels_x * in_pixels_x + in_pixels_y * in_pixels_y;
-    take_larger(max_residual, std::hypot(in_pixels_x, in_pixels_y));
-  }
-  record.rms_px = std::sqrt(sum_of_squares / 4);
-  record.max_residual_px = max_residual;
-
-  // The affine fit, from positions centred on their means: the constant
-  // terms drop out and the two slopes of each coordinate solve a 2 x 2
-  // system.
-  MapPoint pixel_mean{};
-  MapPoint map_mean{};
-  for (std::size_t k = 0; k < 4; ++k) {
-    pixel_mean.x += pixel[k].x / 4;
-    pixel_mean.y += pixel[k].y / 4;
-    map_mean.x += map[k].x / 4;
-    map_mean.y += map[k].y / 4;
-  }
-  double suu = 0;
-  double suv = 0;
-  double svv = 0;
-  double sux = 0;
-  double svx = 0;
-  double suy = 0;
-  double svy = 0;
-  std::array<MapPoint, 4> centred_pixel;
-  std::array<MapPoint, 4> centred_map;
-  for (std::size_t k = 0; k < 4; ++k) {
-    double u = pixel[k].x - pixel_mean.x;
-    double v = pixel[k].y - pixel_mean.y;
-    double x = map[k].x - map_mean.x;
-    double y = map[k].y - map_mean.y;
-    centred_pixel[k] = {u, v};
-    centred_map[k] = {x, y};
-    suu += u * u;
-    suv += u * v;
-    svv += v * v;
-    sux += u * x;
-    svx += v * x;
-    suy += u * y;
-    svy += v * y;
-  }
-  double determinant = suu * svv - suv * suv;
-  bool fitted = determinant > kSingularPart * suu * svv;
-  if (fitted) {
-    FitPlane fit_x{(sux * svv - svx * suv) / determinant,
-                   (svx * suu - sux * suv) / determinant};
-    FitPlane fit_y{(suy * svv - svy * suv) / determinant,
-                   (svy * suu - suy * suv) / determinant};
-    double rotation = std::atan2(fit_y.c1, fit_x.c1);
-    record.fit_rotation_deg = rotation * kDegreesPerRadian;
-    record.fit_scale_x = std::hypot(fit_x.c1, fit_y.c1);
-    record.fit_scale_y = std::hypot(fit_x.c2, fit_y.c2);
-    double fit_max = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      double off_x = fit_x.c1 * centred_pixel[k].x +
-                     fit_x.c2 * centred_pixel[k].y - centred_map[k].x;
-      double off_y = fit_y.c1 * centred_pixel[k].x +
-                     fit_y.c2 * centred_pixel[k].y - centred_map[k].y;
-      take_larger(fit_max, std::hypot(off_x / record.fit_scale_x,
-                                      off_y / record.fit_scale_y));
-    }
-    record.fit_max_residual_px = fit_max;
-
-    // The largest distance between two points' pixel positions; turning
-    // by the rotation about one end moves the other by the chord
-    // 2 * extent * sin(|rotation| / 2).
-    double extent = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      for (std::size_t j = i + 1; j < 4; ++j) {
-        extent = std::max(extent, std::hypot(pixel[i].x - pixel[j].x,
-                                             pixel[i].y - pixel[j].y));
-      }
-    }
-    double moved = 2 * extent * std::sin(std::fabs(rotation) / 2);
-    if (moved > tolerance) raise(record, CheckFlag::kRotated);
-  } else {
-    record.fit_rotation_deg = NAN;
-    record.fit_scale_x = NAN;
-    record.fit_scale_y = NAN;
-    record.fit_max_residual_px = NAN;
-  }
-
-  // A figure that could not be formed (NaN) raises its flag.
-  if (!(record.max_residual_px <= tolerance)) {
-    raise(record, CheckFlag::kResidual);
-  }
-  if (!(record.fit_max_residual_px <= tolerance)) {
-    raise(record, CheckFlag::kInconsistent);
-  }
-  if (std::hypot(pixel[0].x, pixel[0].y) > tolerance) {
-    raise(record, CheckFlag::kOrigin);
-  }
-  if (!(a > 0) || !(e < 0) || ring_crosses_itself(ring_of(map)) ||
-      ring_crosses_itself(ring_of(pixel))) {
-    raise(record, CheckFlag::kOrder);
-  }
-  if (on_disk != nullptr) {
-    std::optional<WorldFileValues> existing = read_world_file_values(*on_disk);
-    if (!existing || *existing != written) raise(record, CheckFlag::kChanged);
-  }
-  record.status = record.flags == 0 ? SheetStatus::kOk : SheetStatus::kFlagged;
+  FitPositions positions = fit_positions(points, shift);
+  add_residuals(record, points, positions, written);
+  std::optional<AffineFit> fit = add_fit_figures(record, positions);
+  raise_flags(record, positions, fit, written, on_disk, tolerance);
+  record.suspect_point = suspect_point(positions, tolerance);
   return record;
 }
 

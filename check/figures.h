@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/affine_fit.h"
 #include "conversion/conversion.h"
 
 namespace korveld {
@@ -27,22 +28,25 @@ enum class CheckFlag {
   kOrigin,        // point 1's pixel position is not near (0, 0)
   kOrder,         // A <= 0, E >= 0, or the ring 1-3-4-2 crosses itself
   kChanged,       // the world file on disk holds other values
+  kShadowed,      // a GIS takes the scan's placement from elsewhere
+  kOutside,       // the sheet's centre lies outside the CRS's area of use
   kFailed,        // the sheet could not be read
 };
-inline constexpr int kCheckFlagCount = 7;
+inline constexpr int kCheckFlagCount = 9;
 
 // "residual", "inconsistent", "rotated", "origin", "order", "changed",
-// "failed".
+// "shadowed", "outside", "failed".
 std::string_view flag_name(CheckFlag flag);
+
+// The names of the raised flags (bit 1 << CheckFlag each), in the order of
+// CheckFlag, joined by `separator`: residual and origin with ";" give
+// "residual;origin"; no flag gives "".
+std::string flag_names(unsigned flags, std::string_view separator);
 
 enum class SheetStatus { kOk, kFlagged, kFailed };
 
 // "ok", "flagged", "failed".
 std::string_view status_name(SheetStatus status);
-
-// The six values of a world file in the order of its lines: A (pixel size
-// x), D, B (the rotation terms), E (minus pixel size y), C, F (the origin).
-using WorldFileValues = std::array<double, 6>;
 
 // The six values of a world file's text, each line read as a GIS reads it
 // (" 123456.50" -> 123456.5, " .25 " -> 0.25, " 1E-08 " -> 1e-08).
@@ -85,6 +89,17 @@ struct SheetCheck {
   double fit_max_residual_px = 0;
   std::array<PointFigures, 4> points{};
 
+  // The scan a GIS opens for the sheet: its file name (empty when there is
+  // none or it was not looked for), its size in pixels, and the file the
+  // GIS takes the scan's placement from (empty when unknown).
+  std::string scan;
+  int scan_width = 0;
+  int scan_height = 0;
+  std::string georef_source;
+  // The point (1 to 4) whose removal leaves the other three consistent
+  // while it lies off their fit; 0 when no single point explains it.
+  int suspect_point = 0;
+
   bool has(CheckFlag flag) const {
     return (flags >> static_cast<int>(flag) & 1u) != 0;
   }
@@ -99,12 +114,6 @@ SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
                        const std::string* on_disk, double tolerance);
-
-// A map position.
-struct MapPoint {
-  double x = 0;
-  double y = 0;
-};
 
 // The footprint of a sheet with figures: the map positions of its points
 // 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift

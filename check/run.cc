@@ -1,13 +1,12 @@
 #include "check/run.h"
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 #include "check/footprints.h"
+#include "check/number_forms.h"
 #include "check/overview.h"
 #include "check/report.h"
-#include "conversion/sheet_attempt.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
@@ -15,8 +14,6 @@
 namespace korveld {
 namespace {
 
-constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
@@ -49,14 +46,16 @@ void read_world_file_text(Channels& channels, std::string& line,
 }
 
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
-SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
-                           Shift shift, double tolerance, std::string& line,
+SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
+                           double tolerance, std::string& line,
                            std::string& text) {
-  channels.open_channel(join(sheet, ".tab"), kRegistrationChannel,
+  name_files(sheet);
+  sheet.at_work = SheetFile::kRegistrationTable;
+  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, shift);
+  GeoReference reference = compute_georeference(points, sheet.shift);
   channels.close_channel(kRegistrationChannel);
 
   text.clear();
@@ -65,16 +64,16 @@ SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
   // The printed text is always six numbers.
   WorldFileValues written = *read_world_file_values(text);
 
-  std::string world_file_name = join(sheet, ".TFW");
-  bool exists = channels.holds_file(world_file_name);
+  sheet.at_work = SheetFile::kWorldFile;
+  bool exists = channels.holds_file(sheet.files.world_file);
   if (exists) {
-    channels.open_channel(world_file_name, kWorldFileChannel,
+    channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  return check_sheet(sheet, points, shift, written, exists ? &text : nullptr,
-                     tolerance);
+  return check_sheet(sheet.name, points, sheet.shift, written,
+                     exists ? &text : nullptr, tolerance);
 }
 
 void write_text_file(Channels& channels, const std::string& name,
@@ -83,17 +82,6 @@ void write_text_file(Channels& channels, const std::string& name,
                         ChannelMode::kOutput);
   channels.select_output(kCheckOutputChannel).write_bytes(text);
   channels.close_channel(kCheckOutputChannel);
-}
-
-void append_number(std::string& line, double value, int decimals) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value,
-                              std::chars_format::fixed, decimals);
-  line.append(digits, result.ptr);
 }
 
 void pad_to(std::string& line, std::size_t width) {
@@ -113,16 +101,18 @@ std::string screen_line(const SheetCheck& sheet) {
     return line;
   }
   line += "max ";
-  append_number(line, sheet.max_residual_px, 2);
+  append_screen_figure(line, sheet.max_residual_px, 2);
   line += " px  rotation ";
-  append_number(line, sheet.fit_rotation_deg, 3);
+  append_screen_figure(line, sheet.fit_rotation_deg, 3);
   line += " deg";
-  if (sheet.flags != 0) line += ' ';
-  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
-    if (sheet.has(static_cast<CheckFlag>(flag))) {
-      line += ' ';
-      line += flag_name(static_cast<CheckFlag>(flag));
-    }
+  if (sheet.flags != 0) {
+    line += "  ";
+    line += flag_names(sheet.flags, " ");
+  }
+  if (sheet.suspect_point != 0) {
+    line += "  point ";
+    line += std::to_string(sheet.suspect_point);
+    line += '?';
   }
   return line;
 }
@@ -140,44 +130,56 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
   return line;
 }
 
+// Each sheet checked, its record kept and its line shown; a sheet that
+// cannot be read is recorded as failed.
+class Check final : public SheetVisitor {
+ public:
+  Check(Channels& channels, double tolerance)
+      : channels_(channels),
+        tolerance_(tolerance),
+        // On a terminal each sheet's line is shown as soon as it is made,
+        // so a long batch shows its progress.
+        show_progress_(channels.console().output_is_terminal()) {}
+
+  void visit(ListedSheet& sheet) override {
+    sheets_.push_back(
+        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    show_sheet();
+  }
+
+  void failed(const ListedSheet& sheet, const RuntimeError& error) override {
+    sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    show_sheet();
+  }
+
+  std::vector<SheetCheck>& sheets() { return sheets_; }
+
+ private:
+  void show_sheet() {
+    print_text(channels_.screen(), screen_line(sheets_.back()),
+               Separator::kEndOfStatement);
+    if (show_progress_) channels_.console().flush();
+  }
+
+  Channels& channels_;
+  const double tolerance_;
+  const bool show_progress_;
+  std::vector<SheetCheck> sheets_;
+  std::string line_;  // scratch space kept from sheet to sheet
+  std::string text_;
+};
+
 }  // namespace
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      double tolerance) {
-  std::string list_name;
-  prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
-  ShiftTable table;
-  read_shift_table(channels, table);
-  channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
-                        ChannelMode::kInput);
-
-  // On a terminal each sheet's line is shown as soon as it is made, so a
-  // long batch shows its progress.
-  Console& console = channels.console();
-  const bool show_progress = console.output_is_terminal();
-  std::vector<SheetCheck> sheets;
-  Shift shift;
-  std::string sheet;
-  std::string line;
-  std::string text;
-  for (Single counter = 1; counter <= kMostSheets;
-       counter = next_count(counter)) {
-    if (channels.at_end_of_file(kListChannel)) break;
-    read_string_field(channels.select_input(kListChannel), sheet);
-    look_up_shift(table, sheet, shift);
-    std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      sheets.push_back(
-          check_one_sheet(channels, sheet, shift, tolerance, line, text));
-    });
-    if (error) sheets.push_back(failed_sheet(sheet, error->number()));
-    print_text(channels.screen(), screen_line(sheets.back()),
-               Separator::kEndOfStatement);
-    if (show_progress) console.flush();
-  }
-  print_text(channels.screen(), summary_line(sheets),
+  Check check(channels, tolerance);
+  for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
+                        SheetFailure::kRecorded, check);
+  print_text(channels.screen(), summary_line(check.sheets()),
              Separator::kEndOfStatement);
-  return sheets;
+  return std::move(check.sheets());
 }
 
 int run_check(Channels& channels, const std::string* typed_answer,
@@ -186,7 +188,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
       check_sheets(channels, typed_answer, settings.tolerance);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
-                    report_format(settings.report) == ReportFormat::kJson
+                    settings.report_format == ReportFormat::kJson
                         ? report_json(sheets)
                         : report_csv(sheets));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/figures.h"
+#include "check/report.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -19,6 +20,8 @@ struct CheckSettings {
   std::string footprints;                  // GeoJSON
   std::string epsg_code;                   // "31467" for EPSG:31467
   std::string overview;                    // SVG
+  // The format that `report`'s name asks for, as the options found it.
+  ReportFormat report_format = ReportFormat::kCsv;
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
@@ -28,6 +31,8 @@ struct CheckSettings {
 // then the counts:
 //   "K3120001  ok       max 0.00 px  rotation 0.000 deg"
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
+//   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
+//     followed by "  point 4?" when one point explains the disagreement
 //   "K3120009  failed   53 File not found"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // Then writes the files asked for. Returns 0 when every sheet is ok (or

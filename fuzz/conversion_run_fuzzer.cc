@@ -137,7 +137,7 @@ void check_folder(const std::map<std::string, std::string>& before,
 void run(std::string_view input) {
   FakeFileSystem file_system;
   RunRequest request;
-  request.list_name = &kTypedAnswer;
+  request.list_name = kTypedAnswer;
   build_folder(input, file_system, request);
   if (request.check) request.keep_going = false;
   const std::map<std::string, std::string> before =

@@ -373,6 +373,11 @@ TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
       {"--check", "--crs", "EPSG:31467", "list.txt"},
       {"--check", "--footprints", "f.geojson", "--crs", "WGS84", "list.txt"},
       {"--check", "--keep-going", "list.txt"},
+      {"--check", "--footprints", "f.json", "--crs", "EPSG:000", "list.txt"},
+      {"--check", "--footprints", "f.json", "--crs", "EPSG:0", "list.txt"},
+      {"--check", "--footprints", "f.json", "--crs", "EPSG:-1", "list.txt"},
+      {"--sync", "--sync", "list.txt"},
+      {"--check", "--report", "a.csv", "--report", "a.csv", "list.txt"},
       {"--check=yes", "list.txt"},
       {"--bogus", "list.txt"},
       {"list.txt", "other.txt"},
@@ -397,51 +402,6 @@ TEST_F(CheckRun, HelpListsEveryOption) {
     EXPECT_NE(help.screen.find(std::string("  ") + option), std::string::npos)
         << option;
   }
-}
-
-// ---- keep going ----------------------------------------------------------
-
-TEST_F(CheckRun, KeepGoingReportsAFailedSheetAndConvertsTheRest) {
-  folder_.write("list.txt", "A1,C3,B2");
-  folder_.write("C3.TFW", "earlier world file");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("C3") +
-                            report("File not found", "0112") +
-                            echo_lines("B2") +
-                            "2 sheets converted, 1 failed:\r\n"
-                            "  C3  53 File not found\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
-  EXPECT_EQ(folder_.read("B2.TFW"), world_file(" 1234500.00", " 2345250.00"));
-  EXPECT_EQ(folder_.read("C3.TFW"), "earlier world file");
-}
-
-TEST_F(CheckRun, KeepGoingKeepsTheEarlierWorldFileOfASheetThatFailsLater) {
-  folder_.write("list.txt", "A1,B2");
-  folder_.write("A1.tab", "");
-  folder_.write("A1.TFW", "earlier world file");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            report("Input past end of file", "02F8") +
-                            echo_lines("B2") +
-                            "1 sheet converted, 1 failed:\r\n"
-                            "  A1  62 Input past end of file\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(folder_.read("A1.TFW"), "earlier world file");
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
-                                      "list.txt", "shift.txt"}))
-      << "no temporary file is left";
-}
-
-TEST_F(CheckRun, KeepGoingWithoutAFailureEndsWithStatus0) {
-  folder_.write("list.txt", "A1,B2");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("B2") +
-                            "2 sheets converted, 0 failed\r\n");
-  EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

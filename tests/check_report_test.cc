@@ -44,11 +44,13 @@ TEST(ReportCsv, QuotesFieldsAndLeavesMissingValuesEmpty) {
   std::string header = text.substr(0, text.find("\r\n"));
   EXPECT_EQ(header.substr(0, 60),
             "sheet,status,error,error_text,flags,pixel_size_x,pixel_size_");
-  std::string end = ",py_4,residual_x_4,residual_y_4";
+  std::string end =
+      ",py_4,residual_x_4,residual_y_4,scan,scan_width,scan_height,"
+      "georef_source,suspect_point";
   EXPECT_EQ(header.substr(header.size() - end.size()), end);
   std::string line = text.substr(header.size() + 2);
   EXPECT_EQ(line, "\"A,\"\"1\"\"\",failed,53,File not found,failed" +
-                      std::string(34, ',') + "\r\n");
+                      std::string(39, ',') + "\r\n");
 }
 
 TEST(ReportCsv, NumbersAreShortestRoundTripTexts) {
@@ -73,13 +75,63 @@ TEST(ReportJson, RecordsKeepTheFieldOrderAndUseNull) {
       report_json({north_up_sheet(), failed_sheet("B\xE9", 62)}));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].begin().key(), "sheet");
-  EXPECT_EQ(records[0].size(), 39u);
+  EXPECT_EQ(records[0].size(), 44u);
   EXPECT_EQ(records[0]["origin_x"], 3456010.0);
   EXPECT_EQ(records[0]["flags"], nlohmann::ordered_json::array());
   EXPECT_TRUE(records[0]["error"].is_null());
-  EXPECT_EQ(records[1]["sheet"], "B\xEF\xBF\xBD") << "not UTF-8: replaced";
+  EXPECT_EQ(records[1]["sheet"], "B\xCE\x98") << "E9h in code page 437";
   EXPECT_EQ(records[1]["error_text"], "Input past end of file");
   EXPECT_TRUE(records[1]["residual_y_4"].is_null());
+}
+
+TEST(FlagNames, JoinTheRaisedFlagsInTheirOrder) {
+  auto bit = [](CheckFlag flag) { return 1u << static_cast<int>(flag); };
+  struct Row {
+    unsigned flags;
+    const char* names;
+  };
+  for (const Row& row : {
+           Row{0, ""},
+           Row{bit(CheckFlag::kOrigin) | bit(CheckFlag::kResidual),
+               "residual;origin"},
+           Row{bit(CheckFlag::kFailed) | bit(CheckFlag::kOutside) |
+                   bit(CheckFlag::kShadowed) | bit(CheckFlag::kChanged),
+               "changed;shadowed;outside;failed"},
+       }) {
+    EXPECT_EQ(flag_names(row.flags, ";"), row.names);
+  }
+  EXPECT_EQ(flag_names(bit(CheckFlag::kOrder) | bit(CheckFlag::kRotated), " "),
+            "rotated order");
+}
+
+TEST(Report, ScanAndSuspectPointFieldsComeLastAndAreEmptyWhenUnknown) {
+  SheetCheck found = north_up_sheet();
+  found.scan = "K3120001.tif";
+  found.scan_width = 1001;
+  found.scan_height = 801;
+  found.georef_source = "K3120001.TFW";
+  found.suspect_point = 3;
+  std::string csv = report_csv({north_up_sheet(), found});
+  std::size_t first_end = csv.find("\r\n");
+  std::size_t second_end = csv.find("\r\n", first_end + 2);
+  std::string unknown = csv.substr(first_end + 2, second_end - first_end - 2);
+  std::string known = csv.substr(second_end + 2);
+  EXPECT_EQ(unknown.substr(unknown.size() - 5), ",,,,,");
+  std::string known_end = ",K3120001.tif,1001,801,K3120001.TFW,3\r\n";
+  EXPECT_EQ(known.substr(known.size() - known_end.size()), known_end);
+
+  nlohmann::ordered_json records =
+      nlohmann::ordered_json::parse(report_json({north_up_sheet(), found}));
+  for (const char* field : {"scan", "scan_width", "scan_height",
+                            "georef_source", "suspect_point"}) {
+    EXPECT_TRUE(records[0][field].is_null()) << field;
+  }
+  EXPECT_EQ(records[1]["scan"], "K3120001.tif");
+  EXPECT_EQ(records[1]["scan_width"], 1001);
+  EXPECT_EQ(records[1]["scan_height"], 801);
+  EXPECT_EQ(records[1]["georef_source"], "K3120001.TFW");
+  EXPECT_EQ(records[1]["suspect_point"], 3);
+  EXPECT_EQ((--records[1].end()).key(), "suspect_point");
 }
 
 TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {
@@ -117,7 +169,8 @@ TEST(Overview, NamesAreEscapedAndTheFailedListed) {
   SheetCheck odd = north_up_sheet();
   odd.sheet = "A<&>\xE9";
   std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)});
-  EXPECT_NE(svg.find("A&lt;&amp;&gt;&#233;"), std::string::npos);
+  EXPECT_NE(svg.find("A&lt;&amp;&gt;\xCE\x98"), std::string::npos)
+      << "E9h in code page 437";
   EXPECT_NE(svg.find("B&quot;1  53 File not found"), std::string::npos);
   EXPECT_NE(svg.find("failed: 1"), std::string::npos);
 }

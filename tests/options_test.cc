@@ -1,0 +1,201 @@
+// The command line read into Options, or refused with its usage message.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korveld {
+namespace {
+
+// Options written out as the words a row expects: the flags that are set,
+// then each check setting that differs from the default, then the list.
+//   "check tolerance=0.25 report=r.csv(csv) list=a.txt"
+std::string described(const Options& options) {
+  std::vector<std::string> words;
+  const RunRequest& run = options.run;
+  const CheckSettings& settings = run.check_settings;
+  if (options.help) words.emplace_back("help");
+  if (options.version) words.emplace_back("version");
+  if (options.sync) words.emplace_back("sync");
+  if (run.check) words.emplace_back("check");
+  if (run.keep_going) words.emplace_back("keep-going");
+  if (settings.tolerance != CheckSettings{}.tolerance) {
+    words.push_back("tolerance=" + std::to_string(settings.tolerance));
+  }
+  if (!settings.report.empty()) {
+    words.push_back(
+        "report=" + settings.report +
+        (settings.report_format == ReportFormat::kJson ? "(json)" : "(csv)"));
+  }
+  if (!settings.footprints.empty()) {
+    words.push_back("footprints=" + settings.footprints);
+  }
+  if (!settings.epsg_code.empty())
+    words.push_back("epsg=" + settings.epsg_code);
+  if (!settings.overview.empty()) {
+    words.push_back("overview=" + settings.overview);
+  }
+  if (run.list_name) words.push_back("list=" + *run.list_name);
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+// The options that `arguments` give, or "usage: " and the message.
+std::string parsed(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"korveld"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  Options options;
+  std::string message;
+  if (!parse_options(static_cast<int>(argv.size()), argv.data(), options,
+                     message)) {
+    return "usage: " + message;
+  }
+  EXPECT_EQ(message, "") << "no message without a usage error";
+  return described(options);
+}
+
+struct Case {
+  std::vector<std::string> arguments;
+  std::string expected;
+};
+
+const Case kCases[] = {
+    // Runs.
+    {{}, ""},
+    {{"sheets.txt"}, "list=sheets.txt"},
+    {{"--sync", "--keep-going", "sheets.txt"},
+     "sync keep-going list=sheets.txt"},
+    {{"sheets.txt", "--sync"}, "sync list=sheets.txt"},
+    {{"--check"}, "check"},
+    {{"--check", "--tolerance", "0.25", "--report=r.csv", "sheets.txt"},
+     "check tolerance=0.250000 report=r.csv(csv) list=sheets.txt"},
+    {{"--tolerance=0", "--check"}, "check tolerance=0.000000"},
+    {{"--check", "--report", "maps/R.Json"}, "check report=maps/R.Json(json)"},
+    {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
+     "check footprints=f.geojson epsg=31467"},
+    {{"--check", "--footprints=f.json", "--crs=epsg:4326"},
+     "check footprints=f.json epsg=4326"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:0031467"},
+     "check footprints=f.json epsg=31467"},
+    {{"--check", "--crs", "EPSG:999999999", "--footprints", "f.json"},
+     "check footprints=f.json epsg=999999999"},
+    {{"--check", "--overview", "batch.svg"}, "check overview=batch.svg"},
+    {{"--", "--check"}, "list=--check"},
+    {{"--check", "--", "--"}, "check list=--"},
+    {{"-"}, "list=-"},
+    {{"--"}, ""},
+    // --help and --version stand for themselves, whatever else is asked.
+    {{"--help", "--tolerance", "1"}, "help tolerance=1.000000"},
+    {{"--version", "--check", "--keep-going"}, "version check keep-going"},
+    // Usage errors.
+    {{"a", "b"}, "usage: more than one list: b"},
+    {{"a", "--", "b"}, "usage: more than one list: b"},
+    {{"--bogus"}, "usage: unknown option: --bogus"},
+    {{"--bogus=1"}, "usage: unknown option: --bogus"},
+    {{"--check=yes"}, "usage: --check takes no value"},
+    {{"--check", "--tolerance"}, "usage: --tolerance needs PX"},
+    {{"--check", "--report"}, "usage: --report needs FILE"},
+    {{"--check", "--crs"}, "usage: --crs needs EPSG:N"},
+    {{"--check", "--tolerance", "-1"},
+     "usage: --tolerance needs a number of pixels, 0 or more: -1"},
+    {{"--check", "--tolerance", "half"},
+     "usage: --tolerance needs a number of pixels, 0 or more: half"},
+    {{"--check", "--tolerance", "inf"},
+     "usage: --tolerance needs a number of pixels, 0 or more: inf"},
+    {{"--check", "--tolerance", "1e999"},
+     "usage: --tolerance needs a number of pixels, 0 or more: 1e999"},
+    {{"--check", "--tolerance="},
+     "usage: --tolerance needs a number of pixels, 0 or more"},
+    {{"--check", "--report", "r.txt"},
+     "usage: --report needs a file name ending in .csv or .json: r.txt"},
+    {{"--check", "--report="},
+     "usage: --report needs a file name ending in .csv or .json"},
+    {{"--check", "--footprints="}, "usage: --footprints needs a file name"},
+    {{"--check", "--overview", ""}, "usage: --overview needs a file name"},
+    {{"--tolerance", "1"}, "usage: --tolerance needs --check"},
+    {{"--report", "r.csv", "list.txt"}, "usage: --report needs --check"},
+    {{"--overview", "o.svg", "--footprints", "f.json"},
+     "usage: --footprints needs --check"},
+    {{"--check", "--keep-going"},
+     "usage: --keep-going is for a conversion; a check always goes on"},
+    {{"--check", "--crs", "EPSG:31467"}, "usage: --crs needs --footprints"},
+    // An EPSG code is a positive number.
+    {{"--check", "--footprints", "f.json", "--crs", "WGS84"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: WGS84"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:000"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG:000"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:0"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG:0"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:-1"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG:-1"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:+5"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG:+5"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG:"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:1000000000"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: "
+     "EPSG:1000000000"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG 4326"},
+     "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG 4326"},
+    // Each option at most once, even with the same value.
+    {{"--sync", "--sync"}, "usage: --sync given twice"},
+    {{"--check", "--check"}, "usage: --check given twice"},
+    {{"--keep-going", "a", "--keep-going"}, "usage: --keep-going given twice"},
+    {{"--help", "--help"}, "usage: --help given twice"},
+    {{"--check", "--tolerance", "1", "--tolerance=1"},
+     "usage: --tolerance given twice"},
+    {{"--check", "--report", "a.csv", "--report", "b.json"},
+     "usage: --report given twice"},
+    {{"--check", "--footprints", "f.json", "--footprints", "f.json"},
+     "usage: --footprints given twice"},
+    {{"--check", "--overview=o.svg", "--overview=p.svg"},
+     "usage: --overview given twice"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:1", "--crs",
+      "EPSG:2"},
+     "usage: --crs given twice"},
+    // The first error found is the one shown.
+    {{"--bogus", "a", "b"}, "usage: unknown option: --bogus"},
+    {{"--check", "--check", "--bogus"}, "usage: --check given twice"},
+};
+
+TEST(Options, EachCommandLineGivesItsOptionsOrItsUsageMessage) {
+  for (const Case& test : kCases) {
+    std::string arguments;
+    for (const std::string& argument : test.arguments) {
+      arguments += " [" + argument + "]";
+    }
+    EXPECT_EQ(parsed(test.arguments), test.expected) << arguments;
+  }
+}
+
+TEST(Options, AUsageErrorShowsTheMessageThenTheUsage) {
+  std::string text = usage_error_text("unknown option: --bogus");
+  EXPECT_EQ(text, "korveld: unknown option: --bogus\n\n" + usage_text());
+  EXPECT_EQ(usage_text().rfind("Usage: korveld ", 0), 0u);
+}
+
+TEST(Options, HelpShowsEveryOptionOnALineOfItsOwn) {
+  const std::string help = usage_text();
+  for (const char* line :
+       {"\n  --check               check every sheet and write no world "
+        "file\n",
+        "\n  --tolerance PX        pixels a figure may be off before a flag "
+        "(0.5)\n",
+        "\n  --report FILE         ", "\n  --footprints FILE     ",
+        "\n  --crs EPSG:N          ", "\n  --overview FILE       ",
+        "\n  --keep-going          ", "\n  --sync                ",
+        "\n  --help                this text\n",
+        "\n  --version             the version\n"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace korveld
