@@ -135,6 +135,10 @@ bool Channel::complete() {
     discard();
     return false;
   }
+  if (connection_.trial) {
+    end_trial();
+    return false;
+  }
   flush();
   int handle = connection_.handle;
   connection_.handle = -1;
@@ -147,6 +151,22 @@ bool Channel::complete() {
   connection_.replacement.reset();
   discard();
   return made_new_file;
+}
+
+bool Channel::end_trial() {
+  bool replaces_file;
+  if (connection_.replacement) {
+    replaces_file = !connection_.replacement->target_is_new();
+    flush();
+  } else if (is_disk_file()) {
+    replaces_file = true;  // a file rewritten in place, never opened
+    count_ = 0;
+  } else {
+    replaces_file = false;
+    flush();
+  }
+  discard();
+  return replaces_file;
 }
 
 void Channel::abandon() {
