@@ -203,7 +203,10 @@ int run_check(Channels& channels, const std::string* typed_answer,
                     footprints_geojson(sheets, settings.epsg_code));
   }
   if (!settings.overview.empty()) {
-    write_text_file(channels, settings.overview, overview_svg(sheets));
+    write_text_file(channels, settings.overview,
+                    overview_svg(sheets, settings.epsg_code.empty()
+                                             ? std::string()
+                                             : "EPSG:" + settings.epsg_code));
   }
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
