@@ -119,6 +119,7 @@ void Channel::write_bytes(std::string_view bytes) {
 void Channel::flush() {
   if (count_ == 0 || connection_.device == Device::kScreen) return;
   long written = file_system_.write(connection_.handle, buffer_.data(), count_);
+  if (written != static_cast<long>(count_)) stop_if_requested(file_system_);
   if (written < 0) {
     fail(transfer_error(static_cast<int>(written)), ErrorSite::kWriteData);
   }

@@ -59,11 +59,12 @@ Channels::Channels(FileSystem& file_system, Console& console,
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode,
                             OutputOpen output) {
-  stop_if_requested(file_system_);
   // The screen output so far goes out before the file work it announces:
   // once per sheet, so that a transcript cut off by a kill is never more
-  // than the current sheet behind the files.
+  // than the current sheet behind the files. A stop that a blocked screen
+  // gave up on ends the run here.
   console_.flush();
+  stop_if_requested(file_system_);
   if (name.empty()) {
     raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   }
