@@ -221,8 +221,9 @@ TEST(Overview, ADisplacedSheetIsDrawnWhereItsWorldFilePlacesItBesideItsRing) {
                                          {3456000, 5676000, 0, 800},
                                          {3458500, 5678000, 1000, 0},
                                          {3458500, 5676000, 1000, 800}}};
-  SheetCheck displaced = check_sheet(
-      "D", points, Shift{}, {2.5, 0, 0, -2.5, 3456025, 5678000}, nullptr, 0.5);
+  SheetCheck displaced =
+      check_sheet("D", points, Shift{}, {2.5, 0, 0, -2.5, 3456025, 5678000},
+                  nullptr, {0.5});
   std::string svg = overview_svg({displaced}, "");
   // The map spans the ring and the placed shape: 2525 m across, drawn
   // 1000 units wide, so the two lie 25 m = 9.90 units apart.
