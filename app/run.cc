@@ -1,8 +1,10 @@
 #include "app/run.h"
 
+#include <cstdio>
 #include <new>
 
 #include "conversion/conversion.h"
+#include "conversion/run_outputs.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -54,6 +56,12 @@ int run_to_the_end(Channels& channels, Console& console,
   } catch (const UserBreak&) {
     end_failed_run(channels, console);
     return kBreakStatus;
+  } catch (const OutputRefused& refused) {
+    // Refused before the first sheet: nothing was written or replaced.
+    channels.close_all_channels(RunEnd::kFailed);
+    console.flush();
+    std::fprintf(stderr, "korveld: %s\n", refused.message.c_str());
+    return kRefusedOutputStatus;
   } catch (const StopRequest& stop) {
     // Stopped from outside: no one waits at the console for a key.
     channels.close_all_channels(RunEnd::kFailed);

@@ -13,6 +13,8 @@ namespace korveld {
 
 inline constexpr int kBreakStatus = 130;
 inline constexpr int kLowLevelFaultStatus = 255;
+// An output file refused before the first sheet, like a usage error.
+inline constexpr int kRefusedOutputStatus = 2;
 
 // What a run is asked to do: by default the plain conversion, asking for
 // the list's name unless `list_name` is set.
@@ -29,7 +31,9 @@ struct RunRequest {
 // place where run-time errors are caught. Returns the exit status: 0, the
 // error's number, kBreakStatus after Ctrl-C at the prompt,
 // kLowLevelFaultStatus on an internal fault; with keep_going, 1 when a
-// sheet failed; with check, 0 when every sheet is ok, else 1.
+// sheet failed; with check, 0 when every sheet is ok, else 1; and
+// kRefusedOutputStatus, after a line "korveld: OPTION FILE: reason" on
+// standard error, when an output file is refused before the first sheet.
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
 

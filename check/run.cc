@@ -19,8 +19,6 @@ constexpr Single kMostSheets = 5000;
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
-// The channel on which the report, footprints and overview are written.
-constexpr int kCheckOutputChannel = 4;
 
 // Collects what print statements write, for reading it back.
 class TextTarget final : public PrintTarget {
@@ -76,13 +74,36 @@ SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
                      tolerance);
 }
 
-void write_text_file(Channels& channels, const std::string& name,
-                     std::string_view text) {
-  channels.open_channel(name, kCheckOutputChannel, kDefaultRecordLength,
-                        ChannelMode::kOutput);
-  channels.select_output(kCheckOutputChannel).write_bytes(text);
-  channels.close_channel(kCheckOutputChannel);
+std::string report_text(const std::vector<SheetCheck>& sheets,
+                        const CheckSettings& settings) {
+  return settings.report_format == ReportFormat::kJson ? report_json(sheets)
+                                                       : report_csv(sheets);
 }
+
+std::string footprints_text(const std::vector<SheetCheck>& sheets,
+                            const CheckSettings& settings) {
+  return footprints_geojson(sheets, settings.epsg_code);
+}
+
+std::string overview_text(const std::vector<SheetCheck>& sheets,
+                          const CheckSettings&) {
+  return overview_svg(sheets);
+}
+
+// An output file of the check: its option, its name in the settings, and
+// what it holds.
+struct CheckOutput {
+  const OutputKind* kind;
+  std::string CheckSettings::*file;
+  std::string (*text)(const std::vector<SheetCheck>& sheets,
+                      const CheckSettings& settings);
+};
+
+constexpr CheckOutput kCheckOutputs[] = {
+    {&kReportOutput, &CheckSettings::report, report_text},
+    {&kFootprintsOutput, &CheckSettings::footprints, footprints_text},
+    {&kOverviewOutput, &CheckSettings::overview, overview_text},
+};
 
 void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
@@ -134,9 +155,10 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance) {
+                                     double tolerance, RunOutputs* outputs) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
+  if (outputs != nullptr) outputs->open_all(list_name);
   ShiftTable table;
   read_shift_table(channels, table);
   channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
@@ -172,21 +194,20 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
+  RunOutputs outputs(channels);
+  std::vector<const CheckOutput*> asked;
+  for (const CheckOutput& output : kCheckOutputs) {
+    const std::string& file = settings.*output.file;
+    if (file.empty()) continue;
+    outputs.add(*output.kind, file);
+    asked.push_back(&output);
+  }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance);
-  if (!settings.report.empty()) {
-    write_text_file(channels, settings.report,
-                    settings.report_format == ReportFormat::kJson
-                        ? report_json(sheets)
-                        : report_csv(sheets));
+      check_sheets(channels, typed_answer, settings.tolerance, &outputs);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    outputs.write(i, asked[i]->text(sheets, settings));
   }
-  if (!settings.footprints.empty()) {
-    write_text_file(channels, settings.footprints,
-                    footprints_geojson(sheets, settings.epsg_code));
-  }
-  if (!settings.overview.empty()) {
-    write_text_file(channels, settings.overview, overview_svg(sheets));
-  }
+  outputs.complete_all();
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
   }

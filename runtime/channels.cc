@@ -58,6 +58,17 @@ Channels::Channels(FileSystem& file_system, Console& console,
 
 void Channels::open_channel(std::string_view name, int number,
                             int record_length, ChannelMode mode) {
+  open(name, number, record_length, mode,
+       DiskOpener::Place::kTemporaryOrInPlace);
+}
+
+void Channels::open_replacing_channel(std::string_view name, int number) {
+  open(name, number, kDefaultRecordLength, ChannelMode::kOutput,
+       DiskOpener::Place::kTemporaryOnly);
+}
+
+void Channels::open(std::string_view name, int number, int record_length,
+                    ChannelMode mode, DiskOpener::Place place) {
   stop_if_requested(file_system_);
   // The screen output so far goes out before the file work it announces:
   // once per sheet, so that a transcript cut off by a kill is never more
@@ -73,6 +84,9 @@ void Channels::open_channel(std::string_view name, int number,
   }
   FileName file_name;
   if (device != nullptr) {
+    if (place == DiskOpener::Place::kTemporaryOnly) {
+      raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+    }
     bool allowed = mode == ChannelMode::kInput ? device->allows_input
                                                : device->allows_output;
     if (!allowed) {
@@ -86,7 +100,7 @@ void Channels::open_channel(std::string_view name, int number,
   Connection connection =
       device != nullptr ? open_device(device->device, mode, device->name)
       : mode == ChannelMode::kInput ? disk_.open_input(file_name)
-                                    : open_disk_output(file_name);
+                                    : open_disk_output(file_name, place);
   channels_[static_cast<std::size_t>(number)] = std::make_unique<Channel>(
       file_system_, console_, mode, std::move(connection));
   if (number > highest_opened_) highest_opened_ = number;
@@ -125,12 +139,13 @@ Connection Channels::open_device(Device device, ChannelMode mode,
   return connection;
 }
 
-Connection Channels::open_disk_output(const FileName& name) {
+Connection Channels::open_disk_output(const FileName& name,
+                                      DiskOpener::Place place) {
   OutputTarget target = disk_.resolve_output(name);
   if (is_open_elsewhere(target)) {
     raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
   }
-  return disk_.open_output(target);
+  return disk_.open_output(target, place);
 }
 
 bool Channels::is_open_elsewhere(const OutputTarget& target) {
@@ -202,6 +217,33 @@ bool Channels::holds_file(std::string_view name) {
   host_root_.check(file_name);
   OutputTarget target = disk_.resolve_output(file_name);
   return target.existing && target.existing->is_regular_file;
+}
+
+std::optional<LocatedFile> Channels::locate_file(std::string_view name) {
+  bool is_pipe = false;
+  if (find_device(name, is_pipe) != nullptr || is_pipe) return std::nullopt;
+  FileName file_name;
+  normalise_file_name(name, file_name);
+  host_root_.check(file_name);
+  LocatedFile located{disk_.resolve_output(file_name), std::nullopt};
+  FileInfo folder;
+  if (file_system_.describe_path(std::string(located.target.folder()),
+                                 folder) == 0) {
+    located.folder = folder.identity;
+  }
+  return located;
+}
+
+int Channels::other_writer(int number) {
+  Channel* channel = find(number);
+  return channel == nullptr ? 0 : disk_.other_writer(channel->output_path());
+}
+
+void Channels::close_channels_together(const std::vector<int>& numbers) {
+  for (int number : numbers) {
+    if (Channel* channel = find(number)) channel->seal();
+  }
+  for (int number : numbers) close_channel(number);
 }
 
 // The record is released whether or not the close succeeds.

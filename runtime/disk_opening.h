@@ -67,7 +67,19 @@ class DiskOpener {
   // one where the target's name leaves no room, and which takes the
   // target's permissions, owner and group. Where the folder refuses the
   // temporary, an existing file is rewritten in place instead.
-  Connection open_output(const OutputTarget& target);
+  //
+  // With kTemporaryOnly nothing is written in place: a device is refused
+  // like a folder (75), and a folder that refuses the temporary fails the
+  // open with the create's error.
+  enum class Place { kTemporaryOrInPlace, kTemporaryOnly };
+  Connection open_output(const OutputTarget& target,
+                         Place place = Place::kTemporaryOrInPlace);
+
+  // The process id of another live run on this machine whose temporary for
+  // the file at `path` is in its folder now, or 0. Reads the folder afresh.
+  //   "r.csv" with an entry ".r.csv.korveld-4242" of a running process
+  //   4242 -> 4242
+  int other_writer(std::string_view path);
 
   // Records the new file that a completed output channel made at `path`.
   void note_new_file(std::string_view path);
