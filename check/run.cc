@@ -6,7 +6,7 @@
 #include "check/number_forms.h"
 #include "check/overview.h"
 #include "check/report.h"
-#include "conversion/sheet_attempt.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
@@ -14,8 +14,6 @@
 namespace korveld {
 namespace {
 
-constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
@@ -46,14 +44,16 @@ void read_world_file_text(Channels& channels, std::string& line,
 }
 
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
-SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
-                           Shift shift, double tolerance, std::string& line,
+SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
+                           double tolerance, std::string& line,
                            std::string& text) {
-  channels.open_channel(join(sheet, ".tab"), kRegistrationChannel,
+  name_files(sheet);
+  sheet.at_work = SheetFile::kRegistrationTable;
+  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, shift);
+  GeoReference reference = compute_georeference(points, sheet.shift);
   channels.close_channel(kRegistrationChannel);
 
   text.clear();
@@ -62,16 +62,16 @@ SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
   // The printed text is always six numbers.
   WorldFileValues written = *read_world_file_values(text);
 
-  std::string world_file_name = join(sheet, ".TFW");
-  bool exists = channels.holds_file(world_file_name);
+  sheet.at_work = SheetFile::kWorldFile;
+  bool exists = channels.holds_file(sheet.files.world_file);
   if (exists) {
-    channels.open_channel(world_file_name, kWorldFileChannel,
+    channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  return check_sheet(sheet, points, shift, written, exists ? &text : nullptr,
-                     tolerance);
+  return check_sheet(sheet.name, points, sheet.shift, written,
+                     exists ? &text : nullptr, tolerance);
 }
 
 std::string report_text(const std::vector<SheetCheck>& sheets,
@@ -151,45 +151,62 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
   return line;
 }
 
+// Each sheet checked, its record kept and its line shown; a sheet that
+// cannot be read is recorded as failed.
+class Check final : public SheetVisitor {
+ public:
+  Check(Channels& channels, double tolerance, RunOutputs* outputs)
+      : channels_(channels),
+        tolerance_(tolerance),
+        outputs_(outputs),
+        // On a terminal each sheet's line is shown as soon as it is made,
+        // so a long batch shows its progress.
+        show_progress_(channels.console().output_is_terminal()) {}
+
+  void begin(const std::string& list_name) override {
+    if (outputs_ != nullptr) outputs_->open_all(list_name);
+  }
+
+  void visit(ListedSheet& sheet) override {
+    sheets_.push_back(
+        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    show_sheet();
+  }
+
+  void failed(const ListedSheet& sheet, const RuntimeError& error) override {
+    sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    show_sheet();
+  }
+
+  std::vector<SheetCheck>& sheets() { return sheets_; }
+
+ private:
+  void show_sheet() {
+    print_text(channels_.screen(), screen_line(sheets_.back()),
+               Separator::kEndOfStatement);
+    if (show_progress_) channels_.console().flush();
+  }
+
+  Channels& channels_;
+  const double tolerance_;
+  RunOutputs* const outputs_;
+  const bool show_progress_;
+  std::vector<SheetCheck> sheets_;
+  std::string line_;  // scratch space kept from sheet to sheet
+  std::string text_;
+};
+
 }  // namespace
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      double tolerance, RunOutputs* outputs) {
-  std::string list_name;
-  prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
-  if (outputs != nullptr) outputs->open_all(list_name);
-  ShiftTable table;
-  read_shift_table(channels, table);
-  channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
-                        ChannelMode::kInput);
-
-  // On a terminal each sheet's line is shown as soon as it is made, so a
-  // long batch shows its progress.
-  Console& console = channels.console();
-  const bool show_progress = console.output_is_terminal();
-  std::vector<SheetCheck> sheets;
-  Shift shift;
-  std::string sheet;
-  std::string line;
-  std::string text;
-  for (Single counter = 1; counter <= kMostSheets;
-       counter = next_count(counter)) {
-    if (channels.at_end_of_file(kListChannel)) break;
-    read_string_field(channels.select_input(kListChannel), sheet);
-    look_up_shift(table, sheet, shift);
-    std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      sheets.push_back(
-          check_one_sheet(channels, sheet, shift, tolerance, line, text));
-    });
-    if (error) sheets.push_back(failed_sheet(sheet, error->number()));
-    print_text(channels.screen(), screen_line(sheets.back()),
-               Separator::kEndOfStatement);
-    if (show_progress) console.flush();
-  }
-  print_text(channels.screen(), summary_line(sheets),
+  Check check(channels, tolerance, outputs);
+  for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
+                        SheetFailure::kRecorded, check);
+  print_text(channels.screen(), summary_line(check.sheets()),
              Separator::kEndOfStatement);
-  return sheets;
+  return std::move(check.sheets());
 }
 
 int run_check(Channels& channels, const std::string* typed_answer,

@@ -1,27 +1,25 @@
 #include "conversion/conversion.h"
-#include "conversion/sheet_attempt.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/errors.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
-#include "runtime/text_input.h"
 
 namespace korveld {
 namespace {
 
-constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
-
 // Opens the sheet's registration table and world file, reads the one and
 // writes the other, and closes both.
-void convert_sheet(Channels& channels, const std::string& sheet,
-                   const std::string& registration_name, Shift shift,
-                   std::string& line) {
-  channels.open_channel(registration_name, kRegistrationChannel,
+void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
+  sheet.at_work = SheetFile::kRegistrationTable;
+  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
-  channels.open_channel(join(sheet, ".TFW"), kWorldFileChannel,
+  sheet.at_work = SheetFile::kWorldFile;
+  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                         kDefaultRecordLength, ChannelMode::kOutput);
+  sheet.at_work = SheetFile::kRegistrationTable;
   GeoReference reference =
-      read_registration(channels, kRegistrationChannel, shift, line);
+      read_registration(channels, kRegistrationChannel, sheet.shift, line);
+  sheet.at_work = SheetFile::kWorldFile;
   write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
   channels.close_channel(kWorldFileChannel);
@@ -47,49 +45,49 @@ void print_summary(PrintTarget& screen, const ConversionTally& tally) {
   }
 }
 
+// Each sheet: its name and its two files on the screen, then its
+// conversion; with a tally, a failed sheet gets its error report and the
+// run goes on.
+class Conversion final : public SheetVisitor {
+ public:
+  Conversion(Channels& channels, ConversionTally* tally)
+      : channels_(channels), tally_(tally) {}
+
+  void visit(ListedSheet& sheet) override {
+    PrintTarget& screen = channels_.screen();
+    print_text(screen, sheet.name, Separator::kEndOfStatement);
+    name_files(sheet);
+    print_text(screen, sheet.files.registration_table,
+               Separator::kEndOfStatement);
+    // The screen shows ".tfw"; the file is created as ".TFW".
+    print_text(screen, sheet.files.world_file_shown,
+               Separator::kEndOfStatement);
+    convert_sheet(channels_, sheet, line_);
+    if (tally_ != nullptr) ++tally_->converted;
+  }
+
+  void failed(const ListedSheet& sheet, const RuntimeError& error) override {
+    // The report of the error, as when it ends a run, and on to the next.
+    print_text(channels_.screen(), error_report(error), Separator::kContinue);
+    tally_->failed.push_back({sheet.name, error.number()});
+  }
+
+ private:
+  Channels& channels_;
+  ConversionTally* tally_;
+  std::string line_;  // the registration line, kept from sheet to sheet
+};
+
 }  // namespace
 
 void run_conversion(Channels& channels, const std::string* typed_answer,
                     ConversionTally* keep_going) {
-  std::string list_name;
-  prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
-
-  ShiftTable table;
-  load_shift_table(channels, table);
-  channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
-                        ChannelMode::kInput);
-
-  Shift shift;
-  std::string sheet;
-  std::string line;
-  PrintTarget& screen = channels.screen();
-  for (Single counter = 1; counter <= kMostSheets;
-       counter = next_count(counter)) {
-    if (channels.at_end_of_file(kListChannel)) break;
-    read_string_field(channels.select_input(kListChannel), sheet);
-    print_text(screen, sheet, Separator::kEndOfStatement);
-    look_up_shift(table, sheet, shift);
-    std::string registration_name = join(sheet, ".tab");
-    print_text(screen, registration_name, Separator::kEndOfStatement);
-    // The screen shows ".tfw"; the file is created as ".TFW".
-    print_text(screen, join(sheet, ".tfw"), Separator::kEndOfStatement);
-
-    if (keep_going == nullptr) {
-      convert_sheet(channels, sheet, registration_name, shift, line);
-      continue;
-    }
-    std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      convert_sheet(channels, sheet, registration_name, shift, line);
-    });
-    if (error) {
-      // The report of the error, as when it ends a run, and on to the next.
-      print_text(screen, error_report(*error), Separator::kContinue);
-      keep_going->failed.push_back({sheet, error->number()});
-    } else {
-      ++keep_going->converted;
-    }
-  }
-  if (keep_going != nullptr) print_summary(screen, *keep_going);
+  Conversion conversion(channels, keep_going);
+  for_each_listed_sheet(channels, typed_answer, ShiftCount::kShown,
+                        keep_going != nullptr ? SheetFailure::kRecorded
+                                              : SheetFailure::kEndsTheRun,
+                        conversion);
+  if (keep_going != nullptr) print_summary(channels.screen(), *keep_going);
 }
 
 }  // namespace korveld

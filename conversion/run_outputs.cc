@@ -3,16 +3,15 @@
 #include <optional>
 
 #include "conversion/conversion.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/dos_name.h"
 #include "runtime/errors.h"
-#include "runtime/strings.h"
 #include "runtime/text_input.h"
 
 namespace korveld {
 namespace {
 
 constexpr std::string_view kShiftListName = "shift.txt";
-constexpr int kMostSheets = 5000;
 
 // True when DOS would take the two names of one folder for one file: equal
 // but for letter case, or one an 8.3 name and the other a longer name that
@@ -155,21 +154,32 @@ void RunOutputs::guard_sheets(const std::string& list_name) {
            "cannot be guarded against the sheets of a list that is no file: " +
                list_name);
   }
-  std::string sheet;
+  ListedSheet sheet;
   try {
     channels_.open_channel(list_name, kListChannel, kDefaultRecordLength,
                            ChannelMode::kInput);
-    for (int count = 0; count < kMostSheets; ++count) {
+    for (int count = 0; count < static_cast<int>(kMostSheets); ++count) {
       if (channels_.at_end_of_file(kListChannel)) break;
-      read_string_field(channels_.select_input(kListChannel), sheet);
-      guard_input(join(sheet, ".tab"), "is an input of this run");
-      guard_input(join(sheet, ".TFW"), "is a sheet's world file");
+      read_string_field(channels_.select_input(kListChannel), sheet.name);
+      guard_sheet(sheet);
     }
   } catch (const RuntimeError&) {
     // The list cannot be read to its end: the run meets the same error at
     // the same name, before it comes to any later sheet.
   }
   channels_.abandon_channel(kListChannel);
+}
+
+void RunOutputs::guard_sheet(ListedSheet& sheet) {
+  // A name too long for its files fails that sheet when the run comes to
+  // it, and names no file an output could replace.
+  try {
+    name_files(sheet);
+  } catch (const RuntimeError&) {
+    return;
+  }
+  guard_input(sheet.files.registration_table, "is an input of this run");
+  guard_input(sheet.files.world_file, "is a sheet's world file");
 }
 
 void RunOutputs::open_outputs() {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -84,6 +85,9 @@ class RunOutputs {
   // Refuses an output that is a registration table or world file of a
   // sheet named in the list `list_name`.
   void guard_sheets(const std::string& list_name);
+  // Refuses an output that is the registration table or world file of
+  // `sheet`, whose name is read.
+  void guard_sheet(ListedSheet& sheet);
   void open_outputs();
 
   Channels& channels_;
