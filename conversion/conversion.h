@@ -5,6 +5,7 @@
 #define KORVELD_CONVERSION_CONVERSION_H_
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,24 @@ struct ShiftTable {
   std::array<ShiftEntry, kMostRecords + 2> rows;
   // Where loading stopped: records read + 1, or 101 after 100 records.
   Single count = 0;
+
+  // The rows a lookup can find, built once by index_shift_table(): for
+  // each key of at most 4 bytes (a longer one never equals a 4-byte
+  // prefix) the first of rows 1 to the count that holds it, ordered by
+  // the key packed into one integer, so that a lookup is one binary search.
+  struct IndexedKey {
+    std::uint64_t packed_key;
+    std::uint8_t row;
+  };
+  std::vector<IndexedKey> index;
 };
 
-// Reads "shift.txt" on the list channel into `table` and closes the
-// channel.
+// Builds `table.index` from its rows and count; called once the rows are
+// loaded, and again after any change to them.
+void index_shift_table(ShiftTable& table);
+
+// Reads "shift.txt" on the list channel into `table`, indexes it and
+// closes the channel.
 void read_shift_table(Channels& channels, ShiftTable& table);
 
 // Reads "shift.txt" and prints the count and a line end on the screen.
