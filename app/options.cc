@@ -250,9 +250,10 @@ std::string usage_text() {
       "when the run ends with an error report (53: a file not found); 130\n"
       "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
       "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
-      "a usage error, such as more than one LIST or an option given twice.\n"
-      "With --keep-going or --check: 1 when a sheet failed or (--check) was\n"
-      "flagged.\n";
+      "a usage error, such as more than one LIST or an option given twice,\n"
+      "and for an output file that would replace an input, another output\n"
+      "or a file another run is writing. With --keep-going or --check: 1\n"
+      "when a sheet failed or (--check) was flagged.\n";
   return text;
 }
 

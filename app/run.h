@@ -31,9 +31,10 @@ struct RunRequest {
 // place where run-time errors are caught. Returns the exit status: 0, the
 // error's number, kBreakStatus after Ctrl-C at the prompt,
 // kLowLevelFaultStatus on an internal fault; with keep_going, 1 when a
-// sheet failed; with check, 0 when every sheet is ok, else 1; and
-// kRefusedOutputStatus, after a line "korveld: OPTION FILE: reason" on
-// standard error, when an output file is refused before the first sheet.
+// sheet failed; with check, 0 when every sheet is ok, else 1. An output
+// file refused before the first sheet also writes a line "korveld: OPTION
+// FILE: reason" on standard error; the run then ends with its run-time
+// error when the host failed it, else with kRefusedOutputStatus.
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
 

@@ -54,6 +54,17 @@ std::string unwritable_reason(int number) {
   return reason;
 }
 
+// "--report r.csv: is a folder"
+std::string refusal(const OutputKind& kind, std::string_view name,
+                    std::string_view reason) {
+  std::string message(kind.option);
+  message += ' ';
+  message += name;
+  message += ": ";
+  message += reason;
+  return message;
+}
+
 }  // namespace
 
 bool has_ending_of(const OutputKind& kind, std::string_view name) {
@@ -72,12 +83,13 @@ std::size_t RunOutputs::add(const OutputKind& kind, std::string name) {
 }
 
 void RunOutputs::refuse(const Output& output, std::string_view reason) {
-  std::string message(output.kind->option);
-  message += ' ';
-  message += output.name;
-  message += ": ";
-  message += reason;
-  throw OutputRefused{std::move(message)};
+  throw OutputRefused{refusal(*output.kind, output.name, reason), std::nullopt};
+}
+
+void RunOutputs::refuse(const Output& output, const RuntimeError& error) {
+  throw OutputRefused{
+      refusal(*output.kind, output.name, unwritable_reason(error.number())),
+      error};
 }
 
 void RunOutputs::open_all(const std::string& list_name) {
@@ -106,7 +118,7 @@ void RunOutputs::locate_outputs() {
     try {
       file = channels_.locate_file(output.name);
     } catch (const RuntimeError& error) {
-      refuse(output, unwritable_reason(error.number()));
+      refuse(output, error);
     }
     if (!file) refuse(output, "is a device");
     if (const std::optional<FileInfo>& existing = file->target.existing) {
@@ -188,7 +200,7 @@ void RunOutputs::open_outputs() {
     try {
       channels_.open_replacing_channel(outputs_[i].name, number);
     } catch (const RuntimeError& error) {
-      refuse(outputs_[i], unwritable_reason(error.number()));
+      refuse(outputs_[i], error);
     }
   }
   // Each run's temporaries are in place before it looks for another's, so

@@ -15,12 +15,14 @@
 #define KORVELD_CONVERSION_RUN_OUTPUTS_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
+#include "runtime/errors.h"
 
 namespace korveld {
 
@@ -36,9 +38,12 @@ struct OutputKind {
 
 // Thrown when an output cannot be used: the run ends before any output is
 // written, with `message` ("--footprints shift.txt: is an input of this
-// run") and the usage status.
+// run"). An output that the host fails to resolve or create carries that
+// run-time error, which then ends the run as any error before the first
+// sheet does; any other refusal ends it with the usage status.
 struct OutputRefused {
   std::string message;
+  std::optional<RuntimeError> error;
 };
 
 // True when `name` ends, in any letter case, with one of `kind`'s endings.
@@ -77,6 +82,8 @@ class RunOutputs {
     LocatedFile file;
   };
   [[noreturn]] void refuse(const Output& output, std::string_view reason);
+  // Refuses `output` for the run-time error its resolution or open raised.
+  [[noreturn]] void refuse(const Output& output, const RuntimeError& error);
   // Locates each output and refuses one that is no file that can be
   // written.
   void locate_outputs();

@@ -333,8 +333,9 @@ TEST_F(CheckRun, AReportThatCannotBeWrittenIsRefusedBeforeTheFirstSheet) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(
       folder_, "", {"--check", "--report", "none/r.csv", "list.txt"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n");
+  EXPECT_EQ(run.status, 76);
+  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
+                            report("Path not found", "0112"));
   EXPECT_EQ(run.errors,
             "korveld: --report none/r.csv: its folder does not exist\n");
 }

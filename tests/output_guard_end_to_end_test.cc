@@ -76,6 +76,10 @@ struct GuardCase {
   // Links, FIFOs and folders beyond the common files.
   std::function<void(const TestFolder&)> prepare = nullptr;
   Files files = {};
+  // The run-time error that ends a run whose output the host failed, and
+  // its number as the status; none for a refusal like a usage error.
+  std::string error = "";
+  int status = 2;
 };
 
 void PrintTo(const GuardCase& c, std::ostream* out) { *out << c.name; }
@@ -191,7 +195,11 @@ const GuardCase kCases[] = {
     {"ANameWithTwoDots",
      {"--report", "r.csv.json", "list.txt"},
      "korveld: --report r.csv.json: is no valid file name: 64 Bad file "
-     "name\n"},
+     "name\n",
+     nullptr,
+     {},
+     "Bad file name",
+     64},
     {"AFolder",
      {"--report", "r.csv", "list.txt"},
      "korveld: --report r.csv: is a folder\n",
@@ -209,10 +217,18 @@ const GuardCase kCases[] = {
      [](const TestFolder& f) { make_link(f, "o.svg", "/dev/null"); }},
     {"AMissingFolder",
      {"--overview", "none/o.svg", "list.txt"},
-     "korveld: --overview none/o.svg: its folder does not exist\n"},
+     "korveld: --overview none/o.svg: its folder does not exist\n",
+     nullptr,
+     {},
+     "Path not found",
+     76},
     {"AFolderThatIsAFile",
      {"--overview", "list.txt/o.svg", "list.txt"},
-     "korveld: --overview list.txt/o.svg: its folder does not exist\n"},
+     "korveld: --overview list.txt/o.svg: its folder does not exist\n",
+     nullptr,
+     {},
+     "Path not found",
+     76},
     // A list from a device cannot be read ahead for its sheets' names.
     {"AListThatIsADevice",
      {"--report", "r.csv", "KYBD:"},
@@ -236,9 +252,17 @@ TEST_P(OutputGuard, RefusesBeforeTheFirstSheetAndChangesNothing) {
     arguments.push_back(with_folder(argument, folder));
   }
   RunResult run = run_korveld(folder, "", arguments);
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, test.status);
   EXPECT_EQ(run.errors, with_folder(test.errors, folder));
-  EXPECT_EQ(run.screen, std::string(kPrompt) + arguments.back() + "\r\n");
+  std::string prompt = std::string(kPrompt) + arguments.back() + "\r\n";
+  if (test.error.empty()) {
+    EXPECT_EQ(run.screen, prompt);
+  } else {
+    // The error's report, at the address of the open that failed.
+    std::string report_start = "\r\n" + test.error + " in module KORVELD ";
+    EXPECT_EQ(run.screen.substr(0, prompt.size() + report_start.size()),
+              prompt + report_start);
+  }
   EXPECT_EQ(snapshot(folder), before);
 }
 
