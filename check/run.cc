@@ -44,17 +44,23 @@ void read_world_file_text(Channels& channels, std::string& line,
 }
 
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Its files are opened, read and written as a conversion does, the world
+// file only on trial, so that a sheet a conversion would fail fails here
+// with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
                            double tolerance, std::string& line,
                            std::string& text) {
   name_files(sheet);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kTrial);
   sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
   GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
+  const bool world_file_exists = channels.end_trial(kWorldFileChannel);
 
   text.clear();
   TextTarget printed(text);
@@ -62,16 +68,14 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   // The printed text is always six numbers.
   WorldFileValues written = *read_world_file_values(text);
 
-  sheet.at_work = SheetFile::kWorldFile;
-  bool exists = channels.holds_file(sheet.files.world_file);
-  if (exists) {
+  if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     exists ? &text : nullptr, tolerance);
+                     world_file_exists ? &text : nullptr, tolerance);
 }
 
 std::string report_text(const std::vector<SheetCheck>& sheets,
@@ -119,6 +123,7 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.error);
     line += ' ';
     line += error_text(sheet.error);
+    append_failed_file(line, sheet.error_file);
     return line;
   }
   line += "max ";
@@ -175,6 +180,7 @@ class Check final : public SheetVisitor {
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    sheets_.back().error_file = sheet.file_at_work();
     show_sheet();
   }
 

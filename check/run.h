@@ -40,7 +40,7 @@ struct CheckSettings {
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
-//   "K3120009  failed   53 File not found"
+//   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // The files asked for are guarded and opened before the first sheet (a
 // refusal throws OutputRefused), and written and renamed together after

@@ -114,7 +114,8 @@ void write_world_file(Channels& channels, int channel,
 
 struct FailedSheet {
   std::string sheet;
-  int error = 0;  // the run-time error's number
+  int error = 0;     // the run-time error's number
+  std::string file;  // the sheet's file it concerns: "K3130017.tab"; "" if none
 };
 
 // The outcome of a conversion that keeps going after a failed sheet.
@@ -128,7 +129,8 @@ struct ConversionTally {
 // that fails ends the run with its error; with `keep_going` set it gets its
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:
-//   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
+//   "6 sheets converted, 1 failed:" /
+//   "  K3130017  53 File not found: K3130017.tab"
 void run_conversion(Channels& channels, const std::string* typed_answer,
                     ConversionTally* keep_going = nullptr);
 

@@ -10,12 +10,8 @@ namespace {
 // Opens the sheet's registration table and world file, reads the one and
 // writes the other, and closes both.
 void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
-  sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
-  sheet.at_work = SheetFile::kWorldFile;
-  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
-                        kDefaultRecordLength, ChannelMode::kOutput);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kWrite);
   sheet.at_work = SheetFile::kRegistrationTable;
   GeoReference reference =
       read_registration(channels, kRegistrationChannel, sheet.shift, line);
@@ -25,8 +21,8 @@ void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
   channels.close_channel(kWorldFileChannel);
 }
 
-// "6 sheets converted, 1 failed:" and a line per failed sheet,
-// "  K3130017  53 File not found".
+// "6 sheets converted, 1 failed:" and a line per failed sheet, naming the
+// file it failed on: "  K3130017  53 File not found: K3130017.tab".
 void print_summary(PrintTarget& screen, const ConversionTally& tally) {
   std::string line = std::to_string(tally.converted);
   line += tally.converted == 1 ? " sheet converted, " : " sheets converted, ";
@@ -41,6 +37,7 @@ void print_summary(PrintTarget& screen, const ConversionTally& tally) {
     line += std::to_string(failed.error);
     line += ' ';
     line += error_text(failed.error);
+    append_failed_file(line, failed.file);
     print_text(screen, line, Separator::kEndOfStatement);
   }
 }
@@ -69,7 +66,8 @@ class Conversion final : public SheetVisitor {
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     // The report of the error, as when it ends a run, and on to the next.
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
-    tally_->failed.push_back({sheet.name, error.number()});
+    tally_->failed.push_back(
+        {sheet.name, error.number(), std::string(sheet.file_at_work())});
   }
 
  private:

@@ -198,7 +198,9 @@ void RunOutputs::open_outputs() {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     int number = kFirstOutputChannel + static_cast<int>(i);
     try {
-      channels_.open_replacing_channel(outputs_[i].name, number);
+      channels_.open_channel(
+          outputs_[i].name, number, kDefaultRecordLength, ChannelMode::kOutput,
+          {ShortFormEntry::kTaken, OutputUse::kReplaceWhole});
     } catch (const RuntimeError& error) {
       refuse(outputs_[i], error);
     }

@@ -119,9 +119,13 @@ Files files_in(const TestFolder& folder, const std::string& below = "") {
   return files;
 }
 
+// How a sweep's fault lasts.
+enum class Fault { kOneCall, kEveryCallFromThenOn };
+
 // Runs `test` with its `fail_at`th call failing with -error_value (none
-// when 0).
-Outcome run(const SweepCase& test, int fail_at, int error_value) {
+// when 0), and with `fault` every call after it.
+Outcome run(const SweepCase& test, int fail_at, int error_value,
+            Fault fault = Fault::kOneCall) {
   std::unique_ptr<TestFolder> folder;
   std::unique_ptr<FakeFileSystem> files;
   if (test.on_host) {
@@ -136,7 +140,11 @@ Outcome run(const SweepCase& test, int fail_at, int error_value) {
       files->memory().add_file(name, bytes);
     }
   }
-  if (fail_at > 0) files->fail(Call::kAnyCall, error_value, fail_at);
+  if (fail_at > 0 && fault == Fault::kOneCall) {
+    files->fail(Call::kAnyCall, error_value, fail_at);
+  } else if (fail_at > 0) {
+    files->fail_from(Call::kAnyCall, error_value, fail_at);
+  }
   RunRequest request;
   request.list_name = "list.txt";
   request.keep_going = test.mode == Mode::kKeepGoing;
@@ -232,123 +240,152 @@ std::vector<std::string> failed_sheets(const std::string& screen) {
   return failed;
 }
 
-class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
+// The errors each call fails with in turn: in memory, every kind that the
+// host tables tell apart; on the host, where a run costs more, one that
+// reports a device error, one a refusal and one a full disk.
+std::vector<int> failures_for(const SweepCase& test) {
+  if (test.on_host) return {EIO, EACCES, ENOSPC};
+  return {EIO,          EACCES, ENOSPC,  EDQUOT, EROFS,    EPERM,
+          EISDIR,       ENOENT, ENOTDIR, EEXIST, EMFILE,   EBUSY,
+          ENAMETOOLONG, ELOOP,  ENXIO,   EINTR,  ETIMEDOUT};
+}
 
-TEST_P(FaultSweep, EveryFailedCallEndsTheRunCleanly) {
-  const SweepCase& test = GetParam();
-  const Files before = folder_before(test);
-  const Outcome faultless = run(test, 0, 0);
-  ASSERT_EQ(faultless.status, 0) << faultless.screen;
-  for (const std::string& output : outputs_of(test)) {
-    ASSERT_TRUE(faultless.files.count(output)) << output;
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  void SetUp() override {
+    before_ = folder_before(test_);
+    faultless_ = run(test_, 0, 0);
+    ASSERT_EQ(faultless_.status, 0) << faultless_.screen;
+    for (const std::string& output : outputs_of(test_)) {
+      ASSERT_TRUE(faultless_.files.count(output)) << output;
+    }
   }
 
-  for (int error_value : {EIO, EACCES, ENOSPC}) {
-    int fail_at = 1;
-    for (; fail_at <= kMostCalls; ++fail_at) {
-      const Outcome outcome = run(test, fail_at, error_value);
-      const std::string where =
-          "call " + std::to_string(fail_at) + " failing with errno " +
-          std::to_string(error_value) + ":\n" + outcome.screen;
-      if (outcome.failed_calls == 0) {
-        // The run made fewer calls: it is the faultless one.
-        EXPECT_EQ(outcome.status, faultless.status) << where;
-        EXPECT_EQ(outcome.files, faultless.files) << where;
-        break;
+  // Runs the batch with call n failing, for n = 1, 2, ... until a run
+  // makes fewer than n calls, with each error of the case.
+  void sweep(Fault fault) {
+    for (int error_value : failures_for(test_)) {
+      int fail_at = 1;
+      for (; fail_at <= kMostCalls; ++fail_at) {
+        const Outcome outcome = run(test_, fail_at, error_value, fault);
+        const std::string where =
+            "call " + std::to_string(fail_at) + " failing with errno " +
+            std::to_string(error_value) + ":\n" + outcome.screen;
+        if (outcome.failed_calls == 0) {
+          // The run made fewer calls: it is the faultless one.
+          EXPECT_EQ(outcome.status, faultless_.status) << where;
+          EXPECT_EQ(outcome.files, faultless_.files) << where;
+          break;
+        }
+        expect_clean_end(outcome, where);
+        if (HasFatalFailure()) return;
       }
-      EXPECT_EQ(outcome.open_handles, 0u) << "no handle open after " << where;
-      EXPECT_EQ(outcome.descriptors_left, 0) << "after " << where;
+      EXPECT_LE(fail_at, kMostCalls) << "the runs end";
+    }
+  }
 
-      // The status: success, a sheet that failed, or a numbered error.
-      bool tally = test.mode != Mode::kConversion && outcome.status == 1;
-      EXPECT_TRUE(outcome.status == 0 || tally ||
-                  (outcome.status != kLowLevelFaultStatus &&
-                   outcome.status != kBreakStatus &&
-                   error_text(outcome.status) != "Unprintable error"))
-          << "status " << outcome.status << " after " << where;
+  // The promises of a run that met a fault.
+  void expect_clean_end(const Outcome& outcome, const std::string& where) {
+    EXPECT_EQ(outcome.open_handles, 0u) << "no handle open after " << where;
+    EXPECT_EQ(outcome.descriptors_left, 0) << "after " << where;
 
-      for (const auto& [name, bytes] : outcome.files) {
-        EXPECT_FALSE(is_temporary_name(name))
-            << name << " left after " << where;
-      }
-      for (const auto& [name, bytes] : before) {
-        auto after = outcome.files.find(name);
-        ASSERT_NE(after, outcome.files.end())
-            << name << " lost after " << where;
-        bool is_input = batch_inputs().count(name) > 0;
-        if (is_input) {
-          EXPECT_EQ(after->second, bytes) << name << ", " << where;
-        }
-      }
-      for (const auto& [name, bytes] : outcome.files) {
-        if (before.count(name) && before.at(name) == bytes) continue;
-        ASSERT_TRUE(faultless.files.count(name))
-            << name << " is no file of the run, after " << where;
-        if (test.mode == Mode::kCheck) {
-          EXPECT_TRUE(is_complete_output(name, bytes))
-              << name << " incomplete after " << where << "\n"
-              << bytes;
-        } else {
-          EXPECT_EQ(bytes, faultless.files.at(name))
-              << name << " incomplete after " << where;
-        }
-      }
-      // An error ends the run with its report.
-      bool ended_by_error = outcome.status != 0 && !tally;
-      if (ended_by_error) {
-        EXPECT_NE(outcome.screen.find("\r\n" +
-                                      std::string(error_text(outcome.status)) +
-                                      " in module "),
-                  std::string::npos)
-            << "the report of error " << outcome.status << " after " << where;
-      }
-      // Every sheet done before the fault has its world file: in a
-      // conversion each sheet before the last one shown, and with
-      // --keep-going every sheet not listed as failed.
-      std::vector<std::string> done;
-      std::vector<std::string> shown = shown_sheets(outcome.screen);
-      if (test.mode == Mode::kConversion && !shown.empty()) {
-        done.assign(shown.begin(), shown.end() - 1);
-      } else if (test.mode == Mode::kKeepGoing && !ended_by_error) {
-        std::vector<std::string> failed = failed_sheets(outcome.screen);
-        EXPECT_EQ(failed.empty(), outcome.status == 0) << where;
-        for (const std::string& sheet : shown) {
-          if (std::find(failed.begin(), failed.end(), sheet) == failed.end()) {
-            done.push_back(sheet);
-          }
-        }
-      }
-      for (const std::string& sheet : done) {
-        const std::string world_file = sheet + ".TFW";
-        auto written = outcome.files.find(world_file);
-        ASSERT_NE(written, outcome.files.end()) << world_file << ", " << where;
-        EXPECT_EQ(written->second, faultless.files.at(world_file))
-            << world_file << " of a sheet done, after " << where;
-      }
-      // A check that ends by itself has written every file it was asked
-      // for.
-      if (test.mode == Mode::kCheck && !ended_by_error) {
-        EXPECT_EQ(shown.size(), std::size_t{kSheetCount}) << where;
-        for (const std::string& output : outputs_of(test)) {
-          auto written = outcome.files.find(output);
-          ASSERT_NE(written, outcome.files.end()) << output << ", " << where;
-          EXPECT_TRUE(is_complete_output(output, written->second))
-              << output << " incomplete after " << where;
-          if (before.count(output)) {
-            EXPECT_NE(written->second, before.at(output))
-                << output << " not written after " << where;
-          }
-        }
-      }
-      // A run that reports success has done all of its work.
-      if (outcome.status == 0) {
-        EXPECT_EQ(outcome.files, faultless.files) << "success after " << where;
-        EXPECT_EQ(outcome.screen, faultless.screen)
-            << "success after " << where;
+    // The status: success, a sheet that failed, or a numbered error.
+    bool tally = test_.mode != Mode::kConversion && outcome.status == 1;
+    EXPECT_TRUE(outcome.status == 0 || tally ||
+                (outcome.status != kLowLevelFaultStatus &&
+                 outcome.status != kBreakStatus &&
+                 error_text(outcome.status) != "Unprintable error"))
+        << "status " << outcome.status << " after " << where;
+
+    for (const auto& [name, bytes] : outcome.files) {
+      EXPECT_FALSE(is_temporary_name(name)) << name << " left after " << where;
+    }
+    for (const auto& [name, bytes] : before_) {
+      auto after = outcome.files.find(name);
+      ASSERT_NE(after, outcome.files.end()) << name << " lost after " << where;
+      bool is_input = batch_inputs().count(name) > 0;
+      if (is_input) {
+        EXPECT_EQ(after->second, bytes) << name << ", " << where;
       }
     }
-    EXPECT_LE(fail_at, kMostCalls) << "the runs end";
+    for (const auto& [name, bytes] : outcome.files) {
+      if (before_.count(name) && before_.at(name) == bytes) continue;
+      ASSERT_TRUE(faultless_.files.count(name))
+          << name << " is no file of the run, after " << where;
+      if (test_.mode == Mode::kCheck) {
+        EXPECT_TRUE(is_complete_output(name, bytes))
+            << name << " incomplete after " << where << "\n"
+            << bytes;
+      } else {
+        EXPECT_EQ(bytes, faultless_.files.at(name))
+            << name << " incomplete after " << where;
+      }
+    }
+    // An error ends the run with its report.
+    bool ended_by_error = outcome.status != 0 && !tally;
+    if (ended_by_error) {
+      EXPECT_NE(
+          outcome.screen.find("\r\n" + std::string(error_text(outcome.status)) +
+                              " in module "),
+          std::string::npos)
+          << "the report of error " << outcome.status << " after " << where;
+    }
+    // Every sheet done before the fault has its world file: in a
+    // conversion each sheet before the last one shown, and with
+    // --keep-going every sheet not listed as failed.
+    std::vector<std::string> done;
+    std::vector<std::string> shown = shown_sheets(outcome.screen);
+    if (test_.mode == Mode::kConversion && !shown.empty()) {
+      done.assign(shown.begin(), shown.end() - 1);
+    } else if (test_.mode == Mode::kKeepGoing && !ended_by_error) {
+      std::vector<std::string> failed = failed_sheets(outcome.screen);
+      EXPECT_EQ(failed.empty(), outcome.status == 0) << where;
+      for (const std::string& sheet : shown) {
+        if (std::find(failed.begin(), failed.end(), sheet) == failed.end()) {
+          done.push_back(sheet);
+        }
+      }
+    }
+    for (const std::string& sheet : done) {
+      const std::string world_file = sheet + ".TFW";
+      auto written = outcome.files.find(world_file);
+      ASSERT_NE(written, outcome.files.end()) << world_file << ", " << where;
+      EXPECT_EQ(written->second, faultless_.files.at(world_file))
+          << world_file << " of a sheet done, after " << where;
+    }
+    // A check that ends by itself has written every file it was asked
+    // for.
+    if (test_.mode == Mode::kCheck && !ended_by_error) {
+      EXPECT_EQ(shown.size(), std::size_t{kSheetCount}) << where;
+      for (const std::string& output : outputs_of(test_)) {
+        auto written = outcome.files.find(output);
+        ASSERT_NE(written, outcome.files.end()) << output << ", " << where;
+        EXPECT_TRUE(is_complete_output(output, written->second))
+            << output << " incomplete after " << where;
+        if (before_.count(output)) {
+          EXPECT_NE(written->second, before_.at(output))
+              << output << " not written after " << where;
+        }
+      }
+    }
+    // A run that reports success has done all of its work.
+    if (outcome.status == 0) {
+      EXPECT_EQ(outcome.files, faultless_.files) << "success after " << where;
+      EXPECT_EQ(outcome.screen, faultless_.screen) << "success after " << where;
+    }
   }
+
+  const SweepCase& test_ = GetParam();
+  Files before_;
+  Outcome faultless_;
+};
+
+TEST_P(FaultSweep, EveryFailedCallEndsTheRunCleanly) { sweep(Fault::kOneCall); }
+
+// A disk that stops working: the failing call and every call after it,
+// the closes and syncs of the ending too, fail.
+TEST_P(FaultSweep, ADiskThatStopsAtAnyCallEndsTheRunCleanly) {
+  sweep(Fault::kEveryCallFromThenOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(

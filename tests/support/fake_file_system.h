@@ -84,6 +84,13 @@ class FakeFileSystem final : public FileSystem {
   }
   // Every call of `call` from now on fails with -error.
   void fail_always(Call call, int error) { plan_of(call).always = error; }
+  // The `nth` call of `call` from now on and every call after it fail with
+  // -error, as on a disk that stops working.
+  void fail_from(Call call, int error, int nth = 1) {
+    Plan& plan = plan_of(call);
+    plan.from = plan.calls + nth;
+    plan.from_error = error;
+  }
   // The `nth` write from now on stores only half of its bytes (none of a
   // single byte) and reports the shorter count, as a full disk does.
   void store_short(int nth = 1) {
@@ -262,6 +269,8 @@ class FakeFileSystem final : public FileSystem {
   struct Plan {
     int calls = 0;
     int always = 0;
+    int from = 0;  // the first call number of from_error, 0 for none
+    int from_error = 0;
     std::map<int, int> failures;  // call number -> errno
   };
   struct NamedPlan {
@@ -360,6 +369,7 @@ class FakeFileSystem final : public FileSystem {
   static int counted(Plan& plan) {
     int number = ++plan.calls;
     if (plan.always != 0) return plan.always;
+    if (plan.from != 0 && number >= plan.from) return plan.from_error;
     auto planned = plan.failures.find(number);
     return planned == plan.failures.end() ? 0 : planned->second;
   }
