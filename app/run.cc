@@ -32,13 +32,12 @@ int run(Channels& channels, const RunRequest& request) {
   if (request.check) {
     return run_check(channels, list_name, request.check_settings);
   }
-  if (request.keep_going) {
-    ConversionTally tally;
-    run_conversion(channels, list_name, &tally);
-    return tally.failed.empty() ? 0 : 1;
-  }
-  run_conversion(channels, list_name);
-  return 0;
+  const CheckSettings& settings = request.check_settings;
+  ConversionRules rules;
+  rules.keep_going = request.keep_going;
+  if (settings.fit) rules.fit = FitRules{settings.pixel_is, settings.tolerance};
+  ConversionTally tally = run_conversion(channels, list_name, rules);
+  return tally.failed.empty() && tally.not_written.empty() ? 0 : 1;
 }
 
 // Runs what `request` asks and ends the run; its exit status. `completed`

@@ -43,12 +43,41 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
+// Writes, on trial, the world file a conversion writes for the sheet, and
+// returns its values: the fit of its points when the world files are
+// fitted (and a fit can be formed), else the older form, read back from
+// its text. `text` is scratch space.
+WorldFileValues write_trial_world_file(
+    Channels& channels, ListedSheet& sheet,
+    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
+    std::string& text) {
+  if (rules.fitted) {
+    std::optional<AffineFit> fit =
+        fit_affine(fit_positions(points, sheet.shift));
+    if (fit) {
+      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
+      sheet.at_work = SheetFile::kWorldFile;
+      print_fitted_world_file(channels.select_output(kWorldFileChannel),
+                              values);
+      return values;
+    }
+  }
+  GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
+  text.clear();
+  TextTarget printed(text);
+  print_world_file(printed, reference);
+  // The printed text is always six numbers.
+  return *read_world_file_values(text);
+}
+
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
 // Its files are opened, read and written as a conversion does, the world
 // file only on trial, so that a sheet a conversion would fail fails here
 // with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           double tolerance, std::string& line,
+                           const CheckRules& rules, std::string& line,
                            std::string& text) {
   name_files(sheet);
   open_registration_table(channels, sheet);
@@ -56,17 +85,10 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   sheet.at_work = SheetFile::kRegistrationTable;
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, sheet.shift);
-  sheet.at_work = SheetFile::kWorldFile;
-  write_world_file(channels, kWorldFileChannel, reference);
+  WorldFileValues written =
+      write_trial_world_file(channels, sheet, points, rules, text);
   channels.close_channel(kRegistrationChannel);
   const bool world_file_exists = channels.end_trial(kWorldFileChannel);
-
-  text.clear();
-  TextTarget printed(text);
-  print_world_file(printed, reference);
-  // The printed text is always six numbers.
-  WorldFileValues written = *read_world_file_values(text);
 
   if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
@@ -75,7 +97,7 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     world_file_exists ? &text : nullptr, tolerance);
+                     world_file_exists ? &text : nullptr, rules);
 }
 
 std::string report_text(const std::vector<SheetCheck>& sheets,
@@ -160,9 +182,9 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, double tolerance, RunOutputs* outputs)
+  Check(Channels& channels, const CheckRules& rules, RunOutputs* outputs)
       : channels_(channels),
-        tolerance_(tolerance),
+        rules_(rules),
         outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
@@ -173,8 +195,7 @@ class Check final : public SheetVisitor {
   }
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(
-        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
     show_sheet();
   }
 
@@ -194,7 +215,7 @@ class Check final : public SheetVisitor {
   }
 
   Channels& channels_;
-  const double tolerance_;
+  const CheckRules rules_;
   RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
@@ -206,8 +227,10 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance, RunOutputs* outputs) {
-  Check check(channels, tolerance, outputs);
+                                     const CheckSettings& settings,
+                                     RunOutputs* outputs) {
+  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit},
+              outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -226,7 +249,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
     asked.push_back(&output);
   }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance, &outputs);
+      check_sheets(channels, typed_answer, settings, &outputs);
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(sheets, settings));
   }

@@ -20,13 +20,18 @@ inline constexpr OutputKind kFootprintsOutput{"--footprints",
 inline constexpr OutputKind kOverviewOutput{"--overview", {".svg", ""}};
 
 // What a check is asked for. File names follow the rules of every other
-// file name of the run; an empty one means the file is not wanted.
+// file name of the run; an empty one means the file is not wanted. The
+// tolerance, the fit and the pixels' meaning are also those of a
+// conversion that fits its world files.
 struct CheckSettings {
   double tolerance = kDefaultTolerancePx;  // in pixels
-  std::string report;                      // ".csv" or ".json"
-  std::string footprints;                  // GeoJSON
-  std::string epsg_code;                   // "31467" for EPSG:31467
-  std::string overview;                    // SVG
+  bool fit = false;  // world files from the fit of all four points
+  PixelIs pixel_is = PixelIs::kPoint;
+  bool points = false;     // NAME.points beside each flagged sheet's table
+  std::string report;      // ".csv" or ".json"
+  std::string footprints;  // GeoJSON
+  std::string epsg_code;   // "31467" for EPSG:31467
+  std::string overview;    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
 };
@@ -53,7 +58,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
 // name is known, before the first sheet.
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance,
+                                     const CheckSettings& settings,
                                      RunOutputs* outputs = nullptr);
 
 }  // namespace korveld
