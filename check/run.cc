@@ -5,6 +5,7 @@
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
+#include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
@@ -161,15 +162,20 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckRules& rules)
+  Check(Channels& channels, const CheckSettings& settings)
       : channels_(channels),
-        rules_(rules),
+        settings_(settings),
+        rules_{settings.tolerance, settings.pixel_is, settings.fit},
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_, line_, text_);
+    if (settings_.points && record.status == SheetStatus::kFlagged) {
+      write_points_file(sheet, record);
+    }
+    sheets_.push_back(std::move(record));
     show_sheet();
   }
 
@@ -188,7 +194,21 @@ class Check final : public SheetVisitor {
     if (show_progress_) channels_.console().flush();
   }
 
+  // NAME.points beside the sheet's table, written as a world file is: on
+  // the world file's channel, under a temporary name until it is complete.
+  void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
+    sheet.files.beside = join(sheet.name, ".points");
+    sheet.at_work = SheetFile::kBeside;
+    channels_.open_channel(sheet.files.beside, kWorldFileChannel,
+                           kDefaultRecordLength, ChannelMode::kOutput);
+    channels_.select_output(kWorldFileChannel)
+        .write_bytes(
+            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+    channels_.close_channel(kWorldFileChannel);
+  }
+
   Channels& channels_;
+  const CheckSettings& settings_;
   const CheckRules rules_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
@@ -201,7 +221,7 @@ class Check final : public SheetVisitor {
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      const CheckSettings& settings) {
-  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit});
+  Check check(channels, settings);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
