@@ -28,6 +28,7 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korveld::HostFileSystem::prepare_process();
   korveld::Options options;
   std::string message;
   if (!korveld::parse_options(argc, argv, options, message)) {
@@ -42,7 +43,6 @@ int main(int argc, char** argv) {
     std::fputs("korveld " KORVELD_VERSION "\n", stdout);
     return 0;
   }
-  korveld::HostFileSystem::install_signal_handling();
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);

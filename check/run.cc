@@ -45,35 +45,61 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// Reads, computes and checks one sheet; raises the sheet's run-time error.
-SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           double tolerance, std::string& line,
-                           std::string& text) {
-  name_files(sheet);
-  sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
-  read_line(channels.select_input(kRegistrationChannel), line);
-  std::array<ControlPoint, 4> points = read_control_points(line);
+// Writes, on trial, the world file a conversion writes for the sheet, and
+// returns its values: the fit of its points when the world files are
+// fitted (and a fit can be formed), else the older form, read back from
+// its text. `text` is scratch space.
+WorldFileValues write_trial_world_file(
+    Channels& channels, ListedSheet& sheet,
+    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
+    std::string& text) {
+  if (rules.fitted) {
+    std::optional<AffineFit> fit =
+        fit_affine(fit_positions(points, sheet.shift));
+    if (fit) {
+      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
+      sheet.at_work = SheetFile::kWorldFile;
+      print_fitted_world_file(channels.select_output(kWorldFileChannel),
+                              values);
+      return values;
+    }
+  }
   GeoReference reference = compute_georeference(points, sheet.shift);
-  channels.close_channel(kRegistrationChannel);
-
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
   text.clear();
   TextTarget printed(text);
   print_world_file(printed, reference);
   // The printed text is always six numbers.
-  WorldFileValues written = *read_world_file_values(text);
+  return *read_world_file_values(text);
+}
 
-  sheet.at_work = SheetFile::kWorldFile;
-  bool exists = channels.holds_file(sheet.files.world_file);
-  if (exists) {
+// Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Its files are opened, read and written as a conversion does, the world
+// file only on trial, so that a sheet a conversion would fail fails here
+// with the same error and every file stays as it was.
+SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
+                           const CheckRules& rules, std::string& line,
+                           std::string& text) {
+  name_files(sheet);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kTrial);
+  sheet.at_work = SheetFile::kRegistrationTable;
+  read_line(channels.select_input(kRegistrationChannel), line);
+  std::array<ControlPoint, 4> points = read_control_points(line);
+  WorldFileValues written =
+      write_trial_world_file(channels, sheet, points, rules, text);
+  channels.close_channel(kRegistrationChannel);
+  const bool world_file_exists = channels.end_trial(kWorldFileChannel);
+
+  if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     exists ? &text : nullptr, tolerance);
+                     world_file_exists ? &text : nullptr, rules);
 }
 
 void write_text_file(Channels& channels, const std::string& name,
@@ -98,6 +124,7 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.error);
     line += ' ';
     line += error_text(sheet.error);
+    append_failed_file(line, sheet.error_file);
     return line;
   }
   line += "max ";
@@ -134,21 +161,21 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, double tolerance)
+  Check(Channels& channels, const CheckRules& rules)
       : channels_(channels),
-        tolerance_(tolerance),
+        rules_(rules),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(
-        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
     show_sheet();
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    sheets_.back().error_file = sheet.file_at_work();
     show_sheet();
   }
 
@@ -162,7 +189,7 @@ class Check final : public SheetVisitor {
   }
 
   Channels& channels_;
-  const double tolerance_;
+  const CheckRules rules_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -173,8 +200,8 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance) {
-  Check check(channels, tolerance);
+                                     const CheckSettings& settings) {
+  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit});
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -185,7 +212,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance);
+      check_sheets(channels, typed_answer, settings);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
                     settings.report_format == ReportFormat::kJson

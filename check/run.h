@@ -13,13 +13,18 @@
 namespace korveld {
 
 // What a check is asked for. File names follow the rules of every other
-// file name of the run; an empty one means the file is not wanted.
+// file name of the run; an empty one means the file is not wanted. The
+// tolerance, the fit and the pixels' meaning are also those of a
+// conversion that fits its world files.
 struct CheckSettings {
   double tolerance = kDefaultTolerancePx;  // in pixels
-  std::string report;                      // ".csv" or ".json"
-  std::string footprints;                  // GeoJSON
-  std::string epsg_code;                   // "31467" for EPSG:31467
-  std::string overview;                    // SVG
+  bool fit = false;  // world files from the fit of all four points
+  PixelIs pixel_is = PixelIs::kPoint;
+  bool points = false;     // NAME.points beside each flagged sheet's table
+  std::string report;      // ".csv" or ".json"
+  std::string footprints;  // GeoJSON
+  std::string epsg_code;   // "31467" for EPSG:31467
+  std::string overview;    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
 };
@@ -33,7 +38,7 @@ struct CheckSettings {
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
-//   "K3120009  failed   53 File not found"
+//   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // Then writes the files asked for. Returns 0 when every sheet is ok (or
 // there is none), else 1.
@@ -43,7 +48,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
 // The records of every listed sheet, without the screen and the files.
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance);
+                                     const CheckSettings& settings);
 
 }  // namespace korveld
 

@@ -49,6 +49,12 @@ std::string_view ListedSheet::file_at_work() const {
   return {};
 }
 
+void append_failed_file(std::string& line, std::string_view file) {
+  if (file.empty()) return;
+  line += ": ";
+  line += file;
+}
+
 void name_files(ListedSheet& sheet) {
   // A name too long for its files leaves none of an earlier sheet's.
   sheet.files.registration_table.clear();
@@ -57,6 +63,26 @@ void name_files(ListedSheet& sheet) {
   sheet.files.registration_table = join(sheet.name, ".tab");
   sheet.files.world_file = join(sheet.name, ".TFW");
   sheet.files.world_file_shown = join(sheet.name, ".tfw");
+}
+
+void open_registration_table(Channels& channels, ListedSheet& sheet) {
+  sheet.at_work = SheetFile::kRegistrationTable;
+  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
+                        kDefaultRecordLength, ChannelMode::kInput);
+  sheet.resolved.registration_table_found_as =
+      channels.found_as(kRegistrationChannel);
+  sheet.resolved.registration_table = channels.host_path(kRegistrationChannel);
+}
+
+void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use) {
+  sheet.at_work = SheetFile::kWorldFile;
+  OutputOpen output;
+  output.short_form =
+      short_form_entry_beside(sheet.resolved.registration_table_found_as);
+  output.use = use;
+  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
+                        kDefaultRecordLength, ChannelMode::kOutput, output);
+  sheet.resolved.world_file = channels.host_path(kWorldFileChannel);
 }
 
 void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
@@ -80,6 +106,9 @@ void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
     read_string_field(channels.select_input(kListChannel), sheet.name);
     look_up_shift(table, sheet.name, sheet.shift);
     sheet.at_work = SheetFile::kNone;
+    sheet.resolved.registration_table_found_as = Match::kAsWritten;
+    sheet.resolved.registration_table.clear();
+    sheet.resolved.world_file.clear();
     if (failures == SheetFailure::kEndsTheRun) {
       visitor.visit(sheet);
       continue;

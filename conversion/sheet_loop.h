@@ -21,6 +21,15 @@ struct SheetFiles {
   std::string world_file_shown;    // "K3120001.tfw", as the screen shows it
 };
 
+// The host files a sheet's names resolved to, as each was opened.
+struct ResolvedFiles {
+  // How the registration table was found for its name, which decides the
+  // world file's (see short_form_entry_beside()).
+  Match registration_table_found_as = Match::kAsWritten;
+  std::string registration_table;  // "maps/K3120001.TAB"
+  std::string world_file;          // the file written or replaced
+};
+
 // Which of its files a sheet's work is on, so that a failure can name it.
 enum class SheetFile { kNone, kRegistrationTable, kWorldFile };
 
@@ -31,15 +40,30 @@ struct ListedSheet {
   // Empty until name_files(); a name too long for them fails the sheet,
   // not the walk.
   SheetFiles files;
+  // Set by open_registration_table() and open_world_file().
+  ResolvedFiles resolved;
   SheetFile at_work = SheetFile::kNone;
 
   // The name of the file the work is on: "K3120001.tab"; "" for none.
   std::string_view file_at_work() const;
 };
 
+// Ends the line of a failed sheet with the file it failed on, if any:
+// "53 File not found" and "K3130017.tab" -> "53 File not found: K3130017.tab".
+void append_failed_file(std::string& line, std::string_view file);
+
 // Fills `sheet.files` from its name. A name too long to take ".tab"
 // (32,764 bytes or more) raises 5.
 void name_files(ListedSheet& sheet);
+
+// Opens the sheet's registration table for input on the registration
+// channel, and notes how it was found.
+void open_registration_table(Channels& channels, ListedSheet& sheet);
+
+// Opens the sheet's world file for output on the world file channel, named
+// as its registration table was found; OutputUse::kTrial opens it only to
+// learn whether a conversion could write it.
+void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use);
 
 // What the walk does with each sheet.
 class SheetVisitor {

@@ -492,7 +492,8 @@ def report_line(record):
 def screen_line(record):
     line = (record["sheet"] + "  ").ljust(10) + record["status"].ljust(9)
     if record["status"] == "failed":
-        return line + "%d %s" % (record["error"], record["error_text"])
+        return line + "%d %s: %s" % (record["error"], record["error_text"],
+                                     record["error_file"])
     line += "max %.2f px  rotation %.3f deg" % (record["max_residual_px"],
                                                  record["fit_rotation_deg"])
     if record["flags"]:
@@ -509,6 +510,7 @@ def write_fault_batch():
         if name == MISSING_SHEET:
             records.append({"sheet": name, "status": "failed", "error": 53,
                             "error_text": "File not found",
+                            "error_file": name + ".tab",
                             "flags": ["failed"]})
             continue
         line = registration_line(header, points, "")

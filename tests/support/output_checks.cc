@@ -269,8 +269,12 @@ std::string check_screen_fault(std::string_view screen) {
     if (end == std::string_view::npos) end = screen.size();
     std::string_view line = screen.substr(start, end - start);
     start = end + 2;
-    std::size_t max = line.find("  max ");
-    if (max == std::string_view::npos) continue;
+    // The figures follow the name; a failed sheet's line has none.
+    std::size_t max = line.rfind("  max ");
+    if (max == std::string_view::npos ||
+        line.find("failed   ", max) != std::string_view::npos) {
+      continue;
+    }
     std::string_view figures = line.substr(max + 6);
     std::string where = "screen line " + std::to_string(number + 1);
     for (char byte : figures) {
