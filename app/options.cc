@@ -43,14 +43,6 @@ bool set_flag(std::string_view, Options& options) {
   return true;
 }
 
-// Any file name but the empty one, into the string at `path`.
-template <auto... path>
-bool take_file(std::string_view value, Options& options) {
-  if (value.empty()) return false;
-  member<path...>(options) = value;
-  return true;
-}
-
 bool take_tolerance(std::string_view value, Options& options) {
   double tolerance = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
@@ -60,6 +52,14 @@ bool take_tolerance(std::string_view value, Options& options) {
     return false;
   }
   options.run.check_settings.tolerance = tolerance;
+  return true;
+}
+
+// A file name with an ending that `kind` takes, into the string at `path`.
+template <const OutputKind* kind, auto... path>
+bool take_output(std::string_view value, Options& options) {
+  if (!has_ending_of(*kind, value)) return false;
+  member<path...>(options) = value;
   return true;
 }
 
@@ -116,13 +116,15 @@ constexpr OptionEntry kOptions[] = {
      take_tolerance, "pixels a figure may be off before a flag (0.5)"},
     {"--report", "FILE", "a file name ending in .csv or .json", true,
      take_report, "one record per sheet, FILE.csv or FILE.json"},
-    {"--footprints", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::footprints>,
+    {"--footprints", "FILE", "a file name ending in .geojson or .json", true,
+     take_output<&kFootprintsOutput, &Options::run, kSettings,
+                 &CheckSettings::footprints>,
      "the sheets' outlines as GeoJSON"},
     {"--crs", "EPSG:N", "an EPSG code above 0, such as EPSG:31467", true,
      take_crs, "the footprints' coordinate system"},
-    {"--overview", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::overview>,
+    {"--overview", "FILE", "a file name ending in .svg", true,
+     take_output<&kOverviewOutput, &Options::run, kSettings,
+                 &CheckSettings::overview>,
      "a picture of the batch as SVG"},
     {"--keep-going", "", "", false,
      set_flag<&Options::run, &RunRequest::keep_going>,
@@ -281,9 +283,11 @@ std::string usage_text() {
       "when the run ends with an error report (53: a file not found); 130\n"
       "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
       "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
-      "a usage error, such as more than one LIST or an option given twice.\n"
-      "With --keep-going, --fit or --check: 1 when a sheet failed, (--fit)\n"
-      "was not written or (--check) was flagged.\n";
+      "a usage error, such as more than one LIST or an option given twice,\n"
+      "and for an output file that would replace an input, another output\n"
+      "or a file another run is writing. With --keep-going, --fit or\n"
+      "--check: 1 when a sheet failed, (--fit) was not written or (--check)\n"
+      "was flagged.\n";
   return text;
 }
 

@@ -96,8 +96,9 @@ Failures keep_going(Batch& batch, int& converted) {
   Console console(batch.files);
   Channels channels(batch.files, console);
   const std::string list_name(kList);
-  ConversionTally tally;
-  run_conversion(channels, &list_name, &tally);
+  ConversionRules rules;
+  rules.keep_going = true;
+  ConversionTally tally = run_conversion(channels, &list_name, rules);
   channels.close_all_channels(RunEnd::kNormal);
   converted = tally.converted;
   Failures failed;
@@ -113,7 +114,7 @@ Failures check(Batch& batch, int& passed) {
   Channels channels(batch.files, console);
   const std::string list_name(kList);
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, &list_name, kDefaultTolerancePx);
+      check_sheets(channels, &list_name, CheckSettings{});
   channels.close_all_channels(RunEnd::kNormal);
   passed = 0;
   Failures failed;
