@@ -126,6 +126,9 @@ constexpr OptionEntry kOptions[] = {
      take_output<&kOverviewOutput, &Options::run, kSettings,
                  &CheckSettings::overview>,
      "a picture of the batch as SVG"},
+    {"--points", "", "", true,
+     set_flag<&Options::run, kSettings, &CheckSettings::points>,
+     "NAME.points for the QGIS georeferencer beside each flagged sheet"},
     {"--keep-going", "", "", false,
      set_flag<&Options::run, &RunRequest::keep_going>,
      "convert: a sheet that fails does not end the run"},
@@ -250,7 +253,7 @@ std::string usage_text() {
       "       korveld --check [--fit] [--pixel-is point|area]"
       " [--tolerance PX]\n"
       "               [--report FILE] [--footprints FILE [--crs EPSG:N]]\n"
-      "               [--overview FILE] [LIST]\n"
+      "               [--overview FILE] [--points] [LIST]\n"
       "\n"
       "Writes a world file for every scanned map sheet named in LIST, a list\n"
       "file in the current folder. Without LIST, korveld asks for its name.\n"

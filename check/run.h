@@ -27,7 +27,10 @@ struct CheckSettings {
   double tolerance = kDefaultTolerancePx;  // in pixels
   bool fit = false;  // world files from the fit of all four points
   PixelIs pixel_is = PixelIs::kPoint;
-  bool points = false;     // NAME.points beside each flagged sheet's table
+  bool points = false;  // NAME.points beside each flagged sheet's table
+  // The CRS as WKT, for the first line of the .points files; empty when
+  // no CRS is known.
+  std::string crs_wkt;
   std::string report;      // ".csv" or ".json"
   std::string footprints;  // GeoJSON
   std::string epsg_code;   // "31467" for EPSG:31467
