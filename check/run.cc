@@ -5,6 +5,7 @@
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
+#include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
@@ -17,8 +18,6 @@ namespace {
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
-// The channel on which the report, footprints and overview are written.
-constexpr int kCheckOutputChannel = 4;
 
 // Collects what print statements write, for reading it back.
 class TextTarget final : public PrintTarget {
@@ -45,12 +44,41 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
+// Writes, on trial, the world file a conversion writes for the sheet, and
+// returns its values: the fit of its points when the world files are
+// fitted (and a fit can be formed), else the older form, read back from
+// its text. `text` is scratch space.
+WorldFileValues write_trial_world_file(
+    Channels& channels, ListedSheet& sheet,
+    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
+    std::string& text) {
+  if (rules.fitted) {
+    std::optional<AffineFit> fit =
+        fit_affine(fit_positions(points, sheet.shift));
+    if (fit) {
+      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
+      sheet.at_work = SheetFile::kWorldFile;
+      print_fitted_world_file(channels.select_output(kWorldFileChannel),
+                              values);
+      return values;
+    }
+  }
+  GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
+  text.clear();
+  TextTarget printed(text);
+  print_world_file(printed, reference);
+  // The printed text is always six numbers.
+  return *read_world_file_values(text);
+}
+
 // Reads, computes and checks one sheet; raises the sheet's run-time error.
 // Its files are opened, read and written as a conversion does, the world
 // file only on trial, so that a sheet a conversion would fail fails here
 // with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           double tolerance, std::string& line,
+                           const CheckRules& rules, std::string& line,
                            std::string& text) {
   name_files(sheet);
   open_registration_table(channels, sheet);
@@ -58,17 +86,10 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   sheet.at_work = SheetFile::kRegistrationTable;
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, sheet.shift);
-  sheet.at_work = SheetFile::kWorldFile;
-  write_world_file(channels, kWorldFileChannel, reference);
+  WorldFileValues written =
+      write_trial_world_file(channels, sheet, points, rules, text);
   channels.close_channel(kRegistrationChannel);
   const bool world_file_exists = channels.end_trial(kWorldFileChannel);
-
-  text.clear();
-  TextTarget printed(text);
-  print_world_file(printed, reference);
-  // The printed text is always six numbers.
-  WorldFileValues written = *read_world_file_values(text);
 
   if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
@@ -77,16 +98,39 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     channels.close_channel(kWorldFileChannel);
   }
   return check_sheet(sheet.name, points, sheet.shift, written,
-                     world_file_exists ? &text : nullptr, tolerance);
+                     world_file_exists ? &text : nullptr, rules);
 }
 
-void write_text_file(Channels& channels, const std::string& name,
-                     std::string_view text) {
-  channels.open_channel(name, kCheckOutputChannel, kDefaultRecordLength,
-                        ChannelMode::kOutput);
-  channels.select_output(kCheckOutputChannel).write_bytes(text);
-  channels.close_channel(kCheckOutputChannel);
+std::string report_text(const std::vector<SheetCheck>& sheets,
+                        const CheckSettings& settings) {
+  return settings.report_format == ReportFormat::kJson ? report_json(sheets)
+                                                       : report_csv(sheets);
 }
+
+std::string footprints_text(const std::vector<SheetCheck>& sheets,
+                            const CheckSettings& settings) {
+  return footprints_geojson(sheets, settings.epsg_code);
+}
+
+std::string overview_text(const std::vector<SheetCheck>& sheets,
+                          const CheckSettings&) {
+  return overview_svg(sheets);
+}
+
+// An output file of the check: its option, its name in the settings, and
+// what it holds.
+struct CheckOutput {
+  const OutputKind* kind;
+  std::string CheckSettings::*file;
+  std::string (*text)(const std::vector<SheetCheck>& sheets,
+                      const CheckSettings& settings);
+};
+
+constexpr CheckOutput kCheckOutputs[] = {
+    {&kReportOutput, &CheckSettings::report, report_text},
+    {&kFootprintsOutput, &CheckSettings::footprints, footprints_text},
+    {&kOverviewOutput, &CheckSettings::overview, overview_text},
+};
 
 void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
@@ -139,16 +183,25 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, double tolerance)
+  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
       : channels_(channels),
-        tolerance_(tolerance),
+        settings_(settings),
+        rules_{settings.tolerance, settings.pixel_is, settings.fit},
+        outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
+  void begin(const std::string& list_name) override {
+    if (outputs_ != nullptr) outputs_->open_all(list_name);
+  }
+
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(
-        check_one_sheet(channels_, sheet, tolerance_, line_, text_));
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_, line_, text_);
+    if (settings_.points && record.status == SheetStatus::kFlagged) {
+      write_points_file(sheet, record);
+    }
+    sheets_.push_back(std::move(record));
     show_sheet();
   }
 
@@ -167,8 +220,23 @@ class Check final : public SheetVisitor {
     if (show_progress_) channels_.console().flush();
   }
 
+  // NAME.points beside the sheet's table, written as a world file is: on
+  // the world file's channel, under a temporary name until it is complete.
+  void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
+    sheet.files.beside = join(sheet.name, ".points");
+    sheet.at_work = SheetFile::kBeside;
+    channels_.open_channel(sheet.files.beside, kWorldFileChannel,
+                           kDefaultRecordLength, ChannelMode::kOutput);
+    channels_.select_output(kWorldFileChannel)
+        .write_bytes(
+            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+    channels_.close_channel(kWorldFileChannel);
+  }
+
   Channels& channels_;
-  const double tolerance_;
+  const CheckSettings& settings_;
+  const CheckRules rules_;
+  RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -179,8 +247,9 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance) {
-  Check check(channels, tolerance);
+                                     const CheckSettings& settings,
+                                     RunOutputs* outputs) {
+  Check check(channels, settings, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -190,21 +259,20 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
+  RunOutputs outputs(channels);
+  std::vector<const CheckOutput*> asked;
+  for (const CheckOutput& output : kCheckOutputs) {
+    const std::string& file = settings.*output.file;
+    if (file.empty()) continue;
+    outputs.add(*output.kind, file);
+    asked.push_back(&output);
+  }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance);
-  if (!settings.report.empty()) {
-    write_text_file(channels, settings.report,
-                    settings.report_format == ReportFormat::kJson
-                        ? report_json(sheets)
-                        : report_csv(sheets));
+      check_sheets(channels, typed_answer, settings, &outputs);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    outputs.write(i, asked[i]->text(sheets, settings));
   }
-  if (!settings.footprints.empty()) {
-    write_text_file(channels, settings.footprints,
-                    footprints_geojson(sheets, settings.epsg_code));
-  }
-  if (!settings.overview.empty()) {
-    write_text_file(channels, settings.overview, overview_svg(sheets));
-  }
+  outputs.complete_all();
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
   }

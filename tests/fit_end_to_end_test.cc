@@ -1,0 +1,255 @@
+// korveld --fit run on small fixtures: each world file from the fit of its
+// four points, a sheet whose fit may not be written keeping its earlier
+// world file with a line that says why, and --check --fit checking the
+// fitted world files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/end_to_end.h"
+
+namespace korveld::testing {
+namespace {
+
+// The fitted world file of a sheet_registration() sheet: pixels of 2.5 m,
+// no rotation, and the given origin.
+std::string fitted_world_file(std::string_view origin_x,
+                              std::string_view origin_y) {
+  return "2.5\r\n0\r\n0\r\n-2.5\r\n" + std::string(origin_x) + "\r\n" +
+         std::string(origin_y) + "\r\n";
+}
+
+// The sheet at (3456.789, 5678.901) km with its points 3 and 4 exchanged,
+// map and pixel positions both: they agree, but the ring crosses itself.
+std::string exchanged_points() {
+  std::string line = sheet_registration(3456.789, 5678.901);
+  line = with_slice(line, 3, Slice::kY, "5677.901");
+  line = with_slice(line, 3, Slice::kPy, "400");
+  line = with_slice(line, 4, Slice::kY, "5678.901");
+  return with_slice(line, 4, Slice::kPy, "0");
+}
+
+// Every point at a pixel position on the diagonal: no plane fits.
+std::string points_on_a_line() {
+  std::string line = sheet_registration(3456.789, 5678.901);
+  const char* positions[] = {"0", "100", "200", "300"};
+  for (int k = 1; k <= 4; ++k) {
+    line = with_slice(line, k, Slice::kPx, positions[k - 1]);
+    line = with_slice(line, k, Slice::kPy, positions[k - 1]);
+  }
+  return line;
+}
+
+// An empty shift list and the registration tables of A1 and B2.
+class Fit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write("shift.txt", "");
+    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
+    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
+  }
+  TestFolder folder_;
+};
+
+TEST_F(Fit, WritesEachWorldFileFromTheFitOfItsPoints) {
+  folder_.write("list.txt", "A1,B2");
+  folder_.write("A1.TFW", "earlier world file");
+  RunResult run = run_korveld(folder_, "", {"--fit", "list.txt"});
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("B2") +
+                            "2 sheets converted, 0 not written, 0 failed\r\n");
+  EXPECT_EQ(run.status, 0);
+  // A faultless sheet lies where its older world file puts it.
+  EXPECT_EQ(folder_.read("A1.TFW"), fitted_world_file("3456789", "5678901"));
+  EXPECT_EQ(folder_.read("B2.TFW"), fitted_world_file("1234500", "2345250"));
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
+                                      "list.txt", "shift.txt"}))
+      << "no temporary file is left";
+}
+
+TEST_F(Fit, PixelIsAreaPutsTheOriginHalfAPixelIn) {
+  folder_.write("list.txt", "A1");
+  RunResult run =
+      run_korveld(folder_, "", {"--fit", "--pixel-is", "area", "list.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder_.read("A1.TFW"),
+            fitted_world_file("3456790.25", "5678899.75"));
+}
+
+TEST_F(Fit, AddsTheShift) {
+  folder_.write("shift.txt", "\"A1\",-7.25,12.5\r\n");
+  folder_.write("list.txt", "A1");
+  RunResult run = run_korveld(folder_, "", {"--fit", "list.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder_.read("A1.TFW"),
+            fitted_world_file("3456801.5", "5678893.75"));
+}
+
+TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
+  // Point 4 100 m east: the fit leaves a quarter of it, 25 m, at each
+  // point, 9.52 of the fit's 2.625 m columns.
+  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
+                                     Slice::kX, "3457.889") +
+                              "\r\n");
+  folder_.write("D4.tab", exchanged_points() + "\r\n");
+  folder_.write("E5.tab", points_on_a_line() + "\r\n");
+  folder_.write("list.txt", "A1,C3,D4,E5,B2");
+  for (const char* kept : {"C3.TFW", "D4.TFW", "E5.TFW"}) {
+    folder_.write(kept, "earlier world file");
+  }
+  RunResult run = run_korveld(folder_, "", {"--fit", "list.txt"});
+  const std::string c3 = "C3        not written  fit max 9.52 px  inconsistent";
+  const std::string d4 = "D4        not written  fit max 0.00 px  order";
+  const std::string e5 = "E5        not written  no fit  inconsistent";
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("C3") + c3 + "\r\n" + echo_lines("D4") +
+                            d4 + "\r\n" + echo_lines("E5") + e5 + "\r\n" +
+                            echo_lines("B2") +
+                            "2 sheets converted, 3 not written, 0 failed:\r\n"
+                            "  " +
+                            c3 + "\r\n  " + d4 + "\r\n  " + e5 + "\r\n");
+  EXPECT_EQ(run.status, 1);
+  for (const char* kept : {"C3.TFW", "D4.TFW", "E5.TFW"}) {
+    EXPECT_EQ(folder_.read(kept), "earlier world file") << kept;
+  }
+  EXPECT_EQ(folder_.read("B2.TFW"), fitted_world_file("1234500", "2345250"));
+}
+
+TEST_F(Fit, ToleranceDecidesWhetherPointsDisagree) {
+  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
+                                     Slice::kX, "3457.889") +
+                              "\r\n");
+  folder_.write("list.txt", "C3");
+  RunResult run =
+      run_korveld(folder_, "", {"--fit", "--tolerance", "9.6", "list.txt"});
+  EXPECT_EQ(run.status, 0);
+  // Columns 2.625 m wide, leaning by 0.125 m a row, point 1 25 m west.
+  EXPECT_EQ(folder_.read("C3.TFW"),
+            "2.625\r\n0\r\n0.125\r\n-2.5\r\n3456764\r\n5678901\r\n");
+}
+
+TEST_F(Fit, AFailedSheetEndsTheRunUnlessItKeepsGoing) {
+  folder_.write("list.txt", "A1,C3,B2");
+  RunResult run = run_korveld(folder_, "", {"--fit", "list.txt"});
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("C3") +
+                            report("File not found", "0112"));
+  EXPECT_EQ(run.status, 53);
+  EXPECT_FALSE(folder_.read("B2.TFW"));
+
+  run = run_korveld(folder_, "", {"--fit", "--keep-going", "list.txt"});
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                            echo_lines("C3") +
+                            report("File not found", "0112") +
+                            echo_lines("B2") +
+                            "2 sheets converted, 0 not written, 1 failed:\r\n"
+                            "  C3  53 File not found: C3.tab\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_.read("B2.TFW"), fitted_world_file("1234500", "2345250"));
+}
+
+TEST_F(Fit, CheckFitChecksTheFittedWorldFiles) {
+  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
+                                     Slice::kX, "3457.889") +
+                              "\r\n");
+  folder_.write("list.txt", "A1,C3,B2");
+  ASSERT_EQ(run_korveld(folder_, "", {"--fit", "list.txt"}).status, 1);
+  // The fitted world files on disk are what the check expects: not changed.
+  RunResult run = run_korveld(folder_, "", {"--check", "--fit", "list.txt"});
+  EXPECT_EQ(run.screen,
+            std::string(kPrompt) + "list.txt\r\n" +
+                "A1        ok       max 0.00 px  rotation 0.000 deg\r\n"
+                "C3        flagged  max 9.52 px  rotation 0.000 deg  "
+                "residual inconsistent  point 4?\r\n"
+                "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
+                "3 sheets: 2 ok, 1 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// ---- the example batch, read by GDAL -----------------------------------
+
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr const char* kNoGdal =
+    "the build machine's GDAL (Linux) cannot be started from Windows";
+#else
+constexpr const char* kNoGdal =
+    "GDAL's gdalinfo and gdal_create are not "
+    "installed";
+#endif
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The numbers of a text's lines, each read as the nearest double.
+std::vector<double> line_values(const std::string& text) {
+  std::vector<double> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    values.push_back(std::strtod(line.c_str(), nullptr));
+  }
+  return values;
+}
+
+TEST(FitExamples, GdalPlacesEachScanByItsFittedWorldFile) {
+  const std::string gdalinfo = find_program("gdalinfo");
+  const std::string gdal_create = find_program("gdal_create");
+  if (gdalinfo.empty() || gdal_create.empty()) GTEST_SKIP() << kNoGdal;
+  TestFolder folder;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(KORVELD_EXAMPLES)) {
+    if (entry.is_regular_file()) {
+      folder.write(entry.path().filename().string(), read_file(entry.path()));
+    }
+  }
+  const std::vector<std::string> sheets = {"K3120001", "K3120002", "L4050003",
+                                           "L4050004", "M5200101", "K3140009"};
+  for (const std::string& sheet : sheets) {
+    ASSERT_EQ(run_program(
+                  gdal_create, folder, "",
+                  {"-q", "-of", "GTiff", "-outsize", "8", "8", sheet + ".tif"})
+                  .status,
+              0);
+  }
+  RunResult run = run_korveld(folder, "", {"--fit", "sheets.txt"});
+  ASSERT_EQ(run.status, 1) << "K3130017's points disagree";
+  EXPECT_FALSE(folder.read("K3130017.TFW"));
+  for (const std::string& sheet : sheets) {
+    SCOPED_TRACE(sheet);
+    std::vector<double> world = line_values(*folder.read(sheet + ".TFW"));
+    ASSERT_EQ(world.size(), 6u);
+    RunResult info =
+        run_program(gdalinfo, folder, "", {"-json", sheet + ".tif"});
+    ASSERT_EQ(info.status, 0);
+    nlohmann::json described = nlohmann::json::parse(
+        info.screen.substr(info.screen.find('{')), nullptr, false);
+    ASSERT_TRUE(described.contains("geoTransform")) << info.screen;
+    std::vector<double> gt = described["geoTransform"];
+    // GDAL's origin is the outer corner of the upper-left pixel, half a
+    // pixel from the world file's centre.
+    const double a = world[0], d = world[1], b = world[2], e = world[3];
+    const double expected[6] = {world[4] - (a + b) / 2, a, b,
+                                world[5] - (d + e) / 2, d, e};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(gt[i], expected[i],
+                  1e-12 * std::max(1.0, std::fabs(expected[i])))
+          << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korveld::testing
