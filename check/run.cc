@@ -113,8 +113,10 @@ std::string footprints_text(const std::vector<SheetCheck>& sheets,
 }
 
 std::string overview_text(const std::vector<SheetCheck>& sheets,
-                          const CheckSettings&) {
-  return overview_svg(sheets);
+                          const CheckSettings& settings) {
+  return overview_svg(sheets, settings.epsg_code.empty()
+                                  ? std::string()
+                                  : "EPSG:" + settings.epsg_code);
 }
 
 // An output file of the check: its option, its name in the settings, and
