@@ -1,8 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "check/report.h"
@@ -41,14 +43,6 @@ bool set_flag(std::string_view, Options& options) {
   return true;
 }
 
-// Any file name but the empty one, into the string at `path`.
-template <auto... path>
-bool take_file(std::string_view value, Options& options) {
-  if (value.empty()) return false;
-  member<path...>(options) = value;
-  return true;
-}
-
 bool take_tolerance(std::string_view value, Options& options) {
   double tolerance = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
@@ -58,6 +52,14 @@ bool take_tolerance(std::string_view value, Options& options) {
     return false;
   }
   options.run.check_settings.tolerance = tolerance;
+  return true;
+}
+
+// A file name with an ending that `kind` takes, into the string at `path`.
+template <const OutputKind* kind, auto... path>
+bool take_output(std::string_view value, Options& options) {
+  if (!has_ending_of(*kind, value)) return false;
+  member<path...>(options) = value;
   return true;
 }
 
@@ -114,14 +116,19 @@ constexpr OptionEntry kOptions[] = {
      take_tolerance, "pixels a figure may be off before a flag (0.5)"},
     {"--report", "FILE", "a file name ending in .csv or .json", true,
      take_report, "one record per sheet, FILE.csv or FILE.json"},
-    {"--footprints", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::footprints>,
+    {"--footprints", "FILE", "a file name ending in .geojson or .json", true,
+     take_output<&kFootprintsOutput, &Options::run, kSettings,
+                 &CheckSettings::footprints>,
      "the sheets' outlines as GeoJSON"},
     {"--crs", "EPSG:N", "an EPSG code above 0, such as EPSG:31467", true,
      take_crs, "the footprints' coordinate system"},
-    {"--overview", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::overview>,
+    {"--overview", "FILE", "a file name ending in .svg", true,
+     take_output<&kOverviewOutput, &Options::run, kSettings,
+                 &CheckSettings::overview>,
      "a picture of the batch as SVG"},
+    {"--points", "", "", true,
+     set_flag<&Options::run, kSettings, &CheckSettings::points>,
+     "NAME.points for the QGIS georeferencer beside each flagged sheet"},
     {"--keep-going", "", "", false,
      set_flag<&Options::run, &RunRequest::keep_going>,
      "convert: a sheet that fails does not end the run"},
@@ -246,7 +253,7 @@ std::string usage_text() {
       "       korveld --check [--fit] [--pixel-is point|area]"
       " [--tolerance PX]\n"
       "               [--report FILE] [--footprints FILE [--crs EPSG:N]]\n"
-      "               [--overview FILE] [LIST]\n"
+      "               [--overview FILE] [--points] [LIST]\n"
       "\n"
       "Writes a world file for every scanned map sheet named in LIST, a list\n"
       "file in the current folder. Without LIST, korveld asks for its name.\n"
@@ -279,9 +286,11 @@ std::string usage_text() {
       "when the run ends with an error report (53: a file not found); 130\n"
       "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
       "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
-      "a usage error, such as more than one LIST or an option given twice.\n"
-      "With --keep-going, --fit or --check: 1 when a sheet failed, (--fit)\n"
-      "was not written or (--check) was flagged.\n";
+      "a usage error, such as more than one LIST or an option given twice,\n"
+      "and for an output file that would replace an input, another output\n"
+      "or a file another run is writing. With --keep-going, --fit or\n"
+      "--check: 1 when a sheet failed, (--fit) was not written or (--check)\n"
+      "was flagged.\n";
   return text;
 }
 

@@ -1,9 +1,11 @@
 #include "app/run.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "conversion/conversion.h"
+#include "conversion/run_outputs.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -56,6 +58,19 @@ int run_and_end(Channels& channels, Console& console, const RunRequest& request,
   } catch (const UserBreak&) {
     end_failed_run(channels, console);
     return kBreakStatus;
+  } catch (const OutputRefused& refused) {
+    // Refused before the first sheet: nothing was written or replaced. A
+    // host failure ends the run as its error does; any other refusal as a
+    // usage error, which waits for no key.
+    std::fprintf(stderr, "korveld: %s\n", refused.message.c_str());
+    if (!refused.error) {
+      channels.close_all_channels(RunEnd::kFailed);
+      console.flush();
+      return kRefusedOutputStatus;
+    }
+    console.write_bytes(error_report(*refused.error));
+    end_failed_run(channels, console);
+    return refused.error->number();
   } catch (const StopRequest& stop) {
     // Stopped from outside: no one waits at the console for a key.
     channels.close_all_channels(RunEnd::kFailed);

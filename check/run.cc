@@ -5,6 +5,7 @@
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
+#include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
@@ -17,8 +18,6 @@ namespace {
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
-// The channel on which the report, footprints and overview are written.
-constexpr int kCheckOutputChannel = 4;
 
 // Collects what print statements write, for reading it back.
 class TextTarget final : public PrintTarget {
@@ -102,13 +101,38 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
                      world_file_exists ? &text : nullptr, rules);
 }
 
-void write_text_file(Channels& channels, const std::string& name,
-                     std::string_view text) {
-  channels.open_channel(name, kCheckOutputChannel, kDefaultRecordLength,
-                        ChannelMode::kOutput);
-  channels.select_output(kCheckOutputChannel).write_bytes(text);
-  channels.close_channel(kCheckOutputChannel);
+std::string report_text(const std::vector<SheetCheck>& sheets,
+                        const CheckSettings& settings) {
+  return settings.report_format == ReportFormat::kJson ? report_json(sheets)
+                                                       : report_csv(sheets);
 }
+
+std::string footprints_text(const std::vector<SheetCheck>& sheets,
+                            const CheckSettings& settings) {
+  return footprints_geojson(sheets, settings.epsg_code);
+}
+
+std::string overview_text(const std::vector<SheetCheck>& sheets,
+                          const CheckSettings& settings) {
+  return overview_svg(sheets, settings.epsg_code.empty()
+                                  ? std::string()
+                                  : "EPSG:" + settings.epsg_code);
+}
+
+// An output file of the check: its option, its name in the settings, and
+// what it holds.
+struct CheckOutput {
+  const OutputKind* kind;
+  std::string CheckSettings::*file;
+  std::string (*text)(const std::vector<SheetCheck>& sheets,
+                      const CheckSettings& settings);
+};
+
+constexpr CheckOutput kCheckOutputs[] = {
+    {&kReportOutput, &CheckSettings::report, report_text},
+    {&kFootprintsOutput, &CheckSettings::footprints, footprints_text},
+    {&kOverviewOutput, &CheckSettings::overview, overview_text},
+};
 
 void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
@@ -161,15 +185,25 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckRules& rules)
+  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
       : channels_(channels),
-        rules_(rules),
+        settings_(settings),
+        rules_{settings.tolerance, settings.pixel_is, settings.fit},
+        outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
+  void begin(const std::string& list_name) override {
+    if (outputs_ != nullptr) outputs_->open_all(list_name);
+  }
+
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_, line_, text_);
+    if (settings_.points && record.status == SheetStatus::kFlagged) {
+      write_points_file(sheet, record);
+    }
+    sheets_.push_back(std::move(record));
     show_sheet();
   }
 
@@ -188,8 +222,23 @@ class Check final : public SheetVisitor {
     if (show_progress_) channels_.console().flush();
   }
 
+  // NAME.points beside the sheet's table, written as a world file is: on
+  // the world file's channel, under a temporary name until it is complete.
+  void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
+    sheet.files.beside = join(sheet.name, ".points");
+    sheet.at_work = SheetFile::kBeside;
+    channels_.open_channel(sheet.files.beside, kWorldFileChannel,
+                           kDefaultRecordLength, ChannelMode::kOutput);
+    channels_.select_output(kWorldFileChannel)
+        .write_bytes(
+            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+    channels_.close_channel(kWorldFileChannel);
+  }
+
   Channels& channels_;
+  const CheckSettings& settings_;
   const CheckRules rules_;
+  RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -200,8 +249,9 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     const CheckSettings& settings) {
-  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit});
+                                     const CheckSettings& settings,
+                                     RunOutputs* outputs) {
+  Check check(channels, settings, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -211,21 +261,20 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
+  RunOutputs outputs(channels);
+  std::vector<const CheckOutput*> asked;
+  for (const CheckOutput& output : kCheckOutputs) {
+    const std::string& file = settings.*output.file;
+    if (file.empty()) continue;
+    outputs.add(*output.kind, file);
+    asked.push_back(&output);
+  }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings);
-  if (!settings.report.empty()) {
-    write_text_file(channels, settings.report,
-                    settings.report_format == ReportFormat::kJson
-                        ? report_json(sheets)
-                        : report_csv(sheets));
+      check_sheets(channels, typed_answer, settings, &outputs);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    outputs.write(i, asked[i]->text(sheets, settings));
   }
-  if (!settings.footprints.empty()) {
-    write_text_file(channels, settings.footprints,
-                    footprints_geojson(sheets, settings.epsg_code));
-  }
-  if (!settings.overview.empty()) {
-    write_text_file(channels, settings.overview, overview_svg(sheets));
-  }
+  outputs.complete_all();
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
   }

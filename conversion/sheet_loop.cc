@@ -9,7 +9,6 @@ namespace korveld {
 namespace {
 
 constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
 
 // Runs the visitor on one sheet and returns the run-time error it raised,
 // if any, after abandoning the sheet's channels: the registration table is
@@ -43,6 +42,8 @@ std::string_view ListedSheet::file_at_work() const {
       return files.registration_table;
     case SheetFile::kWorldFile:
       return files.world_file;
+    case SheetFile::kBeside:
+      return files.beside;
     case SheetFile::kNone:
       break;
   }
@@ -60,6 +61,7 @@ void name_files(ListedSheet& sheet) {
   sheet.files.registration_table.clear();
   sheet.files.world_file.clear();
   sheet.files.world_file_shown.clear();
+  sheet.files.beside.clear();
   sheet.files.registration_table = join(sheet.name, ".tab");
   sheet.files.world_file = join(sheet.name, ".TFW");
   sheet.files.world_file_shown = join(sheet.name, ".tfw");
@@ -90,6 +92,7 @@ void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
                            SheetVisitor& visitor) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
+  visitor.begin(list_name);
   ShiftTable table;
   if (count == ShiftCount::kShown) {
     load_shift_table(channels, table);

@@ -1,8 +1,8 @@
 // The walk over a list file's sheets that a conversion, a conversion that
 // keeps going, and a check all make: the prompt for the list's name, the
 // shift table, the list on its channel, and for every listed sheet, at most
-// 5000, its shift and its files, handed to a visitor that does the sheet's
-// own work.
+// kMostSheets, its shift and its files, handed to a visitor that does the
+// sheet's own work.
 #ifndef KORVELD_CONVERSION_SHEET_LOOP_H_
 #define KORVELD_CONVERSION_SHEET_LOOP_H_
 
@@ -19,6 +19,9 @@ struct SheetFiles {
   std::string registration_table;  // "K3120001.tab"
   std::string world_file;          // "K3120001.TFW"
   std::string world_file_shown;    // "K3120001.tfw", as the screen shows it
+  // A file of the sheet's own that the visitor writes beside its table,
+  // such as the check's "K3120001.points"; empty until the visitor names it.
+  std::string beside;
 };
 
 // The host files a sheet's names resolved to, as each was opened.
@@ -31,7 +34,7 @@ struct ResolvedFiles {
 };
 
 // Which of its files a sheet's work is on, so that a failure can name it.
-enum class SheetFile { kNone, kRegistrationTable, kWorldFile };
+enum class SheetFile { kNone, kRegistrationTable, kWorldFile, kBeside };
 
 // One listed sheet as the walk hands it to its visitor.
 struct ListedSheet {
@@ -42,6 +45,8 @@ struct ListedSheet {
   SheetFiles files;
   // Set by open_registration_table() and open_world_file().
   ResolvedFiles resolved;
+  // The open functions below set it; a visitor sets it again before it
+  // reads one file or writes the other.
   SheetFile at_work = SheetFile::kNone;
 
   // The name of the file the work is on: "K3120001.tab"; "" for none.
@@ -69,6 +74,9 @@ void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use);
 class SheetVisitor {
  public:
   virtual ~SheetVisitor() = default;
+  // Once the list's name is known, before shift.txt or any sheet is read:
+  // for what a run must settle before its first sheet.
+  virtual void begin(const std::string& /*list_name*/) {}
   // The sheet's own work; a run-time error it raises ends the run, or with
   // SheetFailure::kRecorded only the sheet.
   virtual void visit(ListedSheet& sheet) = 0;
@@ -80,6 +88,9 @@ class SheetVisitor {
 // Whether the shift table's count is shown on the screen, as a conversion
 // does.
 enum class ShiftCount { kShown, kHidden };
+
+// The most sheets a list yields; later names are ignored.
+inline constexpr Single kMostSheets = 5000;
 
 // What a sheet's run-time error does.
 enum class SheetFailure {

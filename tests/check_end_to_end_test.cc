@@ -238,21 +238,10 @@ TEST_F(CheckExamples, CrsNamesTheCoordinateSystem) {
 }
 
 #if defined(_WIN32)
-// GDAL is the build machine's, a Linux program that a test running under
-// Wine cannot start.
 constexpr const char* kNoOgrinfo =
     "the build machine's GDAL (Linux) cannot be started from Windows";
-std::string find_program(const std::string&) { return ""; }
 #else
 constexpr const char* kNoOgrinfo = "GDAL's ogrinfo is not installed";
-// The path of a program on the usual PATH, or empty.
-std::string find_program(const std::string& name) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    std::string path = std::string(folder) + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
 #endif
 
 TEST_F(CheckExamples, GdalReadsTheFootprints) {
@@ -329,15 +318,15 @@ TEST_F(CheckRun, AnErrorBeforeTheFirstSheetEndsTheRunAsInAConversion) {
                             report("File not found", "0112"));
 }
 
-TEST_F(CheckRun, AReportThatCannotBeWrittenEndsTheRunWithItsError) {
+TEST_F(CheckRun, AReportThatCannotBeWrittenIsRefusedBeforeTheFirstSheet) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(
       folder_, "", {"--check", "--report", "none/r.csv", "list.txt"});
   EXPECT_EQ(run.status, 76);
   EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
-                            "A1        ok       max 0.00 px  rotation 0.000 "
-                            "deg\r\n1 sheet: 1 ok, 0 flagged, 0 failed\r\n" +
                             report("Path not found", "0112"));
+  EXPECT_EQ(run.errors,
+            "korveld: --report none/r.csv: its folder does not exist\n");
 }
 
 TEST_F(CheckRun, AnEmptyListIsOk) {

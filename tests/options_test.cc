@@ -23,6 +23,7 @@ std::string described(const Options& options) {
   if (run.keep_going) words.emplace_back("keep-going");
   if (settings.fit) words.emplace_back("fit");
   if (settings.pixel_is == PixelIs::kArea) words.emplace_back("pixel-is=area");
+  if (settings.points) words.emplace_back("points");
   if (settings.tolerance != CheckSettings{}.tolerance) {
     words.push_back("tolerance=" + std::to_string(settings.tolerance));
   }
@@ -89,12 +90,15 @@ const Case kCases[] = {
     {{"--check", "--crs", "EPSG:999999999", "--footprints", "f.json"},
      "check footprints=f.json epsg=999999999"},
     {{"--check", "--overview", "batch.svg"}, "check overview=batch.svg"},
+    {{"--check", "--overview", "maps/B.SVG", "--footprints", "F.GeoJSON"},
+     "check footprints=F.GeoJSON overview=maps/B.SVG"},
     {{"--fit", "sheets.txt"}, "fit list=sheets.txt"},
     {{"--fit", "--pixel-is", "area", "--tolerance", "1"},
      "fit pixel-is=area tolerance=1.000000"},
     {{"--keep-going", "--fit", "--pixel-is=point"}, "keep-going fit"},
     {{"--check", "--fit", "--pixel-is=area"}, "check fit pixel-is=area"},
     {{"--check", "--pixel-is", "area"}, "check pixel-is=area"},
+    {{"--check", "--fit", "--points"}, "check fit points"},
     {{"--", "--check"}, "list=--check"},
     {{"--check", "--", "--"}, "check list=--"},
     {{"-"}, "list=-"},
@@ -125,8 +129,25 @@ const Case kCases[] = {
      "usage: --report needs a file name ending in .csv or .json: r.txt"},
     {{"--check", "--report="},
      "usage: --report needs a file name ending in .csv or .json"},
-    {{"--check", "--footprints="}, "usage: --footprints needs a file name"},
-    {{"--check", "--overview", ""}, "usage: --overview needs a file name"},
+    {{"--check", "--footprints="},
+     "usage: --footprints needs a file name ending in .geojson or .json"},
+    {{"--check", "--overview", ""},
+     "usage: --overview needs a file name ending in .svg"},
+    // Each output's name ends as its contents are.
+    {{"--check", "--overview", "o.png"},
+     "usage: --overview needs a file name ending in .svg: o.png"},
+    {{"--check", "--overview", "svg"},
+     "usage: --overview needs a file name ending in .svg: svg"},
+    {{"--check", "--overview", ".svg"},
+     "usage: --overview needs a file name ending in .svg: .svg"},
+    {{"--check", "--footprints", "f.csv"},
+     "usage: --footprints needs a file name ending in .geojson or .json: "
+     "f.csv"},
+    {{"--check", "--footprints", "f.geojson.txt"},
+     "usage: --footprints needs a file name ending in .geojson or .json: "
+     "f.geojson.txt"},
+    {{"--check", "--report", "r.svg"},
+     "usage: --report needs a file name ending in .csv or .json: r.svg"},
     {{"--tolerance", "1"}, "usage: --tolerance needs --check or --fit"},
     {{"--pixel-is", "area", "a"}, "usage: --pixel-is needs --check or --fit"},
     {{"--keep-going", "--pixel-is", "area"},
@@ -137,6 +158,8 @@ const Case kCases[] = {
      "usage: --pixel-is needs point or area: Area"},
     {{"--fit", "--pixel-is"}, "usage: --pixel-is needs point|area"},
     {{"--fit", "--report", "r.csv"}, "usage: --report needs --check"},
+    {{"--fit", "--points"}, "usage: --points needs --check"},
+    {{"--check", "--points=yes"}, "usage: --points takes no value"},
     {{"--report", "r.csv", "list.txt"}, "usage: --report needs --check"},
     {{"--overview", "o.svg", "--footprints", "f.json"},
      "usage: --footprints needs --check"},
