@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/gis_parts.h"
 #include "conversion/conversion.h"
 #include "runtime/errors.h"
 
@@ -26,16 +27,20 @@ void end_failed_run(Channels& channels, Console& console) {
 int run(Channels& channels, const RunRequest& request) {
   const std::string* list_name =
       request.list_name ? &*request.list_name : nullptr;
+  GisParts gis(channels.console().file_system(), request,
+               channels.durability() == Durability::kSynced);
   if (request.check) {
-    return run_check(channels, list_name, request.check_settings);
+    CheckSettings settings = request.check_settings;
+    settings.probe = gis.check_probe();
+    return run_check(channels, list_name, settings);
   }
   if (request.keep_going) {
     ConversionTally tally;
-    run_conversion(channels, list_name, &tally);
-    return tally.failed.empty() ? 0 : 1;
+    run_conversion(channels, list_name, &tally, gis.conversion_step());
+    return tally.failed.empty() ? gis.conversion_status() : 1;
   }
-  run_conversion(channels, list_name);
-  return 0;
+  run_conversion(channels, list_name, nullptr, gis.conversion_step());
+  return gis.conversion_status();
 }
 
 }  // namespace

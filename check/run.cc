@@ -48,10 +48,11 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Reads, computes and checks one sheet, and adds `probe`'s step if any;
+// raises the sheet's run-time error.
 SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
-                           Shift shift, double tolerance, std::string& line,
-                           std::string& text) {
+                           Shift shift, double tolerance, SheetProbe* probe,
+                           std::string& line, std::string& text) {
   channels.open_channel(join(sheet, ".tab"), kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
   read_line(channels.select_input(kRegistrationChannel), line);
@@ -73,8 +74,13 @@ SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  return check_sheet(sheet, points, shift, written, exists ? &text : nullptr,
-                     tolerance);
+  SheetCheck record = check_sheet(sheet, points, shift, written,
+                                  exists ? &text : nullptr, tolerance);
+  if (probe != nullptr) {
+    probe->probe(written, record);
+    if (record.flags != 0) record.status = SheetStatus::kFlagged;
+  }
+  return record;
 }
 
 void write_text_file(Channels& channels, const std::string& name,
@@ -146,7 +152,7 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance) {
+                                     double tolerance, SheetProbe* probe) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
   ShiftTable table;
@@ -169,8 +175,8 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
     read_string_field(channels.select_input(kListChannel), sheet);
     look_up_shift(table, sheet, shift);
     std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      sheets.push_back(
-          check_one_sheet(channels, sheet, shift, tolerance, line, text));
+      sheets.push_back(check_one_sheet(channels, sheet, shift, tolerance, probe,
+                                       line, text));
     });
     if (error) sheets.push_back(failed_sheet(sheet, error->number()));
     print_text(channels.screen(), screen_line(sheets.back()),
@@ -185,7 +191,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance);
+      check_sheets(channels, typed_answer, settings.tolerance, settings.probe);
   if (!settings.report.empty()) {
     write_text_file(channels, settings.report,
                     settings.report_format == ReportFormat::kJson

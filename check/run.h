@@ -12,6 +12,16 @@
 
 namespace korveld {
 
+// A step the check adds to every sheet it could read, such as a look at
+// what a GIS makes of the sheet's scan. Given the values of the world file
+// a conversion writes, it may fill fields of `sheet` and raise flags; a
+// sheet it flags is flagged.
+class SheetProbe {
+ public:
+  virtual ~SheetProbe() = default;
+  virtual void probe(const WorldFileValues& written, SheetCheck& sheet) = 0;
+};
+
 // What a check is asked for. File names follow the rules of every other
 // file name of the run; an empty one means the file is not wanted.
 struct CheckSettings {
@@ -22,6 +32,8 @@ struct CheckSettings {
   std::string overview;                    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
+  // The step added to every sheet read, or nullptr.
+  SheetProbe* probe = nullptr;
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
@@ -43,7 +55,8 @@ int run_check(Channels& channels, const std::string* typed_answer,
 // The records of every listed sheet, without the screen and the files.
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance);
+                                     double tolerance,
+                                     SheetProbe* probe = nullptr);
 
 }  // namespace korveld
 

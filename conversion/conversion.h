@@ -102,6 +102,14 @@ struct FailedSheet {
   int error = 0;  // the run-time error's number
 };
 
+// A step added to each converted sheet, such as giving its scan the map's
+// CRS: it may show lines on `screen`.
+class SheetStep {
+ public:
+  virtual ~SheetStep() = default;
+  virtual void run(PrintTarget& screen, std::string_view sheet) = 0;
+};
+
 // The outcome of a conversion that keeps going after a failed sheet.
 struct ConversionTally {
   int converted = 0;
@@ -114,8 +122,12 @@ struct ConversionTally {
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:
 //   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
+//
+// `after`, when given, is a step added to every sheet once its world file
+// is complete; a run-time error it raises fails the sheet as any other.
 void run_conversion(Channels& channels, const std::string* typed_answer,
-                    ConversionTally* keep_going = nullptr);
+                    ConversionTally* keep_going = nullptr,
+                    SheetStep* after = nullptr);
 
 }  // namespace korveld
 

@@ -15,7 +15,7 @@ constexpr Single kMostSheets = 5000;
 // writes the other, and closes both.
 void convert_sheet(Channels& channels, const std::string& sheet,
                    const std::string& registration_name, Shift shift,
-                   std::string& line) {
+                   SheetStep* after, std::string& line) {
   channels.open_channel(registration_name, kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
   channels.open_channel(join(sheet, ".TFW"), kWorldFileChannel,
@@ -25,6 +25,7 @@ void convert_sheet(Channels& channels, const std::string& sheet,
   write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
   channels.close_channel(kWorldFileChannel);
+  if (after != nullptr) after->run(channels.screen(), sheet);
 }
 
 // "6 sheets converted, 1 failed:" and a line per failed sheet,
@@ -50,7 +51,7 @@ void print_summary(PrintTarget& screen, const ConversionTally& tally) {
 }  // namespace
 
 void run_conversion(Channels& channels, const std::string* typed_answer,
-                    ConversionTally* keep_going) {
+                    ConversionTally* keep_going, SheetStep* after) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
 
@@ -75,11 +76,11 @@ void run_conversion(Channels& channels, const std::string* typed_answer,
     print_text(screen, join(sheet, ".tfw"), Separator::kEndOfStatement);
 
     if (keep_going == nullptr) {
-      convert_sheet(channels, sheet, registration_name, shift, line);
+      convert_sheet(channels, sheet, registration_name, shift, after, line);
       continue;
     }
     std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      convert_sheet(channels, sheet, registration_name, shift, line);
+      convert_sheet(channels, sheet, registration_name, shift, after, line);
     });
     if (error) {
       // The report of the error, as when it ends a run, and on to the next.
