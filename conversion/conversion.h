@@ -124,7 +124,8 @@ struct ConversionTally {
 //   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
 //
 // `after`, when given, is a step added to every sheet once its world file
-// is complete; a run-time error it raises fails the sheet as any other.
+// is written, before it replaces the earlier one; a run-time error it
+// raises fails the sheet as any other.
 void run_conversion(Channels& channels, const std::string* typed_answer,
                     ConversionTally* keep_going = nullptr,
                     SheetStep* after = nullptr);

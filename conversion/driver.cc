@@ -24,8 +24,10 @@ void convert_sheet(Channels& channels, const std::string& sheet,
       read_registration(channels, kRegistrationChannel, shift, line);
   write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
-  channels.close_channel(kWorldFileChannel);
+  // Before the world file is complete, so that a step that fails leaves
+  // the sheet's earlier world file, as any failed sheet does.
   if (after != nullptr) after->run(channels.screen(), sheet);
+  channels.close_channel(kWorldFileChannel);
 }
 
 // "6 sheets converted, 1 failed:" and a line per failed sheet,

@@ -77,6 +77,19 @@ std::string ScanFiles::find_scan(std::string_view world_file) {
   return "";
 }
 
+const std::vector<std::string>& ScanFiles::entries(std::string_view folder) {
+  auto [found, added] = entries_.try_emplace(std::string(folder));
+  if (added) {
+    std::vector<FolderEntry> listing;
+    if (file_system_.list_folder(found->first, listing) == 0) {
+      for (FolderEntry& entry : listing) {
+        found->second.push_back(std::move(entry.name));
+      }
+    }
+  }
+  return found->second;
+}
+
 bool ScanFiles::holds_file(const std::string& path) {
   FileInfo info;
   return file_system_.describe_path(path, info) == 0 && info.is_regular_file;
@@ -93,6 +106,16 @@ std::optional<std::string> ScanFiles::read_sidecar(const std::string& scan,
       return std::nullopt;
     }
     fail(HostOperation::kOpenForInput, handle, ErrorSite::kOpenChannel);
+  }
+  // A folder, FIFO or device of that name is no sidecar, and one that never
+  // delivers data would make the run wait for ever.
+  FileInfo info;
+  int status = file_system_.describe(handle, info);
+  if (status != 0 || !info.is_regular_file) {
+    file_system_.close(handle);
+    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
+                            : ErrorNumber::kPathFileAccessError,
+                ErrorSite::kOpenChannel);
   }
   std::string text;
   char buffer[4096];

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/disk_opening.h"
 #include "runtime/file_system.h"
@@ -36,6 +38,10 @@ class ScanFiles {
   //   "maps/K3120001.TFW" with "maps/k3120001.TIF" -> "maps/k3120001.TIF"
   std::string find_scan(std::string_view world_file);
 
+  // The names in `folder` (a resolved folder, "" the current one), as the
+  // folder listed them once; none when it cannot be listed.
+  const std::vector<std::string>& entries(std::string_view folder);
+
   // True when a regular file is at host path `path`.
   bool holds_file(const std::string& path);
 
@@ -60,6 +66,7 @@ class ScanFiles {
   FileSystem& file_system_;
   FolderIndex folders_;
   DiskOpener opener_;
+  std::unordered_map<std::string, std::vector<std::string>> entries_;
   std::string scratch_;
 };
 

@@ -21,18 +21,14 @@ std::string_view stem(std::string_view file) {
 }
 
 // Whether GDAL would take the world file named `world_file` for the scan
-// named `scan`: the same stem exactly, and an extension it looks for in
-// either letter case.
+// named `scan`: the same stem and an extension it looks for, in any letter
+// case, as it finds both in the folder's listing.
 bool gdal_looks_for(std::string_view world_file, std::string_view scan) {
   std::string_view extension = world_file.substr(stem(world_file).size());
-  return stem(world_file) == stem(scan) &&
+  return equal_ignoring_case(stem(world_file), stem(scan)) &&
          (equal_ignoring_case(extension, ".tfw") ||
           equal_ignoring_case(extension, ".wld"));
 }
-
-// The spellings of a world file GDAL looks for beside `scan`.
-constexpr std::string_view kWorldFileExtensions[] = {".tfw", ".TFW", ".wld",
-                                                     ".WLD"};
 
 std::string_view reason_left(SidecarPlacement placement) {
   switch (placement) {
@@ -115,12 +111,14 @@ void ScanProbe::probe(const WorldFileValues& written, SheetCheck& sheet) {
 
 bool ScanProbe::other_world_file(const std::string& world_file,
                                  const std::string& scan) {
-  std::string path;
-  for (std::string_view extension : kWorldFileExtensions) {
-    path.assign(folder_part(scan));
-    path.append(stem(file_part(scan)));
-    path.append(extension);
-    if (path != world_file && files_.holds_file(path)) return true;
+  std::string_view folder = folder_part(scan);
+  for (const std::string& entry : files_.entries(folder)) {
+    std::string path(folder);
+    path += entry;
+    if (path != world_file && gdal_looks_for(entry, file_part(scan)) &&
+        files_.holds_file(path)) {
+      return true;
+    }
   }
   return false;
 }

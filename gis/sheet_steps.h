@@ -62,7 +62,7 @@ class ScanProbe final : public SheetProbe {
                 const WorldFileValues& written, SheetCheck& sheet);
 
   // True when a world file of another spelling than `world_file`, one that
-  // GDAL looks for, lies beside `scan`.
+  // GDAL takes for `scan` when the folder lists it first, lies beside it.
   bool other_world_file(const std::string& world_file, const std::string& scan);
 
   ScanFiles files_;
