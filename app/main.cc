@@ -29,6 +29,7 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korveld::HostFileSystem::prepare_process();
   korveld::Options options;
   std::string message;
   if (!korveld::parse_options(argc, argv, options, message)) {
@@ -44,7 +45,6 @@ int main(int argc, char** argv) {
     std::fputs(korveld::gis_parts_text().c_str(), stdout);
     return 0;
   }
-  korveld::HostFileSystem::install_signal_handling();
   korveld::HostFileSystem file_system;
   Console console(file_system);
   show_no87(file_system, console);

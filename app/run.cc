@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <new>
+#include <string>
 
 #include "app/gis_parts.h"
 #include "conversion/conversion.h"
@@ -43,14 +44,16 @@ int run(Channels& channels, const RunRequest& request) {
   return gis.conversion_status();
 }
 
-}  // namespace
-
-int run_to_the_end(Channels& channels, Console& console,
-                   const RunRequest& request) {
+// Runs what `request` asks and ends the run; its exit status. `completed`
+// tells whether the run came to its end without an error, a break or a
+// stop.
+int run_and_end(Channels& channels, Console& console, const RunRequest& request,
+                bool& completed) {
   try {
     int status = run(channels, request);
     channels.close_all_channels(RunEnd::kNormal);
     console.flush();
+    completed = true;
     return status;
   } catch (const RuntimeError& error) {
     console.write_bytes(error_report(error));
@@ -75,6 +78,27 @@ int run_to_the_end(Channels& channels, Console& console,
     end_failed_run(channels, console);
     return kLowLevelFaultStatus;
   }
+}
+
+// "korveld: standard output: 61 Disk full", on standard error, which may
+// fail too: there is nowhere left to tell it.
+void tell_screen_error(FileSystem& file_system, int number) {
+  std::string message = "korveld: standard output: " + std::to_string(number) +
+                        " " + std::string(error_text(number)) + "\n";
+  file_system.write(kStandardError, message.data(), message.size());
+}
+
+}  // namespace
+
+int run_to_the_end(Channels& channels, Console& console,
+                   const RunRequest& request) {
+  bool completed = false;
+  int status = run_and_end(channels, console, request, completed);
+  int screen_error = console.screen_error();
+  if (screen_error == 0) return status;
+  tell_screen_error(console.file_system(), screen_error);
+  // A run that ended with an error, a break or a stop keeps its status.
+  return completed ? screen_error : status;
 }
 
 }  // namespace korveld

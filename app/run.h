@@ -31,7 +31,10 @@ struct RunRequest {
 // place where run-time errors are caught. Returns the exit status: 0, the
 // error's number, kBreakStatus after Ctrl-C at the prompt,
 // kLowLevelFaultStatus on an internal fault; with keep_going, 1 when a
-// sheet failed; with check, 0 when every sheet is ok, else 1.
+// sheet failed; with check, 0 when every sheet is ok, else 1. When a write
+// to the screen failed, that is told on standard error, and a run that
+// came to its end ends with the failed write's error number instead
+// (61 "Disk full" for a full disk, 57 "Device I/O error" for a closed pipe).
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
 

@@ -16,7 +16,10 @@
 #      user CPU per sheet, peak memory;
 #   2. 500 sheets: the same, to show that a run grows linearly;
 #   3. a folder of 20,000 entries, 5000 of them listed: a lower-case list
-#      over upper-case file names against the same folder with exact names.
+#      over upper-case file names against the same folder with exact names;
+#   4. instructions per sheet of korveld and of the floor, counted by
+#      callgrind as the marginal cost from 500 to 5000 sheets
+#      (bench/instructions_per_sheet.sh; left out without valgrind).
 #
 # All of it is done for two states of the folder (STATES, default both):
 #   create   the world files are deleted (untimed) before every run, so
@@ -51,6 +54,16 @@ trap 'rm -rf "$work"' EXIT
 "$tools/generate_sheets" "$work/s5000" 5000
 "$tools/generate_sheets" "$work/exact" 5000 --entries 20000
 "$tools/generate_sheets" "$work/upper" 5000 --entries 20000 --upper-case-files
+
+# "instructions STATE PROGRAM COUNT" lines, one per state and program.
+STATES="$states" bash bench/instructions_per_sheet.sh "$korveld" \
+  "$tools/io_floor" "$tools/generate_sheets" "$work" >"$work/instructions"
+
+# Instructions per sheet of PROGRAM in STATE, or "-" when not counted.
+instructions() {  # STATE PROGRAM
+  awk -v s="$1" -v p="$2" '$2 == s && $3 == p { n = $4 } END { print (n == "") ? "-" : n }' \
+    "$work/instructions"
+}
 
 state=create
 
@@ -156,9 +169,14 @@ for state in $states; do
   echo "  user CPU per sheet above the floor's: $user_above_floor us"
   echo "  wall per sheet, 5000 over 500 sheets: korveld $growth, floor $floor_growth"
   echo "  peak memory of the letter-case run: $case_peak_mib MiB"
+  korveld_instructions=$(instructions "$state" korveld)
+  echo "  instructions per sheet (callgrind, 500 to 5000 sheets): korveld $korveld_instructions, floor $(instructions "$state" io_floor)"
   echo
   echo "  target                                     measured   verdict"
   target "wall within 1.10 x floor at 5000 sheets" "$wall_ratio" 1.10
+  if [[ "$korveld_instructions" != - ]]; then
+    target "at most 10,000 instructions per sheet" "$korveld_instructions" 10001
+  fi
   target "user CPU under 5 us per sheet" "$user_per_sheet" 5
   target "peak memory under 8 MiB" "$peak_mib" 8
   target "letter-case run within 1.2 x exact run" "$case_ratio" 1.2

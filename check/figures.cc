@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "check/suspect_point.h"
+
 namespace korveld {
 namespace {
 
@@ -235,6 +237,7 @@ SheetCheck check_sheet(std::string_view sheet,
   add_residuals(record, points, positions, written);
   std::optional<AffineFit> fit = add_fit_figures(record, positions);
   raise_flags(record, positions, fit, written, on_disk, tolerance);
+  record.suspect_point = suspect_point(positions, tolerance);
   return record;
 }
 

@@ -65,12 +65,13 @@ struct PointFigures {
 };
 
 // A record of the check of one sheet. A failed sheet has only its name,
-// status, error and flags; every figure of it is left unset.
+// status, error, error file and flags; every figure of it is left unset.
 struct SheetCheck {
   std::string sheet;
   SheetStatus status = SheetStatus::kOk;
-  int error = 0;       // the run-time error of a failed sheet, else 0
-  unsigned flags = 0;  // bit (1 << CheckFlag) for each flag raised
+  int error = 0;           // the run-time error of a failed sheet, else 0
+  std::string error_file;  // the sheet's file that error concerns, if any
+  unsigned flags = 0;      // bit (1 << CheckFlag) for each flag raised
   bool has_figures = false;
 
   double shift_dx = 0;  // the shift added to the map positions

@@ -1,11 +1,12 @@
 #include "check/footprints.h"
 
+#include <cmath>
+
+#include "check/json_writer.h"
 #include "check/report.h"
 
 namespace korveld {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Twice the signed area of a ring: > 0 when it runs counterclockwise.
 double twice_signed_area(const std::array<MapPoint, 4>& ring) {
@@ -19,45 +20,73 @@ double twice_signed_area(const std::array<MapPoint, 4>& ring) {
   return area;
 }
 
-Json polygon(const SheetCheck& sheet) {
+void write_position(JsonWriter& json, const MapPoint& point) {
+  json.begin_list();
+  json.number(point.x);
+  json.number(point.y);
+  json.end_list();
+}
+
+// The sheet's Polygon; null, a feature without a place, when a position is
+// not a finite number, which GeoJSON cannot hold.
+void write_polygon(JsonWriter& json, const SheetCheck& sheet) {
   std::array<MapPoint, 4> ring = footprint_ring(sheet);
-  if (twice_signed_area(ring) < 0) std::swap(ring[1], ring[3]);
-  Json coordinates = Json::array();
   for (const MapPoint& point : ring) {
-    coordinates.push_back(Json::array({point.x, point.y}));
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+      json.null();
+      return;
+    }
   }
-  coordinates.push_back(Json::array({ring[0].x, ring[0].y}));
-  Json geometry = Json::object();
-  geometry["type"] = "Polygon";
-  geometry["coordinates"] = Json::array({coordinates});
-  return geometry;
+  if (twice_signed_area(ring) < 0) std::swap(ring[1], ring[3]);
+  json.begin_object();
+  json.key("type");
+  json.text("Polygon");
+  json.key("coordinates");
+  json.begin_list();
+  json.begin_list();
+  for (const MapPoint& point : ring) write_position(json, point);
+  write_position(json, ring[0]);
+  json.end_list();
+  json.end_list();
+  json.end_object();
 }
 
 }  // namespace
 
 std::string footprints_geojson(const std::vector<SheetCheck>& sheets,
                                std::string_view epsg_code) {
-  Json collection = Json::object();
-  collection["type"] = "FeatureCollection";
+  JsonWriter json;
+  json.begin_object();
+  json.key("type");
+  json.text("FeatureCollection");
   if (!epsg_code.empty()) {
-    Json name = Json::object();
-    name["name"] = "urn:ogc:def:crs:EPSG::" + std::string(epsg_code);
-    Json crs = Json::object();
-    crs["type"] = "name";
-    crs["properties"] = name;
-    collection["crs"] = crs;
+    json.key("crs");
+    json.begin_object();
+    json.key("type");
+    json.text("name");
+    json.key("properties");
+    json.begin_object();
+    json.key("name");
+    json.text("urn:ogc:def:crs:EPSG::" + std::string(epsg_code));
+    json.end_object();
+    json.end_object();
   }
-  Json features = Json::array();
+  json.key("features");
+  json.begin_list();
   for (const SheetCheck& sheet : sheets) {
     if (!sheet.has_figures) continue;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["properties"] = record_json(sheet);
-    feature["geometry"] = polygon(sheet);
-    features.push_back(std::move(feature));
+    json.begin_object();
+    json.key("type");
+    json.text("Feature");
+    json.key("properties");
+    write_record_json(json, sheet);
+    json.key("geometry");
+    write_polygon(json, sheet);
+    json.end_object();
   }
-  collection["features"] = std::move(features);
-  return json_text(collection);
+  json.end_list();
+  json.end_object();
+  return json.finish();
 }
 
 }  // namespace korveld

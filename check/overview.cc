@@ -1,9 +1,11 @@
 #include "check/overview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "check/dos_text.h"
+#include "check/number_forms.h"
 
 namespace korveld {
 namespace {
@@ -23,18 +25,13 @@ constexpr const char* kOkFill = "#7bc87b";
 constexpr const char* kFlaggedFill = "#f5a623";
 constexpr const char* kFailedFill = "#d0342c";
 
-void append_number(std::string& out, double value) {
-  char digits[32];
-  auto result = std::to_chars(digits, digits + sizeof digits, value,
-                              std::chars_format::fixed, 2);
-  out.append(digits, result.ptr);
-}
-
-// Text for the SVG: markup characters escaped, bytes above 7Fh taken as
-// Latin-1 characters, other control bytes shown as '?'.
+// Text for the SVG: markup characters escaped, bytes above 7Fh taken in
+// code page 437 as in every output, control bytes, which XML cannot hold,
+// shown as '?'.
 void append_text(std::string& out, std::string_view text) {
-  for (char byte : text) {
-    unsigned char code = static_cast<unsigned char>(byte);
+  std::string utf8;
+  append_dos_text_as_utf8(utf8, text);
+  for (char byte : utf8) {
     switch (byte) {
       case '&':
         out += "&amp;";
@@ -49,13 +46,8 @@ void append_text(std::string& out, std::string_view text) {
         out += "&quot;";
         break;
       default:
-        if (code >= 0x80) {
-          out += "&#" + std::to_string(code) + ';';
-        } else if (code < 0x20) {
-          out += '?';
-        } else {
-          out += byte;
-        }
+        bool control = static_cast<unsigned char>(byte) < 0x20;
+        out += control ? '?' : byte;
     }
   }
 }
@@ -104,13 +96,13 @@ struct View {
 //   ' x="24" y="24" width="1000" height="750"'
 void append_map_box(std::string& out, const View& view) {
   out += " x=\"";
-  append_number(out, kMargin);
+  append_picture_number(out, kMargin);
   out += "\" y=\"";
-  append_number(out, kMargin);
+  append_picture_number(out, kMargin);
   out += "\" width=\"";
-  append_number(out, view.width);
+  append_picture_number(out, view.width);
   out += "\" height=\"";
-  append_number(out, view.height);
+  append_picture_number(out, view.height);
   out += '"';
 }
 
@@ -160,9 +152,9 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
   for (const MapPoint& point : ring) {
     double x = view.x(point.x);
     double y = view.y(point.y);
-    append_number(out, x);
+    append_picture_number(out, x);
     out += ',';
-    append_number(out, y);
+    append_picture_number(out, y);
     out += ' ';
     left = std::min(left, x);
     right = std::max(right, x);
@@ -186,11 +178,11 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
        (bottom - top) * 0.4, kLargestLabel});
   if (!(size >= kSmallestLabel)) return;
   out += "<text class=\"label\" x=\"";
-  append_number(out, (left + right) / 2);
+  append_picture_number(out, (left + right) / 2);
   out += "\" y=\"";
-  append_number(out, (top + bottom) / 2 + size * 0.35);
+  append_picture_number(out, (top + bottom) / 2 + size * 0.35);
   out += "\" font-size=\"";
-  append_number(out, size);
+  append_picture_number(out, size);
   out += "\">";
   append_text(out, sheet.sheet);
   out += "</text>\n";
@@ -204,11 +196,12 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
            static_cast<double>(std::max<std::size_t>(flags.size(), 1))));
   if (flags.empty() || !(flag_size >= kSmallestLabel)) return;
   out += "<text class=\"label\" x=\"";
-  append_number(out, (left + right) / 2);
+  append_picture_number(out, (left + right) / 2);
   out += "\" y=\"";
-  append_number(out, (top + bottom) / 2 + size * 0.35 + flag_size * 1.4);
+  append_picture_number(out,
+                        (top + bottom) / 2 + size * 0.35 + flag_size * 1.4);
   out += "\" font-size=\"";
-  append_number(out, flag_size);
+  append_picture_number(out, flag_size);
   out += "\">";
   out += flags;
   out += "</text>\n";
@@ -221,27 +214,24 @@ void draw_scale_bar(std::string& out, const View& view) {
   double x = kMargin;
   double y = kMargin + view.height + 28;
   out += "<g class=\"scale\"><rect x=\"";
-  append_number(out, x);
+  append_picture_number(out, x);
   out += "\" y=\"";
-  append_number(out, y);
+  append_picture_number(out, y);
   out += "\" width=\"";
-  append_number(out, pixels);
+  append_picture_number(out, pixels);
   out += "\" height=\"6\" fill=\"#222\"/><text x=\"";
-  append_number(out, x + pixels + 8);
+  append_picture_number(out, x + pixels + 8);
   out += "\" y=\"";
-  append_number(out, y + 7);
+  append_picture_number(out, y + 7);
   out += "\">";
   // Map units are metres.
-  char digits[32];
   bool kilometres = length >= 1000;
-  double shown = kilometres ? length / 1000 : length;
-  auto result = std::to_chars(digits, digits + sizeof digits, shown);
-  out.append(digits, result.ptr);
+  append_shortest_number(out, kilometres ? length / 1000 : length);
   out += kilometres ? " km" : " m";
   out += "</text><text x=\"";
-  append_number(out, x);
+  append_picture_number(out, x);
   out += "\" y=\"";
-  append_number(out, y - 8);
+  append_picture_number(out, y - 8);
   out += "\">N \xE2\x86\x91 (north up)</text></g>\n";
 }
 
@@ -249,17 +239,17 @@ void legend_line(std::string& out, double x, double& y, std::string_view text,
                  const char* swatch) {
   if (swatch != nullptr) {
     out += "<rect x=\"";
-    append_number(out, x);
+    append_picture_number(out, x);
     out += "\" y=\"";
-    append_number(out, y - 12);
+    append_picture_number(out, y - 12);
     out += "\" width=\"14\" height=\"14\" fill=\"";
     out += swatch;
     out += "\" stroke=\"#333\"/>";
   }
   out += "<text x=\"";
-  append_number(out, swatch != nullptr ? x + 22 : x);
+  append_picture_number(out, swatch != nullptr ? x + 22 : x);
   out += "\" y=\"";
-  append_number(out, y);
+  append_picture_number(out, y);
   out += "\">";
   append_text(out, text);
   out += "</text>\n";
@@ -293,13 +283,13 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets) {
   out.reserve(256 + sheets.size() * 200);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  append_number(out, width);
+  append_picture_number(out, width);
   out += "\" height=\"";
-  append_number(out, height);
+  append_picture_number(out, height);
   out += "\" viewBox=\"0 0 ";
-  append_number(out, width);
+  append_picture_number(out, width);
   out += ' ';
-  append_number(out, height);
+  append_picture_number(out, height);
   out +=
       "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"14\">"
       "\n<style>polygon{stroke:#333;stroke-width:0.6;"

@@ -1,20 +1,26 @@
 #include "check/report.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
+
+#include "check/dos_text.h"
+#include "check/number_forms.h"
+#include "runtime/errors.h"
 
 namespace korveld {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kFigureCount = 10;
 constexpr std::string_view kFigureNames[kFigureCount] = {
     "pixel_size_x", "pixel_size_y",       "origin_x",         "origin_y",
     "rms_px",       "max_residual_px",    "fit_rotation_deg", "fit_scale_x",
     "fit_scale_y",  "fit_max_residual_px"};
-constexpr std::string_view kPointNames[6] = {"x",  "y",          "px",
-                                             "py", "residual_x", "residual_y"};
+constexpr std::size_t kPointFigureCount = 6;
+constexpr std::string_view kPointFieldNames[4][kPointFigureCount] = {
+    {"x_1", "y_1", "px_1", "py_1", "residual_x_1", "residual_y_1"},
+    {"x_2", "y_2", "px_2", "py_2", "residual_x_2", "residual_y_2"},
+    {"x_3", "y_3", "px_3", "py_3", "residual_x_3", "residual_y_3"},
+    {"x_4", "y_4", "px_4", "py_4", "residual_x_4", "residual_y_4"}};
 
 std::array<double, kFigureCount> figures(const SheetCheck& sheet) {
   return {sheet.pixel_size_x,       sheet.pixel_size_y, sheet.origin_x,
@@ -23,95 +29,145 @@ std::array<double, kFigureCount> figures(const SheetCheck& sheet) {
           sheet.fit_max_residual_px};
 }
 
-std::array<double, 6> point_figures(const PointFigures& point) {
+std::array<double, kPointFigureCount> point_figures(const PointFigures& point) {
   return {point.x,  point.y,          point.px,
           point.py, point.residual_x, point.residual_y};
 }
 
-std::string point_field(std::string_view name, int k) {
-  std::string field(name);
-  field += '_';
-  field += static_cast<char>('1' + k);
-  return field;
-}
+// The value of one field of a record, whichever the output.
+struct FieldValue {
+  enum class Kind { kEmpty, kText, kWhole, kNumber, kFlags };
+  Kind kind = Kind::kEmpty;
+  std::string_view text;  // kText: bytes as the sheet has them
+  long long whole = 0;    // kWhole
+  double number = 0;      // kNumber: finite
+  unsigned flags = 0;     // kFlags
 
-// The fields in report order, each value given to `put` as the JSON value
-// it has.
+  static FieldValue empty() { return {}; }
+  static FieldValue of_text(std::string_view text) {
+    FieldValue value;
+    value.kind = Kind::kText;
+    value.text = text;
+    return value;
+  }
+  static FieldValue of_whole(long long whole) {
+    FieldValue value;
+    value.kind = Kind::kWhole;
+    value.whole = whole;
+    return value;
+  }
+  // A figure that is not finite is one the sheet does not have.
+  static FieldValue of_number(double number) {
+    if (!std::isfinite(number)) return empty();
+    FieldValue value;
+    value.kind = Kind::kNumber;
+    value.number = number;
+    return value;
+  }
+  static FieldValue of_flags(unsigned flags) {
+    FieldValue value;
+    value.kind = Kind::kFlags;
+    value.flags = flags;
+    return value;
+  }
+};
+
+// Gives `put` each field of the record in report order, with its value.
 template <typename Put>
 void for_each_field(const SheetCheck& sheet, Put&& put) {
   bool failed = sheet.status == SheetStatus::kFailed;
-  put("sheet", Json(sheet.sheet));
-  put("status", Json(std::string(status_name(sheet.status))));
-  put("error", failed ? Json(sheet.error) : Json());
+  put("sheet", FieldValue::of_text(sheet.sheet));
+  put("status", FieldValue::of_text(status_name(sheet.status)));
+  put("error", failed ? FieldValue::of_whole(sheet.error) : FieldValue());
   put("error_text",
-      failed ? Json(std::string(error_text(sheet.error))) : Json());
-  Json flags = Json::array();
-  for (int flag = 0; flag < kCheckFlagCount; ++flag) {
-    if (sheet.has(static_cast<CheckFlag>(flag))) {
-      flags.push_back(std::string(flag_name(static_cast<CheckFlag>(flag))));
-    }
-  }
-  put("flags", flags);
-  auto number = [&](double value) {
-    return sheet.has_figures && std::isfinite(value) ? Json(value) : Json();
+      failed ? FieldValue::of_text(error_text(sheet.error)) : FieldValue());
+  put("flags", FieldValue::of_flags(sheet.flags));
+  auto figure = [&](double value) {
+    return sheet.has_figures ? FieldValue::of_number(value) : FieldValue();
   };
   std::array<double, kFigureCount> values = figures(sheet);
   for (std::size_t i = 0; i < kFigureCount; ++i) {
-    put(std::string(kFigureNames[i]), number(values[i]));
+    put(kFigureNames[i], figure(values[i]));
   }
-  for (int k = 0; k < 4; ++k) {
-    std::array<double, 6> point =
-        point_figures(sheet.points[static_cast<std::size_t>(k)]);
-    for (std::size_t i = 0; i < 6; ++i) {
-      put(point_field(kPointNames[i], k), number(point[i]));
+  for (std::size_t k = 0; k < 4; ++k) {
+    std::array<double, kPointFigureCount> point =
+        point_figures(sheet.points[k]);
+    for (std::size_t i = 0; i < kPointFigureCount; ++i) {
+      put(kPointFieldNames[k][i], figure(point[i]));
     }
   }
   bool has_scan = !sheet.scan.empty();
-  put("scan", has_scan ? Json(sheet.scan) : Json());
-  put("scan_width", has_scan ? Json(sheet.scan_width) : Json());
-  put("scan_height", has_scan ? Json(sheet.scan_height) : Json());
-  put("georef_source",
-      sheet.georef_source.empty() ? Json() : Json(sheet.georef_source));
-  put("suspect_point",
-      sheet.suspect_point != 0 ? Json(sheet.suspect_point) : Json());
+  put("scan", has_scan ? FieldValue::of_text(sheet.scan) : FieldValue());
+  put("scan_width",
+      has_scan ? FieldValue::of_whole(sheet.scan_width) : FieldValue());
+  put("scan_height",
+      has_scan ? FieldValue::of_whole(sheet.scan_height) : FieldValue());
+  put("georef_source", sheet.georef_source.empty()
+                           ? FieldValue()
+                           : FieldValue::of_text(sheet.georef_source));
+  put("suspect_point", sheet.suspect_point != 0
+                           ? FieldValue::of_whole(sheet.suspect_point)
+                           : FieldValue());
 }
 
-void append_csv_field(std::string& line, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    line += text;
+void append_csv_field(std::string& line, std::string_view utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    line += utf8;
     return;
   }
   line += '"';
-  for (char byte : text) {
+  for (char byte : utf8) {
     if (byte == '"') line += '"';
     line += byte;
   }
   line += '"';
 }
 
-// The shortest text that reads back as the same double: 1.25 -> "1.25",
-// 3456782 -> "3456782", 1e-08 -> "1e-08".
-void append_number(std::string& line, double value) {
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  line.append(digits, result.ptr);
+void append_csv_value(std::string& line, const FieldValue& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::kEmpty:
+      break;
+    case FieldValue::Kind::kText: {
+      std::string utf8;
+      append_dos_text_as_utf8(utf8, value.text);
+      append_csv_field(line, utf8);
+      break;
+    }
+    case FieldValue::Kind::kWhole:
+      line += std::to_string(value.whole);
+      break;
+    case FieldValue::Kind::kNumber:
+      append_shortest_number(line, value.number);
+      break;
+    case FieldValue::Kind::kFlags:
+      line += flag_names(value.flags, ";");
+      break;
+  }
 }
 
-void append_csv_value(std::string& line, const Json& value) {
-  if (value.is_null()) return;
-  if (value.is_string()) {
-    append_csv_field(line, value.get_ref<const std::string&>());
-  } else if (value.is_number_float()) {
-    append_number(line, value.get<double>());
-  } else if (value.is_number()) {
-    line += std::to_string(value.get<int>());
-  } else {
-    std::string joined;
-    for (const Json& item : value) {
-      if (!joined.empty()) joined += ';';
-      joined += item.get_ref<const std::string&>();
-    }
-    append_csv_field(line, joined);
+void write_json_value(JsonWriter& json, const FieldValue& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::kEmpty:
+      json.null();
+      break;
+    case FieldValue::Kind::kText:
+      json.text(value.text);
+      break;
+    case FieldValue::Kind::kWhole:
+      json.whole(value.whole);
+      break;
+    case FieldValue::Kind::kNumber:
+      json.number(value.number);
+      break;
+    case FieldValue::Kind::kFlags:
+      json.begin_list();
+      for (int flag = 0; flag < kCheckFlagCount; ++flag) {
+        if (value.flags >> flag & 1u) {
+          json.text(flag_name(static_cast<CheckFlag>(flag)));
+        }
+      }
+      json.end_list();
+      break;
   }
 }
 
@@ -133,18 +189,19 @@ std::optional<ReportFormat> report_format(std::string_view file_name) {
   return std::nullopt;
 }
 
-Json record_json(const SheetCheck& sheet) {
-  Json record = Json::object();
-  for_each_field(sheet, [&](const std::string& name, Json value) {
-    record[name] = std::move(value);
+void write_record_json(JsonWriter& json, const SheetCheck& sheet) {
+  json.begin_object();
+  for_each_field(sheet, [&](std::string_view name, const FieldValue& value) {
+    json.key(name);
+    write_json_value(json, value);
   });
-  return record;
+  json.end_object();
 }
 
 std::string report_csv(const std::vector<SheetCheck>& sheets) {
   std::string text;
   bool first = true;
-  for_each_field(SheetCheck{}, [&](const std::string& name, const Json&) {
+  for_each_field(SheetCheck{}, [&](std::string_view name, const FieldValue&) {
     if (!first) text += ',';
     first = false;
     text += name;
@@ -152,7 +209,7 @@ std::string report_csv(const std::vector<SheetCheck>& sheets) {
   text += "\r\n";
   for (const SheetCheck& sheet : sheets) {
     first = true;
-    for_each_field(sheet, [&](const std::string&, const Json& value) {
+    for_each_field(sheet, [&](std::string_view, const FieldValue& value) {
       if (!first) text += ',';
       first = false;
       append_csv_value(text, value);
@@ -163,13 +220,11 @@ std::string report_csv(const std::vector<SheetCheck>& sheets) {
 }
 
 std::string report_json(const std::vector<SheetCheck>& sheets) {
-  Json records = Json::array();
-  for (const SheetCheck& sheet : sheets) records.push_back(record_json(sheet));
-  return json_text(records);
-}
-
-std::string json_text(const Json& document) {
-  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  JsonWriter json;
+  json.begin_list();
+  for (const SheetCheck& sheet : sheets) write_record_json(json, sheet);
+  json.end_list();
+  return json.finish();
 }
 
 }  // namespace korveld

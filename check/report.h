@@ -7,19 +7,22 @@
 // py_k, residual_x_k, residual_y_k, then scan, scan_width, scan_height,
 // georef_source (the scan a GIS opens and where it takes its placement
 // from) and suspect_point (1 to 4). Numbers are written with a '.' and the
-// fewest digits that read back as the same double. A value that a sheet
-// does not have (every figure of a failed sheet, the error of a sheet that
-// did not fail, a fit the points do not allow, a scan not found, no
-// suspect point) is empty in CSV and null in JSON.
+// fewest digits that read back as the same double, -0 as 0. A value that a
+// sheet does not have (every figure of a failed sheet, the error of a sheet
+// that did not fail, a fit the points do not allow, a figure too large for
+// a double, a scan not found, no suspect point) is empty in CSV and null in
+// JSON. Names are written in UTF-8, their bytes above 7Fh taken in code
+// page 437 (dos_text.h).
 #ifndef KORVELD_CHECK_REPORT_H_
 #define KORVELD_CHECK_REPORT_H_
 
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/figures.h"
+#include "check/json_writer.h"
 
 namespace korveld {
 
@@ -29,22 +32,19 @@ enum class ReportFormat { kCsv, kJson };
 // letter case; nothing for any other name.
 std::optional<ReportFormat> report_format(std::string_view file_name);
 
-// The record of one sheet as a JSON object, its fields in the order above;
-// the flags are a list of names.
-nlohmann::ordered_json record_json(const SheetCheck& sheet);
+// Writes the record of one sheet as a JSON object, its fields in the order
+// above; the flags are a list of names.
+void write_record_json(JsonWriter& json, const SheetCheck& sheet);
 
 // A header line and a line per sheet, CR LF line ends, fields quoted where
 // they hold a comma, a quote or a line end; the flags joined with ';'.
+// Every line has the same number of fields.
 //   "sheet,status,error,error_text,flags,pixel_size_x,..."
 //   "K3120001,ok,,,,1.25,1.25,3456782,5678914,0,0,0,1.25,1.25,0,..."
 std::string report_csv(const std::vector<SheetCheck>& sheets);
 
 // A JSON list of the records, two-space indented, ending in a line end.
 std::string report_json(const std::vector<SheetCheck>& sheets);
-
-// The text of a JSON document; bytes that are not UTF-8 (a sheet name in a
-// DOS code page) become U+FFFD.
-std::string json_text(const nlohmann::ordered_json& document);
 
 }  // namespace korveld
 

@@ -1,13 +1,12 @@
 #include "check/run.h"
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 #include "check/footprints.h"
+#include "check/number_forms.h"
 #include "check/overview.h"
 #include "check/report.h"
-#include "conversion/sheet_attempt.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
@@ -15,8 +14,6 @@
 namespace korveld {
 namespace {
 
-constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
@@ -50,15 +47,23 @@ void read_world_file_text(Channels& channels, std::string& line,
 
 // Reads, computes and checks one sheet, and adds `probe`'s step if any;
 // raises the sheet's run-time error.
-SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
-                           Shift shift, double tolerance, SheetProbe* probe,
+// Its files are opened, read and written as a conversion does, the world
+// file only on trial, so that a sheet a conversion would fail fails here
+// with the same error and every file stays as it was.
+SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
+                           double tolerance, SheetProbe* probe,
                            std::string& line, std::string& text) {
-  channels.open_channel(join(sheet, ".tab"), kRegistrationChannel,
-                        kDefaultRecordLength, ChannelMode::kInput);
+  name_files(sheet);
+  open_registration_table(channels, sheet);
+  open_world_file(channels, sheet, OutputUse::kTrial);
+  sheet.at_work = SheetFile::kRegistrationTable;
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, shift);
+  GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
+  const bool world_file_exists = channels.end_trial(kWorldFileChannel);
 
   text.clear();
   TextTarget printed(text);
@@ -66,18 +71,18 @@ SheetCheck check_one_sheet(Channels& channels, const std::string& sheet,
   // The printed text is always six numbers.
   WorldFileValues written = *read_world_file_values(text);
 
-  std::string world_file_name = join(sheet, ".TFW");
-  bool exists = channels.holds_file(world_file_name);
-  if (exists) {
-    channels.open_channel(world_file_name, kWorldFileChannel,
+  if (world_file_exists) {
+    channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  SheetCheck record = check_sheet(sheet, points, shift, written,
-                                  exists ? &text : nullptr, tolerance);
+  SheetCheck record =
+      check_sheet(sheet.name, points, sheet.shift, written,
+                  world_file_exists ? &text : nullptr, tolerance);
   if (probe != nullptr) {
-    probe->probe(written, record);
+    sheet.at_work = SheetFile::kNone;
+    probe->probe(sheet.resolved.world_file, written, record);
     if (record.flags != 0) record.status = SheetStatus::kFlagged;
   }
   return record;
@@ -89,17 +94,6 @@ void write_text_file(Channels& channels, const std::string& name,
                         ChannelMode::kOutput);
   channels.select_output(kCheckOutputChannel).write_bytes(text);
   channels.close_channel(kCheckOutputChannel);
-}
-
-void append_number(std::string& line, double value, int decimals) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value,
-                              std::chars_format::fixed, decimals);
-  line.append(digits, result.ptr);
 }
 
 void pad_to(std::string& line, std::size_t width) {
@@ -116,12 +110,13 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.error);
     line += ' ';
     line += error_text(sheet.error);
+    append_failed_file(line, sheet.error_file);
     return line;
   }
   line += "max ";
-  append_number(line, sheet.max_residual_px, 2);
+  append_screen_figure(line, sheet.max_residual_px, 2);
   line += " px  rotation ";
-  append_number(line, sheet.fit_rotation_deg, 3);
+  append_screen_figure(line, sheet.fit_rotation_deg, 3);
   line += " deg";
   if (sheet.flags != 0) {
     line += "  ";
@@ -148,44 +143,59 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
   return line;
 }
 
+// Each sheet checked, its record kept and its line shown; a sheet that
+// cannot be read is recorded as failed.
+class Check final : public SheetVisitor {
+ public:
+  Check(Channels& channels, double tolerance, SheetProbe* probe)
+      : channels_(channels),
+        tolerance_(tolerance),
+        probe_(probe),
+        // On a terminal each sheet's line is shown as soon as it is made,
+        // so a long batch shows its progress.
+        show_progress_(channels.console().output_is_terminal()) {}
+
+  void visit(ListedSheet& sheet) override {
+    sheets_.push_back(
+        check_one_sheet(channels_, sheet, tolerance_, probe_, line_, text_));
+    show_sheet();
+  }
+
+  void failed(const ListedSheet& sheet, const RuntimeError& error) override {
+    sheets_.push_back(failed_sheet(sheet.name, error.number()));
+    sheets_.back().error_file = sheet.file_at_work();
+    show_sheet();
+  }
+
+  std::vector<SheetCheck>& sheets() { return sheets_; }
+
+ private:
+  void show_sheet() {
+    print_text(channels_.screen(), screen_line(sheets_.back()),
+               Separator::kEndOfStatement);
+    if (show_progress_) channels_.console().flush();
+  }
+
+  Channels& channels_;
+  const double tolerance_;
+  SheetProbe* const probe_;
+  const bool show_progress_;
+  std::vector<SheetCheck> sheets_;
+  std::string line_;  // scratch space kept from sheet to sheet
+  std::string text_;
+};
+
 }  // namespace
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      double tolerance, SheetProbe* probe) {
-  std::string list_name;
-  prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
-  ShiftTable table;
-  read_shift_table(channels, table);
-  channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
-                        ChannelMode::kInput);
-
-  // On a terminal each sheet's line is shown as soon as it is made, so a
-  // long batch shows its progress.
-  Console& console = channels.console();
-  const bool show_progress = console.output_is_terminal();
-  std::vector<SheetCheck> sheets;
-  Shift shift;
-  std::string sheet;
-  std::string line;
-  std::string text;
-  for (Single counter = 1; counter <= kMostSheets;
-       counter = next_count(counter)) {
-    if (channels.at_end_of_file(kListChannel)) break;
-    read_string_field(channels.select_input(kListChannel), sheet);
-    look_up_shift(table, sheet, shift);
-    std::optional<RuntimeError> error = attempt_sheet(channels, [&] {
-      sheets.push_back(check_one_sheet(channels, sheet, shift, tolerance, probe,
-                                       line, text));
-    });
-    if (error) sheets.push_back(failed_sheet(sheet, error->number()));
-    print_text(channels.screen(), screen_line(sheets.back()),
-               Separator::kEndOfStatement);
-    if (show_progress) console.flush();
-  }
-  print_text(channels.screen(), summary_line(sheets),
+  Check check(channels, tolerance, probe);
+  for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
+                        SheetFailure::kRecorded, check);
+  print_text(channels.screen(), summary_line(check.sheets()),
              Separator::kEndOfStatement);
-  return sheets;
+  return std::move(check.sheets());
 }
 
 int run_check(Channels& channels, const std::string* typed_answer,

@@ -13,13 +13,14 @@
 namespace korveld {
 
 // A step the check adds to every sheet it could read, such as a look at
-// what a GIS makes of the sheet's scan. Given the values of the world file
-// a conversion writes, it may fill fields of `sheet` and raise flags; a
-// sheet it flags is flagged.
+// what a GIS makes of the sheet's scan. Given the host path of the world
+// file a conversion writes and its values, it may fill fields of `sheet`
+// and raise flags; a sheet it flags is flagged.
 class SheetProbe {
  public:
   virtual ~SheetProbe() = default;
-  virtual void probe(const WorldFileValues& written, SheetCheck& sheet) = 0;
+  virtual void probe(std::string_view world_file,
+                     const WorldFileValues& written, SheetCheck& sheet) = 0;
 };
 
 // What a check is asked for. File names follow the rules of every other
@@ -45,7 +46,7 @@ struct CheckSettings {
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
-//   "K3120009  failed   53 File not found"
+//   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // Then writes the files asked for. Returns 0 when every sheet is ok (or
 // there is none), else 1.

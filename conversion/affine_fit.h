@@ -9,8 +9,10 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "conversion/conversion.h"
+#include "runtime/print_target.h"
 
 namespace korveld {
 
@@ -80,6 +82,40 @@ bool ring_crosses_itself(const FitPositions& positions);
 // position at the centre of the upper-left pixel, (0, 0) for kPoint and
 // (0.5, 0.5) for kArea.
 WorldFileValues fitted_world_file(const AffineFit& fit, PixelIs pixel_is);
+
+// What a conversion with fitted world files makes of a sheet: the world
+// file it writes, or why it writes none and the sheet keeps its earlier one.
+struct FittedSheet {
+  std::optional<WorldFileValues> values;  // set when the file is written
+  double max_residual_px = 0;             // of the fit; NaN without one
+  bool no_fit = false;           // pixel positions on one line, or overflow
+  bool points_disagree = false;  // max_residual_px > tolerance
+  bool out_of_order = false;     // A <= 0, E >= 0, or a ring crosses itself
+};
+
+// Fits the sheet's points (shift added) and judges the fit against
+// `tolerance`, in pixels.
+FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
+                      PixelIs pixel_is, double tolerance);
+
+// The text of one value of a fitted world file: the shortest decimal that
+// reads back as the same double, with a "." whatever the locale, written
+// without an exponent below 1e15 and up to 24 characters.
+//   2.5 -> "2.5"   -2.5 -> "-2.5"   3456000 -> "3456000"   -0 -> "0"
+//   1.2e-05 -> "0.000012"   0.1 + 0.2 -> "0.30000000000000004"
+//   1e23 -> "1e+23"   5e-324 -> "5e-324"
+struct ValueText {
+  char bytes[32];
+  int size = 0;
+  std::string_view view() const { return {bytes, std::size_t(size)}; }
+};
+ValueText fitted_value_text(double value);
+
+// Prints the six values of a fitted world file, one to a line, each line
+// ended by CR LF; no closing line follows.
+//   {2.5, 0, 0, -2.5, 3456000, 5678000}
+//     -> "2.5\r\n0\r\n0\r\n-2.5\r\n3456000\r\n5678000\r\n"
+void print_fitted_world_file(PrintTarget& file, const WorldFileValues& values);
 
 }  // namespace korveld
 

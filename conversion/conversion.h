@@ -5,6 +5,7 @@
 #define KORVELD_CONVERSION_CONVERSION_H_
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,24 @@ struct ShiftTable {
   std::array<ShiftEntry, kMostRecords + 2> rows;
   // Where loading stopped: records read + 1, or 101 after 100 records.
   Single count = 0;
+
+  // The rows a lookup can find, built once by index_shift_table(): for
+  // each key of at most 4 bytes (a longer one never equals a 4-byte
+  // prefix) the first of rows 1 to the count that holds it, ordered by
+  // the key packed into one integer, so that a lookup is one binary search.
+  struct IndexedKey {
+    std::uint64_t packed_key;
+    std::uint8_t row;
+  };
+  std::vector<IndexedKey> index;
 };
 
-// Reads "shift.txt" on the list channel into `table` and closes the
-// channel.
+// Builds `table.index` from its rows and count; called once the rows are
+// loaded, and again after any change to them.
+void index_shift_table(ShiftTable& table);
+
+// Reads "shift.txt" on the list channel into `table`, indexes it and
+// closes the channel.
 void read_shift_table(Channels& channels, ShiftTable& table);
 
 // Reads "shift.txt" and prints the count and a line end on the screen.
@@ -99,15 +114,18 @@ void write_world_file(Channels& channels, int channel,
 
 struct FailedSheet {
   std::string sheet;
-  int error = 0;  // the run-time error's number
+  int error = 0;     // the run-time error's number
+  std::string file;  // the sheet's file it concerns: "K3130017.tab"; "" if none
 };
 
 // A step added to each converted sheet, such as giving its scan the map's
-// CRS: it may show lines on `screen`.
+// CRS: `world_file` is the host path of the sheet's world file. It may show
+// lines on `screen`.
 class SheetStep {
  public:
   virtual ~SheetStep() = default;
-  virtual void run(PrintTarget& screen, std::string_view sheet) = 0;
+  virtual void run(PrintTarget& screen, std::string_view sheet,
+                   std::string_view world_file) = 0;
 };
 
 // The outcome of a conversion that keeps going after a failed sheet.
@@ -121,7 +139,8 @@ struct ConversionTally {
 // that fails ends the run with its error; with `keep_going` set it gets its
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:
-//   "6 sheets converted, 1 failed:" / "  K3130017  53 File not found"
+//   "6 sheets converted, 1 failed:" /
+//   "  K3130017  53 File not found: K3130017.tab"
 //
 // `after`, when given, is a step added to every sheet once its world file
 // is written, before it replaces the earlier one; a run-time error it

@@ -1,9 +1,52 @@
+#include <algorithm>
+#include <cstring>
+
 #include "conversion/conversion.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
 
 namespace korveld {
+namespace {
+
+constexpr std::size_t kPrefixLength = 4;
+
+// A text of at most 4 bytes as one integer: its length above its bytes, so
+// that texts differing only in trailing zero bytes stay apart.
+//   "" -> 0   "K3" -> 2 << 32 | 'K' | '3' << 8
+std::uint64_t packed_key(std::string_view text) {
+  std::uint32_t bytes = 0;
+  if (!text.empty()) std::memcpy(&bytes, text.data(), text.size());
+  return std::uint64_t{text.size()} << 32 | bytes;
+}
+
+bool key_before(const ShiftTable::IndexedKey& a,
+                const ShiftTable::IndexedKey& b) {
+  return a.packed_key < b.packed_key;
+}
+
+}  // namespace
+
+void index_shift_table(ShiftTable& table) {
+  table.index.clear();
+  // The rows 1 to the count, as a counting loop over them would visit them;
+  // the count is a whole number of at most 101.
+  const int last_row = to_index(table.count);
+  for (int row = 1; row <= last_row; ++row) {
+    const std::string& key = table.rows[static_cast<std::size_t>(row)].key;
+    if (key.size() > kPrefixLength) continue;
+    table.index.push_back({packed_key(key), static_cast<std::uint8_t>(row)});
+  }
+  // Of the rows with one key only the first can be found.
+  std::stable_sort(table.index.begin(), table.index.end(), key_before);
+  auto same_key = [](const ShiftTable::IndexedKey& a,
+                     const ShiftTable::IndexedKey& b) {
+    return a.packed_key == b.packed_key;
+  };
+  table.index.erase(
+      std::unique(table.index.begin(), table.index.end(), same_key),
+      table.index.end());
+}
 
 void read_shift_table(Channels& channels, ShiftTable& table) {
   channels.open_channel("shift.txt", kListChannel, kDefaultRecordLength,
@@ -19,6 +62,7 @@ void read_shift_table(Channels& channels, ShiftTable& table) {
     read_real_field(input, entry.dx);
   }
   table.count = row;
+  index_shift_table(table);
   channels.close_channel(kListChannel);
 }
 
@@ -29,18 +73,16 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
 
 void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
                    Shift& shift) {
-  std::string_view prefix = left_part(sheet_name, 4);
-  // The rows 1 to the count, as a counting loop over them would visit them;
-  // the count is a whole number of at most 101.
-  const int last_row = to_index(table.count);
-  for (int row = 1; row <= last_row; ++row) {
-    const ShiftEntry& entry = table.rows[static_cast<std::size_t>(row)];
-    if (prefix == entry.key) {
-      shift.dy = entry.dy;
-      shift.dx = entry.dx;
-      return;
-    }
+  const ShiftTable::IndexedKey wanted{
+      packed_key(left_part(sheet_name, kPrefixLength)), 0};
+  auto found = std::lower_bound(table.index.begin(), table.index.end(), wanted,
+                                key_before);
+  if (found == table.index.end() || found->packed_key != wanted.packed_key) {
+    return;
   }
+  const ShiftEntry& entry = table.rows[found->row];
+  shift.dy = entry.dy;
+  shift.dx = entry.dx;
 }
 
 }  // namespace korveld

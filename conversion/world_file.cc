@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "conversion/conversion.h"
 #include "runtime/number_text.h"
 #include "runtime/print.h"
@@ -9,9 +11,41 @@ namespace {
 constexpr std::string_view kIndent = "        ";
 constexpr std::string_view kZeroTerm = "         0.0";
 
+// One value line, put together in place and printed as one item, since a
+// world file goes to a target of unlimited width (or, on a device, starts
+// every line at column 0) where the item's parts would never be parted.
+class ValueLine {
+ public:
+  ValueLine() { append(kIndent); }
+  void append(std::string_view text) {
+    std::memcpy(bytes_ + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  void print(PrintTarget& file) const {
+    print_text(file, std::string_view(bytes_, length_),
+               Separator::kEndOfStatement);
+  }
+
+ private:
+  char bytes_[kIndent.size() + kRealTextCapacity + 4];
+  std::size_t length_ = 0;
+};
+
+// A printed real and its one space, as print_real writes them.
 void print_size_line(PrintTarget& file, Single value) {
-  print_text(file, kIndent, Separator::kContinue);
-  print_real(file, value, Separator::kEndOfStatement);
+  ValueLine line;
+  line.append(real_text(value).view());
+  line.append(" ");
+  line.print(file);
+}
+
+// True when a printed real is a whole number in fixed form: no point, no
+// exponent.
+bool is_plain_whole(std::string_view printed) {
+  for (char byte : printed) {
+    if (byte == '.' || byte == 'E') return false;
+  }
+  return true;
 }
 
 // An origin with two decimals. A whole number keeps its printed form with
@@ -19,16 +53,16 @@ void print_size_line(PrintTarget& file, Single value) {
 // fraction or an exponent, is written with two correctly rounded decimals
 // (" 123456.50", " 12345678.00"), so the line is always a plain number.
 void print_origin_line(PrintTarget& file, Single value) {
-  print_text(file, kIndent, Separator::kContinue);
-  RealText text = real_text(value);
-  std::string_view printed = trim_right(text.view());
-  if (printed.find_first_of(".E") == std::string_view::npos) {
-    print_text(file, printed, Separator::kContinue);
-    print_text(file, ".00", Separator::kEndOfStatement);
+  ValueLine line;
+  const RealText text = real_text(value);
+  const std::string_view printed = trim_right(text.view());
+  if (is_plain_whole(printed)) {
+    line.append(printed);
+    line.append(".00");
   } else {
-    print_text(file, fixed_two_decimals(value).view(),
-               Separator::kEndOfStatement);
+    line.append(fixed_two_decimals(value).view());
   }
+  line.print(file);
 }
 
 }  // namespace

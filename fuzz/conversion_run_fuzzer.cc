@@ -3,7 +3,10 @@
 // left, no file that was there goes missing, and every file the run wrote
 // is a complete world file (unless a refused temporary made the run rewrite
 // an existing file in place, which is not atomic). A check of the batch
-// writes no file at all.
+// runs with every output on and writes no other file; each output it
+// writes is valid for its reader (strict JSON, well-formed SVG, a CSV with
+// as many fields on every line), and every figure on its screen prints as
+// a number.
 //
 // Input: the bytes of shift.txt, then any number of sections, each a line
 // "@@ NAME" followed by the bytes of that file up to the line end before
@@ -17,6 +20,7 @@
 //                      number)
 //   @@ --keep-going    the conversion goes on after a failed sheet
 //   @@ --check         the batch is checked instead of converted
+//   @@ --csv           with --check, the report is CSV instead of JSON
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +37,7 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "tests/support/fake_file_system.h"
+#include "tests/support/output_checks.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/transcript.h"
 
@@ -52,12 +57,28 @@ constexpr unsigned long kHostErrorCount = sizeof kHostErrors / sizeof(int);
 using testing::Call;
 using testing::FakeFileSystem;
 
+// The check's outputs, all of them on.
+const std::string kJsonReport = "r.json";
+const std::string kCsvReport = "r.csv";
+const std::string kFootprints = "f.geojson";
+const std::string kOverview = "o.svg";
+
+// True for the check's outputs, and for every name that the rules of file
+// names could take for one of them (another letter case, a short form):
+// the stems r, f and o.
+bool is_output(const std::string& path) {
+  std::size_t stem = path.find('.');
+  return stem == 1 && std::string("rRfFoO").find(path[0]) != std::string::npos;
+}
+
 void add_section(FakeFileSystem& file_system, RunRequest& request,
                  const std::string& name, std::string bytes) {
   if (name == "--keep-going") {
     request.keep_going = true;
   } else if (name == "--check") {
     request.check = true;
+  } else if (name == "--csv") {
+    request.check_settings.report_format = ReportFormat::kCsv;
   } else if (name == "KYBD:") {
     file_system.type(bytes);
   } else if (!name.empty() && name[0] == '!') {
@@ -68,8 +89,9 @@ void add_section(FakeFileSystem& file_system, RunRequest& request,
       file_system.fail(Call::kAnyCall, kHostErrors[choice % kHostErrorCount],
                        static_cast<int>(count));
     }
-  } else if (!testing::is_temporary_name(name)) {
-    // Names such as temporary files would confuse the checks below.
+  } else if (!testing::is_temporary_name(name) && !is_output(name)) {
+    // Names such as temporary files or the check's outputs would confuse
+    // the checks below.
     if (!name.empty() && name.back() == '/') {
       file_system.memory().add_folder(name);
     } else {
@@ -134,12 +156,53 @@ void check_folder(const std::map<std::string, std::string>& before,
   }
 }
 
+void ask_for_every_output(CheckSettings& settings) {
+  settings.report =
+      settings.report_format == ReportFormat::kCsv ? kCsvReport : kJsonReport;
+  settings.footprints = kFootprints;
+  settings.epsg_code = "31467";
+  settings.overview = kOverview;
+}
+
+// Each output the check wrote holds what its reader accepts.
+void check_outputs(const std::map<std::string, std::string>& files) {
+  using testing::csv_fault;
+  using testing::geojson_fault;
+  using testing::json_report_fault;
+  using testing::svg_fault;
+  for (const auto& [path, bytes] : files) {
+    if (path == kJsonReport) {
+      require(json_report_fault(bytes).empty(), "the JSON report is valid");
+    } else if (path == kCsvReport) {
+      require(csv_fault(bytes).empty(),
+              "the CSV report has as many fields on every line");
+    } else if (path == kFootprints) {
+      require(geojson_fault(bytes).empty(), "the footprints are valid");
+    } else if (path == kOverview) {
+      require(svg_fault(bytes).empty(), "the overview is well-formed SVG");
+    }
+  }
+}
+
+// The files apart from the check's outputs.
+std::map<std::string, std::string> without_outputs(
+    std::map<std::string, std::string> files) {
+  for (auto at = files.begin(); at != files.end();) {
+    at = is_output(at->first) ? files.erase(at) : std::next(at);
+  }
+  return files;
+}
+
 void run(std::string_view input) {
   FakeFileSystem file_system;
   RunRequest request;
   request.list_name = kTypedAnswer;
+  request.check_settings.report_format = ReportFormat::kJson;
   build_folder(input, file_system, request);
-  if (request.check) request.keep_going = false;
+  if (request.check) {
+    request.keep_going = false;
+    ask_for_every_output(request.check_settings);
+  }
   const std::map<std::string, std::string> before =
       file_system.memory().files();
   {
@@ -155,11 +218,17 @@ void run(std::string_view input) {
             "a run ends with a known error");
   }
   require(file_system.open_handles() == 0, "no handle stays open");
-  check_folder(before, file_system.memory().files(),
-               rewrote_in_place(file_system));
-  if (request.check) {
-    require(file_system.memory().files() == before, "a check writes no file");
+  const std::map<std::string, std::string> after = file_system.memory().files();
+  if (!request.check) {
+    check_folder(before, after, rewrote_in_place(file_system));
+    return;
   }
+  check_folder(without_outputs(before), without_outputs(after), false);
+  require(without_outputs(after) == without_outputs(before),
+          "a check writes no file but its outputs");
+  check_outputs(after);
+  require(testing::check_screen_fault(file_system.screen()).empty(),
+          "every figure on the check's screen is a number");
 }
 
 }  // namespace

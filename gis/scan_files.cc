@@ -1,7 +1,6 @@
 #include "gis/scan_files.h"
 
 #include "gis/sidecar.h"
-#include "runtime/dos_name.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -23,29 +22,6 @@ ScanFiles::ScanFiles(FileSystem& file_system, bool durable)
 void ScanFiles::fail(HostOperation operation, int failure,
                      ErrorSite site) const {
   raise_error(file_system_.host_table().error_number(operation, failure), site);
-}
-
-std::string ScanFiles::world_file_path(std::string_view sheet) {
-  std::string written(sheet);
-  written += ".TFW";
-  FileName name;
-  normalise_file_name(written, name);
-  std::string path;
-  if (folders_.resolve_folder(name.folder(), path) != 0) {
-    path.assign(name.folder());
-  }
-  std::size_t folder_size = path.size();
-  path.append(name.file());
-  // As a conversion opens it: the name as written when it is there, else
-  // the entry that differs from it only in letter case.
-  FileInfo info;
-  if (file_system_.describe_path(path, info) == 0) return path;
-  FoundEntry entry =
-      folders_.find_entry(path.substr(0, folder_size), name.file());
-  if (entry.match == Match::kIgnoringCase) {
-    path.replace(folder_size, std::string::npos, entry.name);
-  }
-  return path;
 }
 
 std::string ScanFiles::find_scan(std::string_view world_file) {
@@ -165,7 +141,7 @@ bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {
              HostCondition::kNotFound) {
     fail(HostOperation::kOpenForInput, status, ErrorSite::kOpenChannel);
   }
-  Connection connection = opener_.open_output(target);
+  Connection connection = opener_.open_output(target, OutputUse::kWrite);
   std::string_view rest = text;
   while (!rest.empty()) {
     long written =

@@ -25,12 +25,6 @@ class ScanFiles {
   // do with --sync.
   ScanFiles(FileSystem& file_system, bool durable);
 
-  // The host path of the world file that a conversion writes for `sheet`:
-  // the name's folder resolved, and its entry named NAME.TFW in any letter
-  // case, else that name. Raises 64 for a name DOS would refuse.
-  //   "maps/K3120001" with "MAPS/k3120001.tfw" -> "MAPS/k3120001.tfw"
-  std::string world_file_path(std::string_view sheet);
-
   // The host path of the scan beside the world file at host path
   // `world_file` (its folder resolved): the regular file named like the
   // world file with the extension .tif or .tiff, in any letter case, as the

@@ -46,8 +46,9 @@ std::string_view reason_left(SidecarPlacement placement) {
 
 }  // namespace
 
-void SidecarStep::run(PrintTarget& screen, std::string_view sheet) {
-  std::string scan = files_.find_scan(files_.world_file_path(sheet));
+void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
+                      std::string_view world_file) {
+  std::string scan = files_.find_scan(world_file);
   std::string line;
   if (scan.empty()) {
     line = sheet;
@@ -92,7 +93,8 @@ MapPoint sheet_centre(const SheetCheck& sheet) {
   return centre;
 }
 
-void ScanProbe::probe(const WorldFileValues& written, SheetCheck& sheet) {
+void ScanProbe::probe(std::string_view world_file_path,
+                      const WorldFileValues& written, SheetCheck& sheet) {
   if (crs_ != nullptr) {
     MapPoint centre = sheet_centre(sheet);
     std::optional<bool> within = crs_->within_area_of_use(centre.x, centre.y);
@@ -100,7 +102,7 @@ void ScanProbe::probe(const WorldFileValues& written, SheetCheck& sheet) {
       sheet.flags |= 1u << static_cast<int>(CheckFlag::kOutside);
     }
   }
-  std::string world_file = files_.world_file_path(sheet.sheet);
+  std::string world_file(world_file_path);
   std::string scan = files_.find_scan(world_file);
   if (scan.empty()) return;
   sheet.scan = scan;

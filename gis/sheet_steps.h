@@ -28,7 +28,8 @@ class SidecarStep final : public SheetStep {
               bool durable)
       : files_(file_system, durable), crs_(crs) {}
 
-  void run(PrintTarget& screen, std::string_view sheet) override;
+  void run(PrintTarget& screen, std::string_view sheet,
+           std::string_view world_file) override;
 
   // How many sidecars were left as they were, the world file overridden
   // or the sidecar unreadable.
@@ -53,7 +54,8 @@ class ScanProbe final : public SheetProbe {
             double tolerance)
       : files_(file_system, false), crs_(crs), tolerance_(tolerance) {}
 
-  void probe(const WorldFileValues& written, SheetCheck& sheet) override;
+  void probe(std::string_view world_file, const WorldFileValues& written,
+             SheetCheck& sheet) override;
 
  private:
   // True when GDAL does not place the scan by the world file korveld

@@ -119,6 +119,7 @@ void Channel::write_bytes(std::string_view bytes) {
 void Channel::flush() {
   if (count_ == 0 || connection_.device == Device::kScreen) return;
   long written = file_system_.write(connection_.handle, buffer_.data(), count_);
+  if (written != static_cast<long>(count_)) stop_if_requested(file_system_);
   if (written < 0) {
     fail(transfer_error(static_cast<int>(written)), ErrorSite::kWriteData);
   }
@@ -134,6 +135,10 @@ bool Channel::complete() {
     discard();
     return false;
   }
+  if (connection_.trial) {
+    end_trial();
+    return false;
+  }
   flush();
   int handle = connection_.handle;
   connection_.handle = -1;
@@ -146,6 +151,22 @@ bool Channel::complete() {
   connection_.replacement.reset();
   discard();
   return made_new_file;
+}
+
+bool Channel::end_trial() {
+  bool replaces_file;
+  if (connection_.replacement) {
+    replaces_file = !connection_.replacement->target_is_new();
+    flush();
+  } else if (is_disk_file()) {
+    replaces_file = true;  // a file rewritten in place, never opened
+    count_ = 0;
+  } else {
+    replaces_file = false;
+    flush();
+  }
+  discard();
+  return replaces_file;
 }
 
 void Channel::abandon() {

@@ -13,6 +13,7 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "runtime/file_system.h"
+#include "runtime/folder_index.h"
 #include "runtime/print_target.h"
 #include "runtime/replacement.h"
 #include "runtime/strings.h"
@@ -34,6 +35,12 @@ struct Connection {
   // A disk name's host path: the file read, or the file that output
   // replaces or is written to.
   std::string path;
+  // How a disk file's entry was found for its name.
+  Match found_as = Match::kAsWritten;
+  // Output opened only to learn whether it could be written
+  // (OutputUse::kTrial): it never takes its target's name, and a file it would
+  // rewrite in place has no handle.
+  bool trial = false;
   // Which file it is, for the check that a file is not opened for output
   // twice; asked of the handle when first needed if `identity_on_request`.
   std::optional<FileIdentity> identity;
@@ -68,6 +75,10 @@ class Channel final : public PrintTarget {
     static const std::string kNone;
     return mode_ == ChannelMode::kOutput ? connection_.path : kNone;
   }
+  // A disk name's host path: the file read, or the file output replaces.
+  const std::string& host_path() const { return connection_.path; }
+  // How a disk file's entry was found for its name.
+  Match found_as() const { return connection_.found_as; }
   // Which file the channel holds, when known or askable; asks the host
   // once for a file whose identity was left until needed.
   std::optional<FileIdentity> identity();
@@ -103,6 +114,12 @@ class Channel final : public PrintTarget {
   // target's name. Raises the failure's error after abandoning the channel.
   // Returns true when that made a new file.
   bool complete();
+  // Ends a trial output channel without keeping its output: what a file
+  // under a temporary name or a device holds is written out, raising what
+  // complete() would, and the temporary is then removed; a file that would
+  // be rewritten in place is left as it is. Returns true when the output
+  // would have replaced an existing file.
+  bool end_trial();
   // Ends a channel of a failed run: a device or a file written in place
   // keeps what was printed to it; a file under a temporary name is removed
   // unfinished. Never raises.

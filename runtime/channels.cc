@@ -58,12 +58,14 @@ Channels::Channels(FileSystem& file_system, Console& console,
       host_root_(file_system) {}
 
 void Channels::open_channel(std::string_view name, int number,
-                            int record_length, ChannelMode mode) {
-  stop_if_requested(file_system_);
+                            int record_length, ChannelMode mode,
+                            OutputOpen output) {
   // The screen output so far goes out before the file work it announces:
   // once per sheet, so that a transcript cut off by a kill is never more
-  // than the current sheet behind the files.
+  // than the current sheet behind the files. A stop that a blocked screen
+  // gave up on ends the run here.
   console_.flush();
+  stop_if_requested(file_system_);
   if (name.empty()) {
     raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kOpenChannel);
   }
@@ -87,7 +89,7 @@ void Channels::open_channel(std::string_view name, int number,
   Connection connection =
       device != nullptr ? open_device(device->device, mode, device->name)
       : mode == ChannelMode::kInput ? disk_.open_input(file_name)
-                                    : open_disk_output(file_name);
+                                    : open_disk_output(file_name, output);
   channels_[static_cast<std::size_t>(number)] = std::make_unique<Channel>(
       file_system_, console_, mode, std::move(connection));
   if (number > highest_opened_) highest_opened_ = number;
@@ -126,12 +128,12 @@ Connection Channels::open_device(Device device, ChannelMode mode,
   return connection;
 }
 
-Connection Channels::open_disk_output(const FileName& name) {
-  OutputTarget target = disk_.resolve_output(name);
+Connection Channels::open_disk_output(const FileName& name, OutputOpen output) {
+  OutputTarget target = disk_.resolve_output(name, output.short_form);
   if (is_open_elsewhere(target)) {
     raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
   }
-  return disk_.open_output(target);
+  return disk_.open_output(target, output.use);
 }
 
 bool Channels::is_open_elsewhere(const OutputTarget& target) {
@@ -195,14 +197,26 @@ void Channels::abandon_channel(int number) {
   if (find(number) != nullptr) close(number, RunEnd::kFailed);
 }
 
-bool Channels::holds_file(std::string_view name) {
-  bool is_pipe = false;
-  if (find_device(name, is_pipe) != nullptr || is_pipe) return false;
-  FileName file_name;
-  normalise_file_name(name, file_name);
-  host_root_.check(file_name);
-  OutputTarget target = disk_.resolve_output(file_name);
-  return target.existing && target.existing->is_regular_file;
+bool Channels::end_trial(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr) return false;
+  std::unique_ptr<Channel> record =
+      std::move(channels_[static_cast<std::size_t>(number)]);
+  return record->end_trial();
+}
+
+Channel& Channels::open_record(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr) {
+    raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kSelectChannel);
+  }
+  return *channel;
+}
+
+Match Channels::found_as(int number) { return open_record(number).found_as(); }
+
+const std::string& Channels::host_path(int number) {
+  return open_record(number).host_path();
 }
 
 // The record is released whether or not the close succeeds.

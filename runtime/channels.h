@@ -33,6 +33,13 @@ inline constexpr int kDefaultRecordLength = -1;
 // close (--sync), so that a power loss after the run loses none of them.
 enum class Durability { kDefault, kSynced };
 
+// How an output open resolves its name and what it is for; an input open
+// ignores it.
+struct OutputOpen {
+  ShortFormEntry short_form = ShortFormEntry::kTaken;
+  OutputUse use = OutputUse::kWrite;
+};
+
 class Channels {
  public:
   static constexpr int kHighestChannel = 255;
@@ -48,20 +55,31 @@ class Channels {
   // the DOS name rules (64, 68), the channel number (52),
   // a channel already open (55), the record length (5), and for output the
   // same file open on any channel (55). Host failures map as the host's
-  // table says: 53, 75, 70, 76, 67, 57.
+  // table says: 53, 75, 70, 76, 67, 57. `output` says which existing entry
+  // an output name may take and whether it is only a trial (see
+  // end_trial()).
   void open_channel(std::string_view name, int number, int record_length,
-                    ChannelMode mode);
+                    ChannelMode mode, OutputOpen output = {});
   // Completes and closes a channel; a channel that is not open is ignored.
   void close_channel(int number);
   // Closes a channel without completing it: output under a temporary name
   // is removed, so the file it replaces stays as it was. A channel that is
   // not open is ignored.
   void abandon_channel(int number);
-  // True when `name` (a file name, as for open_channel) names a regular
-  // file that exists, in any letter case or the short form an output open
-  // would take. Raises 64 for a name that breaks the DOS name rules; a
-  // device name is no file.
-  bool holds_file(std::string_view name);
+  // Ends a channel opened for output with OutputUse::kTrial, raising the
+  // errors its completion would: its output goes to its temporary or device
+  // and the temporary is removed, so no file is made or replaced. True when
+  // the output would have replaced an existing file. A channel that is not
+  // open is ignored (false).
+  bool end_trial(int number);
+  // How the disk file open on channel `number` was found for its name:
+  // as written, in another letter case, or by its short form; kAsWritten
+  // for a device. 52 when not open.
+  Match found_as(int number);
+  // The host path of the disk file open on channel `number`: the file read,
+  // or the file output replaces; "" for a device name such as "LPT1:".
+  // 52 when not open.
+  const std::string& host_path(int number);
   // True when an input channel has no more data. 52 when not open, 54 for
   // an output channel.
   bool at_end_of_file(int number);
@@ -84,7 +102,9 @@ class Channels {
   void check_slot(int number, int record_length);
   Connection open_device(Device device, ChannelMode mode,
                          std::string_view name);
-  Connection open_disk_output(const FileName& name);
+  Connection open_disk_output(const FileName& name, OutputOpen output);
+  // The record of channel `number`; 52 when not open.
+  Channel& open_record(int number);
   // True when the file `target` names is open on some channel: the same
   // host file, or for output the same path ignoring letter case.
   bool is_open_elsewhere(const OutputTarget& target);

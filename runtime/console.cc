@@ -19,7 +19,16 @@ void Console::write_bytes(std::string_view bytes) {
 
 void Console::flush() {
   if (pending_.empty()) return;
-  file_system_.write(kStandardOutput, pending_.data(), pending_.size());
+  long written =
+      file_system_.write(kStandardOutput, pending_.data(), pending_.size());
+  if (written != static_cast<long>(pending_.size()) && screen_error_ == 0 &&
+      file_system_.stop_requested() == 0) {
+    // Fewer bytes than asked, without a failure, is a full disk.
+    screen_error_ = static_cast<int>(
+        written < 0 ? file_system_.host_table().error_number(
+                          HostOperation::kTransfer, static_cast<int>(written))
+                    : ErrorNumber::kDiskFull);
+  }
   pending_.clear();
 }
 

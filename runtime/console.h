@@ -25,9 +25,16 @@ class Console final : public PrintTarget {
   // Screen output is gathered and written in pieces; it reaches the
   // screen at the latest when input is read, at flush() (which opening a
   // channel calls) and at the end.
-  // A screen that cannot be written is not an error.
+  // A screen that cannot be written does not end the run; the failure is
+  // kept for screen_error().
   void write_bytes(std::string_view bytes) override;
   void flush();
+
+  // The run-time error number of the first write to the screen that
+  // failed, or 0 when none did: ENOSPC -> 61 "Disk full", EPIPE -> 57
+  // "Device I/O error". A write that gave up because the run is asked to
+  // stop counts as none.
+  int screen_error() const { return screen_error_; }
 
   // Reads one typed line into `line`, without its line end (LF, or CR LF).
   // kEndOfInput when the input ends before a byte; kBreak when Ctrl-C is
@@ -67,6 +74,7 @@ class Console final : public PrintTarget {
   std::array<char, kInputBufferSize> input_;
   std::size_t input_at_ = 0;
   std::size_t input_count_ = 0;
+  int screen_error_ = 0;
 };
 
 }  // namespace korveld

@@ -9,19 +9,12 @@ namespace {
 // Temporaries already in the way are skipped this many times.
 constexpr int kMostTemporaryAttempts = 100;
 
-// A host path without the extension of its last component:
-// "maps/K312.tab" -> "maps/K312".
-std::string_view stem(std::string_view path) {
-  std::size_t dot = path.rfind('.');
-  std::size_t slash = path.rfind('/');
-  if (dot == std::string_view::npos ||
-      (slash != std::string_view::npos && dot < slash)) {
-    return path;
-  }
-  return path.substr(0, dot);
-}
-
 }  // namespace
+
+ShortFormEntry short_form_entry_beside(Match input_found_as) {
+  return input_found_as == Match::kShortForm ? ShortFormEntry::kTaken
+                                             : ShortFormEntry::kLeft;
+}
 
 DiskOpener::DiskOpener(FileSystem& file_system, bool durable)
     : file_system_(file_system),
@@ -59,11 +52,10 @@ Connection DiskOpener::open_input(const FileName& name) {
     }
   }
   if (handle < 0) fail(HostOperation::kOpenForInput, handle);
-  last_input_stem_.assign(stem(name.host_path));
-  last_input_match_ = match;
 
   Connection connection;
   connection.handle = handle;
+  connection.found_as = match;
   // A regular file by the folder's listing is neither a folder nor a
   // device, so the host need not be asked what it is.
   std::string_view opened = std::string_view(path).substr(folder.size());
@@ -90,7 +82,8 @@ Connection DiskOpener::open_input(const FileName& name) {
   return connection;
 }
 
-OutputTarget DiskOpener::resolve_output(const FileName& name) {
+OutputTarget DiskOpener::resolve_output(const FileName& name,
+                                        ShortFormEntry short_form) {
   OutputTarget target;
   target.path = resolve_folder(name.folder());
   target.file_start = target.path.size();
@@ -98,7 +91,7 @@ OutputTarget DiskOpener::resolve_output(const FileName& name) {
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
   FoundEntry entry = folders_.find_entry(target.folder(), name.file());
-  if (entry.match == Match::kShortForm && !may_take_short_form(name)) {
+  if (entry.match == Match::kShortForm && short_form == ShortFormEntry::kLeft) {
     entry = FoundEntry{};
   }
   if (entry.match == Match::kNone &&
@@ -139,11 +132,6 @@ void DiskOpener::follow_link(OutputTarget& target) {
   target.file_start = target.path.rfind('/') + 1;  // npos + 1 == 0
 }
 
-bool DiskOpener::may_take_short_form(const FileName& name) const {
-  return last_input_match_ == Match::kShortForm ||
-         !equal_ignoring_case(stem(name.host_path), last_input_stem_);
-}
-
 OutputTarget DiskOpener::new_target(OutputTarget target) const {
   std::string_view file = target.file();
   if (file.size() > host_.longest_name) {
@@ -152,9 +140,10 @@ OutputTarget DiskOpener::new_target(OutputTarget target) const {
   return target;
 }
 
-Connection DiskOpener::open_output(const OutputTarget& target) {
+Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
   Connection connection;
   connection.path = target.path;
+  connection.trial = use == OutputUse::kTrial;
   if (target.existing) {
     const FileInfo& info = *target.existing;
     connection.identity = info.identity;
@@ -173,6 +162,9 @@ Connection DiskOpener::open_output(const OutputTarget& target) {
         host_.condition(handle) != HostCondition::kRefused) {
       fail(HostOperation::kCreate, handle);
     }
+    // Opening it for rewriting cuts it; a trial stops at the check above
+    // that it is writable.
+    if (connection.trial) return connection;
     handle = file_system_.open_for_rewriting(target.path);
     if (handle < 0) fail(HostOperation::kOpenForInput, handle);
     connection.handle = handle;

@@ -33,13 +33,41 @@ struct OutputTarget {
   }
 };
 
+// Which existing entry an output name may take.
+enum class ShortFormEntry {
+  kTaken,  // any entry the name means: as written, in another letter case
+           // or by its short form
+  kLeft,   // none that only its short form names
+};
+
+// The rule for a file named after an input but for its extension, such as
+// a sheet's world file after its registration table: it takes an entry by
+// its short form only when the input was found by its short form, so that
+// a long name never writes over another sheet's 8.3 file.
+//   "longname1.tab" found as written   -> kLeft: "longname1.TFW" beside an
+//                                         entry "LONGNAME.TFW" is new
+//   "LONGSHEE.TAB" found for "longsheetname.tab"
+//                                      -> kTaken: "longsheetname.TFW" is
+//                                         the entry "LONGSHEE.TFW"
+ShortFormEntry short_form_entry_beside(Match input_found_as);
+
+// What an output open is for.
+enum class OutputUse {
+  kWrite,  // the file is written, or replaced when its channel completes
+  // Learning whether it could be written, without writing it: every step
+  // of kWrite that can fail is made, up to a temporary that is never
+  // renamed; a file that would be rewritten in place is not opened.
+  kTrial,
+};
+
 class DiskOpener {
  public:
   // With `durable`, each replacement is made durable at its close (see
   // Replacement::commit()).
   DiskOpener(FileSystem& file_system, bool durable);
 
-  // Opens `name` for input: the name as written, else the entry it means.
+  // Opens `name` for input: the name as written, else the entry it means,
+  // and tells on the connection how it was found.
   // 76 for a missing folder, 53 for a missing file, 75 for a folder.
   // A file its folder's listing shows as regular is not asked what it is;
   // its identity is left until a same-file check needs it.
@@ -48,17 +76,9 @@ class DiskOpener {
   // The first step of an output open: the file that `name` means, and
   // what is there now. A name its folder does not hold is new without
   // asking the host. A name too long for the host is made under its short
-  // form, as DOS would have stored it.
-  //
-  // A file named like the last input file but for its extension (a sheet's
-  // world file after its registration table) resolves as that file did:
-  // by its short form only when the input was found by its short form, so
-  // that a long name never writes over another sheet's 8.3 file.
-  //   "longname1.tab" found as written, then "longname1.TFW" with an entry
-  //   "LONGNAME.TFW"            -> "longname1.TFW", new
-  //   "LONGSHEE.TAB" found for "longsheetname.tab", then
-  //   "longsheetname.TFW" with an entry "LONGSHEE.TFW" -> "LONGSHEE.TFW"
-  OutputTarget resolve_output(const FileName& name);
+  // form, as DOS would have stored it. With ShortFormEntry::kLeft an entry
+  // that only the name's short form names is not the file.
+  OutputTarget resolve_output(const FileName& name, ShortFormEntry short_form);
 
   // The last steps of an output open, once the same-file check has passed:
   // a device that is there is written in place, a folder, FIFO or socket
@@ -66,8 +86,9 @@ class DiskOpener {
   // goes to a temporary beside the target, whose name falls back to a short
   // one where the target's name leaves no room, and which takes the
   // target's permissions, owner and group. Where the folder refuses the
-  // temporary, an existing file is rewritten in place instead.
-  Connection open_output(const OutputTarget& target);
+  // temporary, an existing file is rewritten in place instead; for a trial
+  // it is not opened.
+  Connection open_output(const OutputTarget& target, OutputUse use);
 
   // Records the new file that a completed output channel made at `path`.
   void note_new_file(std::string_view path);
@@ -75,8 +96,6 @@ class DiskOpener {
  private:
   // The resolved form of a folder as written; raises its error.
   std::string resolve_folder(std::string_view written);
-  // True when the output `name` may be an existing entry of its short form.
-  bool may_take_short_form(const FileName& name) const;
   // `target` as the new file it names.
   OutputTarget new_target(OutputTarget target) const;
   // Turns a target that is a symbolic link into the file it leads to, so
@@ -94,10 +113,6 @@ class DiskOpener {
   FolderIndex folders_;
   const std::string temporary_mark_;
   const bool durable_;
-  // The last input file's written host path without its extension, and how
-  // its entry was found.
-  std::string last_input_stem_;
-  Match last_input_match_ = Match::kAsWritten;
 };
 
 }  // namespace korveld

@@ -1,5 +1,6 @@
 #include "runtime/extended_real.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -167,7 +168,9 @@ ArithmeticFault add_signed(Unpacked a, Unpacked b, Extended& sum) {
 
 }  // namespace
 
-Extended::Extended(float value) {
+namespace integer_arithmetic {
+
+Extended widen(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
@@ -175,23 +178,25 @@ Extended::Extended(float value) {
   if (biased == 0xFF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  sign_exponent_ = (bits >> 31) != 0 ? kSignBit : std::uint16_t{0};
-  if (biased == 0 && fraction == 0) return;
+  const std::uint16_t sign = (bits >> 31) != 0 ? kSignBit : std::uint16_t{0};
+  if (biased == 0 && fraction == 0) return Extended::from_bits(sign, 0);
   // Every float exponent, denormals' included, is a normal one here.
+  std::uint64_t significand;
   int exponent;
   if (biased == 0) {  // fraction * 2^-149
     const int shift = leading_zeros(fraction);
-    significand_ = fraction << shift;
+    significand = fraction << shift;
     exponent = 63 - 149 - shift;
   } else {
-    significand_ = kLeadingBit | fraction << 40;
+    significand = kLeadingBit | fraction << 40;
     exponent = biased - 127;
   }
-  sign_exponent_ =
-      static_cast<std::uint16_t>(sign_exponent_ | (exponent + kExtendedBias));
+  return Extended::from_bits(
+      static_cast<std::uint16_t>(sign | (exponent + kExtendedBias)),
+      significand);
 }
 
-Extended::Extended(double value) {
+Extended widen(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -199,20 +204,22 @@ Extended::Extended(double value) {
   if (biased == 0x7FF) {  // an infinity or NaN
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  sign_exponent_ = (bits >> 63) != 0 ? kSignBit : std::uint16_t{0};
-  if (biased == 0 && fraction == 0) return;
+  const std::uint16_t sign = (bits >> 63) != 0 ? kSignBit : std::uint16_t{0};
+  if (biased == 0 && fraction == 0) return Extended::from_bits(sign, 0);
   // Every double exponent, denormals' included, is a normal one here.
+  std::uint64_t significand;
   int exponent;
   if (biased == 0) {  // fraction * 2^-1074
     const int shift = leading_zeros(fraction);
-    significand_ = fraction << shift;
+    significand = fraction << shift;
     exponent = 63 - 1074 - shift;
   } else {
-    significand_ = kLeadingBit | fraction << 11;
+    significand = kLeadingBit | fraction << 11;
     exponent = biased - 1023;
   }
-  sign_exponent_ =
-      static_cast<std::uint16_t>(sign_exponent_ | (exponent + kExtendedBias));
+  return Extended::from_bits(
+      static_cast<std::uint16_t>(sign | (exponent + kExtendedBias)),
+      significand);
 }
 
 ArithmeticFault add(Extended a, Extended b, Extended& sum) {
@@ -276,6 +283,22 @@ ArithmeticFault divide(Extended dividend, Extended divisor,
                        exponent, quotient);
 }
 
+ArithmeticFault round_to_float(Extended value, float& result) {
+  const Unpacked x = unpack(value.sign_exponent(), value.significand());
+  std::uint32_t bits = x.negative ? 0x80000000u : 0;
+  if (!x.zero) {
+    const Rounded rounded =
+        round_to_format(Wide{x.significand} << 64, x.exponent, kFloatFormat);
+    if (rounded.overflow) return ArithmeticFault::kOverflow;
+    bits |= static_cast<std::uint32_t>(rounded.biased_exponent) << 23 |
+            (static_cast<std::uint32_t>(rounded.kept) & 0x7FFFFF);
+  }
+  std::memcpy(&result, &bits, sizeof result);
+  return ArithmeticFault::kNone;
+}
+
+}  // namespace integer_arithmetic
+
 bool operator==(Extended a, Extended b) {
   if (a.significand_ == 0 && b.significand_ == 0) return true;
   return a.significand_ == b.significand_ &&
@@ -295,19 +318,28 @@ bool operator<(Extended a, Extended b) {
   return a_negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }
 
-ArithmeticFault round_to_float(Extended value, float& result) {
-  const Unpacked x = unpack(value.sign_exponent(), value.significand());
-  std::uint32_t bits = x.negative ? 0x80000000u : 0;
-  if (!x.zero) {
-    const Rounded rounded =
-        round_to_format(Wide{x.significand} << 64, x.exponent, kFloatFormat);
-    if (rounded.overflow) return ArithmeticFault::kOverflow;
-    bits |= static_cast<std::uint32_t>(rounded.biased_exponent) << 23 |
-            (static_cast<std::uint32_t>(rounded.kept) & 0x7FFFFF);
-  }
-  std::memcpy(&result, &bits, sizeof result);
-  return ArithmeticFault::kNone;
+#if !KORVELD_EXTENDED_ON_X87
+Extended::Extended(float value) : Extended(integer_arithmetic::widen(value)) {}
+Extended::Extended(double value) : Extended(integer_arithmetic::widen(value)) {}
+
+ArithmeticFault add(Extended a, Extended b, Extended& sum) {
+  return integer_arithmetic::add(a, b, sum);
 }
+ArithmeticFault subtract(Extended a, Extended b, Extended& difference) {
+  return integer_arithmetic::subtract(a, b, difference);
+}
+ArithmeticFault multiply(Extended a, Extended b, Extended& product) {
+  return integer_arithmetic::multiply(a, b, product);
+}
+ArithmeticFault divide(Extended dividend, Extended divisor,
+                       Extended& quotient) {
+  return integer_arithmetic::divide(dividend, divisor, quotient);
+}
+ArithmeticFault round_to_float(Extended value, float& result) {
+  return integer_arithmetic::round_to_float(value, result);
+}
+
+#endif
 
 void raise_arithmetic_fault(ArithmeticFault fault) {
   raise_error(fault == ArithmeticFault::kDivisionByZero

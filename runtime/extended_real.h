@@ -13,10 +13,26 @@
 // Examples: Extended{1.0f} / 3.0f is 0xAAAAAAAAAAAAAAAB * 2^-65 (1/3 rounded
 // up in its 64th bit); Extended{16777215.5} - 0.5f is 16777215 exactly,
 // where a float would have rounded 16777215.5 to 16777216 first.
+//
+// Where the machine's long double is the x87 format and the host starts a
+// program with the x87 at 64-bit precision and rounding to nearest (x86-64
+// outside Windows, which may start it at 53 bits), the operations run on
+// the x87 itself, which gives the same bits at a tenth of the cost; the
+// integer forms in `integer_arithmetic` are the operations everywhere else,
+// and stay callable on every machine so that both can be checked against
+// each other.
 #ifndef KORVELD_RUNTIME_EXTENDED_REAL_H_
 #define KORVELD_RUNTIME_EXTENDED_REAL_H_
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && !defined(_WIN32) && __LDBL_MANT_DIG__ == 64
+#define KORVELD_EXTENDED_ON_X87 1
+#else
+#define KORVELD_EXTENDED_ON_X87 0
+#endif
 
 namespace korveld {
 
@@ -79,8 +95,98 @@ ArithmeticFault divide(Extended dividend, Extended divisor, Extended& quotient);
 // denormal); 1E-50 -> 0; 0x1.ffffffp127 -> overflow.
 ArithmeticFault round_to_float(Extended value, float& result);
 
+// The same operations in integer arithmetic, whatever the machine.
+namespace integer_arithmetic {
+// Widening, exact; an infinity or NaN raises error 6.
+Extended widen(float value);
+Extended widen(double value);
+ArithmeticFault add(Extended a, Extended b, Extended& sum);
+ArithmeticFault subtract(Extended a, Extended b, Extended& difference);
+ArithmeticFault multiply(Extended a, Extended b, Extended& product);
+ArithmeticFault divide(Extended dividend, Extended divisor, Extended& quotient);
+ArithmeticFault round_to_float(Extended value, float& result);
+}  // namespace integer_arithmetic
+
 // Raises the run-time error of a fault (error 6 or 11).
 [[noreturn]] void raise_arithmetic_fault(ArithmeticFault fault);
+
+#if KORVELD_EXTENDED_ON_X87
+// The operations on the x87, inline, as a sheet's arithmetic is a few dozen
+// of them. Its 80-bit format is Extended's encoding: the significand, then
+// the sign and exponent. The operands are finite, so an operation makes no
+// NaN, and an infinite result is an overflow.
+namespace x87 {
+
+inline long double load(Extended value) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint64_t significand = value.significand();
+  const std::uint16_t sign_exponent = value.sign_exponent();
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &sign_exponent, sizeof sign_exponent);
+  long double result;
+  std::memcpy(&result, bytes, sizeof result);
+  return result;
+}
+
+inline ArithmeticFault store(long double value, Extended& result) {
+  if (!std::isfinite(value)) return ArithmeticFault::kOverflow;
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&sign_exponent, bytes + sizeof significand, sizeof sign_exponent);
+  result = Extended::from_bits(sign_exponent, significand);
+  return ArithmeticFault::kNone;
+}
+
+}  // namespace x87
+
+inline Extended::Extended(float value) {
+  if (!std::isfinite(value)) {
+    raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
+  }
+  x87::store(value, *this);
+}
+
+inline Extended::Extended(double value) {
+  if (!std::isfinite(value)) {
+    raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
+  }
+  x87::store(value, *this);
+}
+
+inline ArithmeticFault add(Extended a, Extended b, Extended& sum) {
+  return x87::store(x87::load(a) + x87::load(b), sum);
+}
+
+inline ArithmeticFault subtract(Extended a, Extended b, Extended& difference) {
+  return x87::store(x87::load(a) - x87::load(b), difference);
+}
+
+inline ArithmeticFault multiply(Extended a, Extended b, Extended& product) {
+  return x87::store(x87::load(a) * x87::load(b), product);
+}
+
+inline ArithmeticFault divide(Extended dividend, Extended divisor,
+                              Extended& quotient) {
+  const long double x = x87::load(dividend);
+  const long double y = x87::load(divisor);
+  // An invalid operation ranks before a division by zero.
+  if (y == 0) {
+    return x == 0 ? ArithmeticFault::kInvalidOperation
+                  : ArithmeticFault::kDivisionByZero;
+  }
+  return x87::store(x / y, quotient);
+}
+
+inline ArithmeticFault round_to_float(Extended value, float& result) {
+  const float stored = static_cast<float>(x87::load(value));
+  if (!std::isfinite(stored)) return ArithmeticFault::kOverflow;
+  result = stored;
+  return ArithmeticFault::kNone;
+}
+#endif
 
 inline void raise_if_fault(ArithmeticFault fault) {
   if (fault != ArithmeticFault::kNone) raise_arithmetic_fault(fault);

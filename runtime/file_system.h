@@ -23,6 +23,7 @@ namespace korveld {
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
 
 // Which file a host file is, whatever name reached it: two names with equal
 // identities lead to the same file.
@@ -146,9 +147,9 @@ class FileSystem {
   // failure. For a file that must be rewritten where it is.
   virtual int open_for_rewriting(const std::string& path) = 0;
 
-  // Bytes moved (0 at the end of the data) or a failure. A read that waits
-  // (a terminal, a pipe) gives up with a kInterrupted failure when the run
-  // is asked to stop.
+  // Bytes moved (0 at the end of the data) or a failure. A read or write
+  // that waits (a terminal, a pipe) gives up when the run is asked to stop:
+  // with a kInterrupted failure, or the count of the bytes it wrote.
   virtual long read(int handle, char* buffer, std::size_t size) = 0;
   virtual long write(int handle, const char* data, std::size_t size) = 0;
   virtual int close(int handle) = 0;

@@ -1,6 +1,6 @@
 // The FileSystem of the host this program is built for, as HostFileSystem:
 // a class with a default constructor (the process's current folder as the
-// root), one taking a root folder, and a static install_signal_handling()
+// root), one taking a root folder, and a static prepare_process()
 // that the program calls once at start.
 #ifndef KORVELD_RUNTIME_HOST_FILE_SYSTEM_H_
 #define KORVELD_RUNTIME_HOST_FILE_SYSTEM_H_

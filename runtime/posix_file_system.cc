@@ -24,6 +24,9 @@ namespace {
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kSignalStatusBase = 128;
 constexpr int kMostLinksFollowed = 40;
+// Once a stop is requested, a call that still blocks is interrupted this
+// often, so that one that began just as the signal arrived ends too.
+constexpr unsigned kStopRepeatSeconds = 1;
 
 std::atomic<bool> g_break_requested{false};
 // 128 + the first stop signal that arrived, else 0.
@@ -40,7 +43,24 @@ extern "C" void note_stop(int signal_number) {
   if (g_stop_pipe[1] >= 0) {
     [[maybe_unused]] ssize_t ignored = ::write(g_stop_pipe[1], "", 1);
   }
+  ::alarm(kStopRepeatSeconds);
   errno = saved;
+}
+
+// Does nothing but interrupt the call in progress, and comes again.
+extern "C" void repeat_stop(int) { ::alarm(kStopRepeatSeconds); }
+
+// Gives each of descriptors 0, 1 and 2 that is closed /dev/null, so that
+// the run reads nothing and writes nowhere there, and so that no descriptor
+// the run opens later takes the place of a standard one.
+void open_closed_standard_descriptors() {
+  for (int descriptor = kStandardInput; descriptor <= kStandardError;
+       ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is this one.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != descriptor) ::close(opened);
+  }
 }
 
 int failure() { return -errno; }
@@ -68,6 +88,12 @@ mode_t new_file_permissions() {
 }
 
 enum class Wait { kReady, kTimedOut, kGiveUp };
+
+// True when `handle` takes data now, without waiting.
+bool takes_data_now(int handle) {
+  struct pollfd watched = {handle, POLLOUT, 0};
+  return ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLOUT) != 0;
+}
 
 // Waits until `handle` is ready for `events`, at most `milliseconds` (-1:
 // no limit). kGiveUp once Ctrl-C is noticed or the run is asked to stop.
@@ -107,7 +133,8 @@ PosixFileSystem::~PosixFileSystem() {
   if (owns_root_ && root_ >= 0) ::close(root_);
 }
 
-void PosixFileSystem::install_signal_handling() {
+void PosixFileSystem::prepare_process() {
+  open_closed_standard_descriptors();
   ::signal(SIGINT, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
   if (g_stop_pipe[0] < 0 && ::pipe2(g_stop_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -123,6 +150,8 @@ void PosixFileSystem::install_signal_handling() {
   for (int signal_number : kStopSignals) {
     ::sigaction(signal_number, &action, nullptr);
   }
+  action.sa_handler = repeat_stop;
+  ::sigaction(SIGALRM, &action, nullptr);
 }
 
 const HostTable& PosixFileSystem::host_table() const {
@@ -195,6 +224,11 @@ long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
 long PosixFileSystem::write(int handle, const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
+    // Standard output stays blocking, like standard input; once the run is
+    // asked to stop, a write that would wait gives up instead.
+    if (g_stop_status != 0 && !takes_data_now(handle)) {
+      return done > 0 ? static_cast<long>(done) : -EINTR;
+    }
     ssize_t count = ::write(handle, data + done, size - done);
     if (count < 0) {
       if (errno == EINTR) continue;

@@ -26,11 +26,13 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
-  // Ignores Ctrl-C and broken pipes for the whole run, so that neither can
-  // end the process in the middle of file work. SIGTERM, SIGHUP and SIGQUIT
-  // instead make stop_requested() return 128 + their number and end any
-  // wait for input, so that the run can end cleanly.
-  static void install_signal_handling();
+  // Readies the process for the run, once at start. Standard input, output
+  // or error that is closed becomes /dev/null. Ctrl-C and broken pipes are
+  // ignored for the whole run, so that neither can end the process in the
+  // middle of file work. SIGTERM, SIGHUP and SIGQUIT instead make
+  // stop_requested() return 128 + their number and end any wait for input
+  // and any write that waits, so that the run can end cleanly.
+  static void prepare_process();
 
   const HostTable& host_table() const override;
   int open_for_reading(const std::string& path) override;

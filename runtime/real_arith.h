@@ -11,6 +11,7 @@
 #ifndef KORVELD_RUNTIME_REAL_ARITH_H_
 #define KORVELD_RUNTIME_REAL_ARITH_H_
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -27,6 +28,16 @@ static_assert(std::numeric_limits<Single>::is_iec559 &&
 // Rounds an extended value to a Single as a store does.
 // 2.5 -> 2.5f; 1E39 -> error 6; 1E-50 -> 0.
 inline Single store_single(Extended value) { return round_to_float(value); }
+
+// A double stored: its exact value rounded once, as through Extended, so
+// the double goes to the Single at once. 0x1.000001p0 -> 1.0f (a tie, to
+// even); 1E-40 -> 1E-40f; 1E39 -> error 6.
+inline Single store_single(double value) {
+  const Single stored = static_cast<Single>(value);
+  if (!std::isfinite(stored))
+    raise_arithmetic_fault(ArithmeticFault::kOverflow);
+  return stored;
+}
 
 // A double scaled by a double constant (a map coordinate times 1000) and
 // stored: the product is formed in extended precision, then rounded once.

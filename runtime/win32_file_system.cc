@@ -158,6 +158,22 @@ bool is_modifier_key(WORD key) {
   }
 }
 
+// Handles 0 to 2 are standard input, output and error.
+constexpr std::size_t kFirstOpenedHandle = 3;
+
+// Gives each standard handle that the process was started without the NUL
+// device, so that the run reads nothing and writes nowhere there.
+void open_missing_standard_handles() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = ::GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) ::SetStdHandle(which, nul);
+  }
+}
+
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // The attributes that a replaced file keeps; the new data sets the archive
 // bit, as any write does.
@@ -175,7 +191,8 @@ Win32FileSystem::Win32FileSystem() {
   if (!root_.empty() && root_.back() == L'\\') root_.pop_back();
   drive_ = drive_of(root_);
   handles_ = {::GetStdHandle(STD_INPUT_HANDLE),
-              ::GetStdHandle(STD_OUTPUT_HANDLE)};
+              ::GetStdHandle(STD_OUTPUT_HANDLE),
+              ::GetStdHandle(STD_ERROR_HANDLE)};
 }
 
 Win32FileSystem::Win32FileSystem(const std::string& root) : Win32FileSystem() {
@@ -190,12 +207,13 @@ Win32FileSystem::Win32FileSystem(const std::string& root) : Win32FileSystem() {
 }
 
 Win32FileSystem::~Win32FileSystem() {
-  for (std::size_t i = 2; i < handles_.size(); ++i) {
+  for (std::size_t i = kFirstOpenedHandle; i < handles_.size(); ++i) {
     if (handles_[i] != nullptr) ::CloseHandle(handles_[i]);
   }
 }
 
-void Win32FileSystem::install_signal_handling() {
+void Win32FileSystem::prepare_process() {
+  open_missing_standard_handles();
   take_console_events();
   // The thread that reads the keyboard is this one.
   if (g_reading_thread == nullptr) {
@@ -236,7 +254,7 @@ std::wstring Win32FileSystem::system_path(const std::string& path) const {
 }
 
 int Win32FileSystem::add_handle(void* handle) {
-  for (std::size_t i = 2; i < handles_.size(); ++i) {
+  for (std::size_t i = kFirstOpenedHandle; i < handles_.size(); ++i) {
     if (handles_[i] == nullptr) {
       handles_[i] = handle;
       return static_cast<int>(i);
@@ -328,7 +346,9 @@ long Win32FileSystem::write(int handle, const char* data, std::size_t size) {
 
 int Win32FileSystem::close(int handle) {
   HANDLE system = system_handle(handle);
-  if (system == nullptr || handle < 2) return 0;
+  if (system == nullptr || handle < static_cast<int>(kFirstOpenedHandle)) {
+    return 0;
+  }
   handles_[static_cast<std::size_t>(handle)] = nullptr;
   return ::CloseHandle(system) ? 0 : failure();
 }

@@ -23,7 +23,7 @@ namespace korveld {
 // default; a path beginning with '/' from the root of that folder's drive.
 // Failures are the negated GetLastError() values that win32_host_table()
 // describes. Handles are small numbers into a table of the system's
-// handles; 0 and 1 are standard input and output.
+// handles; 0, 1 and 2 are standard input, output and error.
 class Win32FileSystem final : public FileSystem {
  public:
   Win32FileSystem();
@@ -32,12 +32,14 @@ class Win32FileSystem final : public FileSystem {
   Win32FileSystem(const Win32FileSystem&) = delete;
   Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 
-  // Ignores Ctrl-C and Ctrl-Break for the whole run, so that neither can
-  // end the process in the middle of file work. Closing the console, logging
-  // off and shutting down instead make stop_requested() return 129 (as a
-  // POSIX hang-up) or 143 (as SIGTERM) and end any wait for input, so that
-  // the run can end cleanly before Windows ends the process.
-  static void install_signal_handling();
+  // Readies the process for the run, once at start. A standard handle that
+  // the process was started without becomes the NUL device. Ctrl-C and
+  // Ctrl-Break are ignored for the whole run, so that neither can end the
+  // process in the middle of file work. Closing the console, logging off
+  // and shutting down instead make stop_requested() return 129 (as a POSIX
+  // hang-up) or 143 (as SIGTERM) and end any wait for input, so that the run
+  // can end cleanly before Windows ends the process.
+  static void prepare_process();
 
   const HostTable& host_table() const override;
   int open_for_reading(const std::string& path) override;

@@ -305,9 +305,9 @@ TEST_F(CheckRun, SheetsThatCannotBeReadAreRecordedAndTheCheckGoesOn) {
             std::string(kPrompt) +
                 "list.txt\r\n"
                 "A1        ok       max 0.00 px  rotation 0.000 deg\r\n"
-                "E         failed   62 Input past end of file\r\n"
-                "M         failed   53 File not found\r\n"
-                "Z         failed   6 Overflow\r\n"
+                "E         failed   62 Input past end of file: E.tab\r\n"
+                "M         failed   53 File not found: M.tab\r\n"
+                "Z         failed   6 Overflow: Z.tab\r\n"
                 "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
                 "5 sheets: 2 ok, 0 flagged, 3 failed\r\n");
   Json records = Json::parse(*folder_.read("r.json"));

@@ -79,7 +79,7 @@ TEST(ReportJson, RecordsKeepTheFieldOrderAndUseNull) {
   EXPECT_EQ(records[0]["origin_x"], 3456010.0);
   EXPECT_EQ(records[0]["flags"], nlohmann::ordered_json::array());
   EXPECT_TRUE(records[0]["error"].is_null());
-  EXPECT_EQ(records[1]["sheet"], "B\xEF\xBF\xBD") << "not UTF-8: replaced";
+  EXPECT_EQ(records[1]["sheet"], "B\xCE\x98") << "E9h in code page 437";
   EXPECT_EQ(records[1]["error_text"], "Input past end of file");
   EXPECT_TRUE(records[1]["residual_y_4"].is_null());
 }
@@ -169,7 +169,8 @@ TEST(Overview, NamesAreEscapedAndTheFailedListed) {
   SheetCheck odd = north_up_sheet();
   odd.sheet = "A<&>\xE9";
   std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)});
-  EXPECT_NE(svg.find("A&lt;&amp;&gt;&#233;"), std::string::npos);
+  EXPECT_NE(svg.find("A&lt;&amp;&gt;\xCE\x98"), std::string::npos)
+      << "E9h in code page 437";
   EXPECT_NE(svg.find("B&quot;1  53 File not found"), std::string::npos);
   EXPECT_NE(svg.find("failed: 1"), std::string::npos);
 }

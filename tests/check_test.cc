@@ -4,9 +4,6 @@
 // equations in the plain parameters solved by Cramer's rule, and every
 // distance compared as its exact square.
 #include <gtest/gtest.h>
-#if defined(KORVELD_HAVE_GMP)
-#include <gmpxx.h>
-#endif
 
 #include <array>
 #include <cmath>
@@ -14,6 +11,9 @@
 #include <vector>
 
 #include "check/figures.h"
+#if defined(KORVELD_HAVE_GMP)
+#include "tests/exact_reference.h"
+#endif
 
 namespace korveld {
 namespace {
@@ -29,43 +29,15 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 #if defined(KORVELD_HAVE_GMP)
-// The exact rational of a double.
-mpq_class q(double value) { return mpq_class(value); }
+using testing::q;
+using testing::relative_gap;
 
-double relative_gap(double value, const mpq_class& exact) {
-  double reference = exact.get_d();
-  return std::fabs(value - reference) / std::max(1.0, std::fabs(reference));
-}
-
-mpq_class determinant3(const std::array<std::array<mpq_class, 3>, 3>& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// The least-squares (c0, c1, c2) of value = c0 + c1 px + c2 py, by Cramer's
-// rule on the normal equations.
+// The least-squares (c0, c1, c2) of value = c0 + c1 px + c2 py.
 std::array<mpq_class, 3> exact_fit(const std::array<ControlPoint, 4>& points,
                                    const std::array<mpq_class, 4>& values) {
-  std::array<std::array<mpq_class, 3>, 3> normal;
-  std::array<mpq_class, 3> right;
-  for (auto& row : normal) row.fill(0);
-  right.fill(0);
-  for (std::size_t k = 0; k < 4; ++k) {
-    std::array<mpq_class, 3> basis = {1, q(points[k].px), q(points[k].py)};
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) normal[i][j] += basis[i] * basis[j];
-      right[i] += basis[i] * values[k];
-    }
-  }
-  mpq_class whole = determinant3(normal);
-  std::array<mpq_class, 3> solution;
-  for (int column = 0; column < 3; ++column) {
-    auto replaced = normal;
-    for (int row = 0; row < 3; ++row) replaced[row][column] = right[row];
-    solution[column] = determinant3(replaced) / whole;
-  }
-  return solution;
+  std::vector<std::array<mpq_class, 2>> pixels;
+  for (const ControlPoint& p : points) pixels.push_back({q(p.px), q(p.py)});
+  return testing::exact_plane(pixels, {values.begin(), values.end()});
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ ShiftTable table_of(const std::vector<Row>& rows) {
     table.rows[i + 1] = {rows[i].key, rows[i].dy, rows[i].dx};
   }
   table.count = static_cast<Single>(rows.size() + 1);
+  index_shift_table(table);
   return table;
 }
 
@@ -163,11 +165,51 @@ TEST(LookUpFullTable, RowsBeyondTheCountAreNotScanned) {
   // row 3 lies beyond it.
   table.rows[2] = {"L405", 3, 4};
   table.rows[3] = {"M520", 5, 6};
+  index_shift_table(table);
   Shift shift = kBefore;
   look_up_shift(table, "M5200001", shift);
   EXPECT_EQ(shift.dy, kBefore.dy);
   look_up_shift(table, "L4050001", shift);  // row N itself is compared
   EXPECT_EQ(shift.dy, 3);
+}
+
+// Keys and sheet names from a tiny alphabet that holds a zero byte, of 0 to
+// 5 bytes, so that equal prefixes, trailing zero bytes, duplicate keys and
+// keys too long to match are all common; every lookup must find what a
+// plain first-match scan of rows 1 to the count finds.
+TEST(LookUpFullTable, FindsWhatAFirstMatchScanFinds) {
+  std::mt19937 random(18);
+  const std::string alphabet("AB\0", 3);
+  auto text = [&] {
+    std::string t(random() % 6, 'A');
+    for (char& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Row> rows;
+    const int count = static_cast<int>(random() % 100);
+    for (int i = 1; i <= count; ++i) {
+      rows.push_back({text(), static_cast<Single>(i), static_cast<Single>(-i)});
+    }
+    const ShiftTable table = table_of(rows);
+    for (int probe = 0; probe < 50; ++probe) {
+      const std::string sheet = text();
+      const std::string prefix = sheet.substr(0, 4);
+      Shift expected = kBefore;
+      for (int row = 1; row <= count + 1; ++row) {
+        if (table.rows[static_cast<std::size_t>(row)].key == prefix) {
+          expected = {table.rows[static_cast<std::size_t>(row)].dy,
+                      table.rows[static_cast<std::size_t>(row)].dx};
+          break;
+        }
+      }
+      Shift shift = kBefore;
+      look_up_shift(table, sheet, shift);
+      ASSERT_EQ(shift.dy, expected.dy)
+          << "round " << round << " probe " << probe;
+      ASSERT_EQ(shift.dx, expected.dx);
+    }
+  }
 }
 
 // ---- read_control_points ---------------------------------------------------

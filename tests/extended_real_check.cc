@@ -685,11 +685,20 @@ std::uint64_t check_pairs(int family, std::uint64_t seed, std::uint64_t pairs,
   Operand b;
   for (std::uint64_t i = 0; i < pairs; ++i) {
     kFamilies[family].make(random, a, b);
-    const PairResults own = own_results(a, b);
     const PairResults x87 = x87_results(a, b);
-    if (own == x87) continue;
-    if (mismatches++ == 0 && first_mismatch != nullptr) {
-      *first_mismatch = describe_mismatch(a, b, own, x87);
+    // Both the type's operations and the integer forms, which are the
+    // same functions unless the type runs on the x87.
+    for (Arithmetic arithmetic : kArithmetics) {
+      if (arithmetic == Arithmetic::kIntegers && !KORVELD_EXTENDED_ON_X87) {
+        continue;
+      }
+      const PairResults own = own_results(a, b, arithmetic);
+      if (own == x87) continue;
+      if (mismatches++ == 0 && first_mismatch != nullptr) {
+        *first_mismatch = std::string(arithmetic_name(arithmetic)) + ": " +
+                          describe_mismatch(a, b, own, x87);
+      }
+      break;
     }
   }
   return mismatches;

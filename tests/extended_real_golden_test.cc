@@ -32,10 +32,13 @@ TEST(ExtendedRealGolden, MatchesTheX87Results) {
     const auto b = parse_operand(second);
     ASSERT_TRUE(a && b && expected.size() > 1) << "bad line: " << line;
     ++pairs;
-    const std::string actual = results_text(own_results(*a, *b));
-    if (actual != expected.substr(1) && ++mismatches <= 10) {
-      ADD_FAILURE() << "family " << family << ": " << first << " " << second
-                    << "\n  own " << actual << "\n  x87 " << expected.substr(1);
+    for (Arithmetic arithmetic : kArithmetics) {
+      const std::string actual = results_text(own_results(*a, *b, arithmetic));
+      if (actual != expected.substr(1) && ++mismatches <= 10) {
+        ADD_FAILURE() << arithmetic_name(arithmetic) << " operations, family "
+                      << family << ": " << first << " " << second << "\n  own "
+                      << actual << "\n  x87 " << expected.substr(1);
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);

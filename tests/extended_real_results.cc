@@ -7,18 +7,49 @@
 namespace korveld::extended_check {
 namespace {
 
-Extended widened(const Operand& operand) {
+// The operations of one Arithmetic.
+struct Operations {
+  Extended (*widen_float)(float);
+  Extended (*widen_double)(double);
+  ArithmeticFault (*add)(Extended, Extended, Extended&);
+  ArithmeticFault (*subtract)(Extended, Extended, Extended&);
+  ArithmeticFault (*multiply)(Extended, Extended, Extended&);
+  ArithmeticFault (*divide)(Extended, Extended, Extended&);
+  ArithmeticFault (*round_to_float)(Extended, float&);
+};
+
+const Operations kTypeOperations = {
+    [](float value) { return Extended{value}; },
+    [](double value) { return Extended{value}; },
+    add,
+    subtract,
+    multiply,
+    divide,
+    round_to_float,
+};
+
+const Operations kIntegerOperations = {
+    integer_arithmetic::widen,
+    integer_arithmetic::widen,
+    integer_arithmetic::add,
+    integer_arithmetic::subtract,
+    integer_arithmetic::multiply,
+    integer_arithmetic::divide,
+    integer_arithmetic::round_to_float,
+};
+
+Extended widened(const Operand& operand, const Operations& operations) {
   switch (operand.kind) {
     case Kind::kSingle: {
       const auto bits = static_cast<std::uint32_t>(operand.bits);
       float value;
       std::memcpy(&value, &bits, sizeof value);
-      return Extended{value};
+      return operations.widen_float(value);
     }
     case Kind::kDouble: {
       double value;
       std::memcpy(&value, &operand.bits, sizeof value);
-      return Extended{value};
+      return operations.widen_double(value);
     }
     case Kind::kExtended:
       break;
@@ -39,14 +70,15 @@ int error_number(ArithmeticFault fault) {
   return 6;
 }
 
-Outcome outcome_of(ArithmeticFault fault, Extended result) {
+Outcome outcome_of(ArithmeticFault fault, Extended result,
+                   const Operations& operations) {
   Outcome outcome;
   outcome.error = error_number(fault);
   if (fault != ArithmeticFault::kNone) return outcome;
   outcome.sign_exponent = result.sign_exponent();
   outcome.significand = result.significand();
   float stored;
-  outcome.float_error = error_number(round_to_float(result, stored));
+  outcome.float_error = error_number(operations.round_to_float(result, stored));
   if (outcome.float_error == 0) {
     std::memcpy(&outcome.float_bits, &stored, sizeof stored);
   }
@@ -98,17 +130,26 @@ bool operator==(const PairResults& a, const PairResults& b) {
   return a.comparisons == b.comparisons;
 }
 
-PairResults own_results(const Operand& a, const Operand& b) {
+const char* arithmetic_name(Arithmetic arithmetic) {
+  return arithmetic == Arithmetic::kType ? "the type's" : "integer";
+}
+
+PairResults own_results(const Operand& a, const Operand& b,
+                        Arithmetic arithmetic) {
+  const Operations& ops =
+      arithmetic == Arithmetic::kType ? kTypeOperations : kIntegerOperations;
   PairResults results;
-  const Extended x = widened(a);
-  const Extended y = widened(b);
+  const Extended x = widened(a, ops);
+  const Extended y = widened(b, ops);
   Extended result;
-  results.outcome[kWidenA] = outcome_of(ArithmeticFault::kNone, x);
-  results.outcome[kWidenB] = outcome_of(ArithmeticFault::kNone, y);
-  results.outcome[kAdd] = outcome_of(add(x, y, result), result);
-  results.outcome[kSubtract] = outcome_of(subtract(x, y, result), result);
-  results.outcome[kMultiply] = outcome_of(multiply(x, y, result), result);
-  results.outcome[kDivide] = outcome_of(divide(x, y, result), result);
+  results.outcome[kWidenA] = outcome_of(ArithmeticFault::kNone, x, ops);
+  results.outcome[kWidenB] = outcome_of(ArithmeticFault::kNone, y, ops);
+  results.outcome[kAdd] = outcome_of(ops.add(x, y, result), result, ops);
+  results.outcome[kSubtract] =
+      outcome_of(ops.subtract(x, y, result), result, ops);
+  results.outcome[kMultiply] =
+      outcome_of(ops.multiply(x, y, result), result, ops);
+  results.outcome[kDivide] = outcome_of(ops.divide(x, y, result), result, ops);
   const bool comparisons[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
   results.comparisons = 0;
   for (int bit = 0; bit < 6; ++bit) {

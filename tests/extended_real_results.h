@@ -54,7 +54,16 @@ struct PairResults {
 };
 bool operator==(const PairResults& a, const PairResults& b);
 
-PairResults own_results(const Operand& a, const Operand& b);
+// Which operations compute the results: Extended's own, which run on the
+// x87 where KORVELD_EXTENDED_ON_X87 says so, or the integer forms, which
+// run everywhere.
+enum class Arithmetic { kType, kIntegers };
+inline constexpr Arithmetic kArithmetics[] = {Arithmetic::kType,
+                                              Arithmetic::kIntegers};
+const char* arithmetic_name(Arithmetic arithmetic);
+
+PairResults own_results(const Operand& a, const Operand& b,
+                        Arithmetic arithmetic = Arithmetic::kType);
 
 // Text forms, as in the golden file. An operand: "s:3F800000",
 // "d:3FF0000000000000" or "x:3FFF:8000000000000000". A pair's results: one

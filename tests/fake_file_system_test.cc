@@ -67,5 +67,37 @@ TEST(FakeFileSystem, FailsTheNthCallOfAKindOrOfAnyKind) {
   EXPECT_EQ(files.open_handles(), 0u);
 }
 
+TEST(FakeFileSystem, CountsFromTheFirstCallThatNamesAFile) {
+  FakeFileSystem files;
+  files.memory().add_file("A1.tab", "a");
+  files.memory().add_file("B2.tab", "b");
+  files.fail_after_naming("B2.tab", Call::kRead, EIO);
+  files.fail_after_naming("B2", Call::kAnyCall, EACCES, 3);
+  char byte = 0;
+  int a1 = files.open_for_reading("A1.tab");
+  EXPECT_EQ(files.read(a1, &byte, 1), 1) << "nothing counts before B2";
+  int b2 = files.open_for_reading("B2.tab");  // the first call of both
+  ASSERT_GE(b2, 0);
+  EXPECT_EQ(files.read(b2, &byte, 1), -EIO);
+  EXPECT_EQ(files.read(a1, &byte, 1), -EACCES) << "the third call from B2";
+  EXPECT_EQ(files.read(b2, &byte, 1), 1);
+  EXPECT_EQ(files.close(a1), 0);
+  EXPECT_EQ(files.close(b2), 0);
+  EXPECT_EQ(files.failed_calls().size(), 2u);
+}
+
+TEST(FakeFileSystem, StoresAShortWriteCountedFromANamedFile) {
+  FakeFileSystem files;
+  files.store_short_after_naming("B2.TFW", 2);
+  int a1 = files.create_new_file("A1.TFW");
+  EXPECT_EQ(files.write(a1, "abcd", 4), 4);
+  int b2 = files.create_new_file("B2.TFW");
+  EXPECT_EQ(files.write(b2, "abcd", 4), 4) << "the first write from B2";
+  EXPECT_EQ(files.write(b2, "abcd", 4), 2) << "the second";
+  EXPECT_EQ(files.write(b2, "abcd", 4), 4);
+  EXPECT_EQ(files.close(a1), 0);
+  EXPECT_EQ(files.close(b2), 0);
+}
+
 }  // namespace
 }  // namespace korveld::testing

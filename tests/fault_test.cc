@@ -82,64 +82,78 @@ TEST(Faults, AFaultlessRunWritesEveryWorldFile) {
   EXPECT_EQ(sheets.files.open_handles(), 0u);
 }
 
-// ---- A full disk while a world file is written -----------------------------
+// ---- A fault at one of B2's calls -----------------------------------------
 
-TEST(Faults, AFullDiskKeepsTheEarlierWorldFiles) {
+// Each fault is met at a call of the second sheet, B2, found by the file
+// that the call or an earlier one of the sheet names; A1's world file is
+// complete by then.
+TEST(Faults, AFaultAtACallOfTheSecondSheetEndsTheRunWithItsError) {
   struct Case {
     const char* what;
-    bool short_write;
-    int errno_value;
+    const char* named;  // the file whose naming starts the count
+    Call call;
+    int errno_value;          // 0: a write that stores fewer bytes than asked
+    bool earlier_world_file;  // B2.TFW exists before the run
+    int status;
+    const char* address;
   };
   const Case cases[] = {
-      {"no space", false, ENOSPC},
-      {"over quota", false, EDQUOT},
-      {"fewer bytes stored", true, 0},
+      // A full disk while the world file is written.
+      {"no space", "B2.tab", Call::kWrite, ENOSPC, true, 61, "0274"},
+      {"over quota", "B2.tab", Call::kWrite, EDQUOT, true, 61, "0274"},
+      {"fewer bytes stored", "B2.tab", Call::kWrite, 0, true, 61, "0274"},
+      // The world file cannot be created.
+      {"no handle", "B2.TFW", Call::kCreateNewFile, EMFILE, false, 67, "0112"},
+      {"no handle in the system", "B2.TFW", Call::kCreateNewFile, ENFILE, false,
+       67, "0112"},
+      {"no room for an entry", "B2.TFW", Call::kCreateNewFile, ENOSPC, false,
+       67, "0112"},
+      {"creating refused", "B2.TFW", Call::kCreateNewFile, EACCES, false, 75,
+       "0112"},
+      {"a read-only disk", "B2.TFW", Call::kCreateNewFile, EROFS, false, 70,
+       "0112"},
+      // The world file cannot take its name at the close.
+      {"renaming refused", "B2.TFW", Call::kRename, EACCES, true, 75, "0186"},
+      {"renaming on a read-only disk", "B2.TFW", Call::kRename, EROFS, true, 70,
+       "0186"},
+      {"renaming meets a device error", "B2.TFW", Call::kRename, EIO, true, 57,
+       "0186"},
+      // The registration table cannot be read.
+      {"the table's open refused", "B2.tab", Call::kOpenForReading, EACCES,
+       true, 75, "0112"},
+      {"a read error in the table", "B2.tab", Call::kRead, EIO, false, 57,
+       "0238"},
   };
   for (const Case& test : cases) {
     Sheets sheets;
-    sheets.folder.write("B2.TFW", "earlier world file");
-    // A1's world file is written with the first write, B2's with the second.
-    if (test.short_write) {
-      sheets.files.store_short(2);
+    if (test.earlier_world_file) {
+      sheets.folder.write("B2.TFW", "earlier world file");
+    }
+    if (test.errno_value == 0) {
+      sheets.files.store_short_after_naming(test.named);
     } else {
-      sheets.files.fail(Call::kWrite, test.errno_value, 2);
+      sheets.files.fail_after_naming(test.named, test.call, test.errno_value);
     }
     RunResult run = sheets.run();
-    EXPECT_EQ(run.status, 61) << test.what;
-    EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                              echo_lines("B2") + report("Disk full", "0274"))
-        << test.what;
-    EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1) << test.what;
-    EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file") << test.what;
-    EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW", "B2.TFW"}))
-        << test.what;
-    EXPECT_EQ(sheets.files.open_handles(), 0u) << test.what;
-  }
-}
-
-// ---- The world file cannot be created -------------------------------------
-
-TEST(Faults, AWorldFileThatCannotBeCreatedEndsTheRunAtItsOpen) {
-  struct Case {
-    int errno_value;
-    int status;
-  };
-  const Case cases[] = {
-      {EMFILE, 67}, {ENFILE, 67}, {ENOSPC, 67}, {EACCES, 75}, {EROFS, 70},
-  };
-  for (const Case& test : cases) {
-    Sheets sheets;
-    sheets.files.fail(Call::kCreateNewFile, test.errno_value, 2);  // B2's
-    RunResult run = sheets.run();
-    EXPECT_EQ(run.status, test.status) << test.errno_value;
+    EXPECT_EQ(run.status, test.status) << test.what;
     EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
                               echo_lines("B2") +
-                              report(error_text(test.status), "0112"))
-        << test.errno_value;
-    EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
-    EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}))
-        << test.errno_value;
-    EXPECT_EQ(sheets.files.open_handles(), 0u) << test.errno_value;
+                              report(error_text(test.status), test.address))
+        << test.what;
+    EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1) << test.what;
+    if (test.earlier_world_file) {
+      EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file")
+          << test.what;
+      EXPECT_EQ(sheets.folder.entries(),
+                with(kSheetFiles, {"A1.TFW", "B2.TFW"}))
+          << test.what;
+    } else {
+      EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}))
+          << test.what;
+    }
+    EXPECT_EQ(sheets.files.open_handles(), 0u) << test.what;
+    EXPECT_EQ(sheets.files.failed_calls().size(), test.errno_value ? 1u : 0u)
+        << "one fault, where it was meant: " << test.what;
   }
 }
 
@@ -163,43 +177,16 @@ TEST(Faults, AReadOnlyFolderRewritesOldWorldFilesAndRefusesNewOnes) {
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
 }
 
-// ---- The world file cannot take its name ----------------------------------
-
-TEST(Faults, ARenameThatFailsAtCloseKeepsTheEarlierWorldFile) {
-  struct Case {
-    int errno_value;
-    int status;
-  };
-  const Case cases[] = {{EACCES, 75}, {EROFS, 70}, {EIO, 57}};
-  for (const Case& test : cases) {
-    Sheets sheets;
-    sheets.folder.write("B2.TFW", "earlier world file");
-    sheets.files.fail(Call::kRename, test.errno_value, 2);
-    RunResult run = sheets.run();
-    EXPECT_EQ(run.status, test.status) << test.errno_value;
-    EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                              echo_lines("B2") +
-                              report(error_text(test.status), "0186"))
-        << test.errno_value;
-    EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
-    EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file");
-    EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW", "B2.TFW"}))
-        << test.errno_value;
-    EXPECT_EQ(sheets.files.open_handles(), 0u) << test.errno_value;
-  }
-}
-
-// ---- A registration table that cannot be read ------------------------------
-
+// The refusal of the table's open, made by the host itself where its
+// permissions bind the test.
 TEST(Faults, AnUnreadableRegistrationTableIsAnAccessError) {
+  if (!permissions_hold()) {
+    GTEST_SKIP() << "the permissions do not bind this process; the table of "
+                    "faults injects the refusal";
+  }
   Sheets sheets;
   sheets.folder.write("B2.TFW", "earlier world file");
-  if (permissions_hold()) {
-    ::chmod(sheets.folder.path_of("B2.tab").c_str(), 0);
-  } else {
-    // shift.txt, the list and A1.tab are opened before it.
-    sheets.files.fail(Call::kOpenForReading, EACCES, 4);
-  }
+  ::chmod(sheets.folder.path_of("B2.tab").c_str(), 0);
   RunResult run = sheets.run();
   EXPECT_EQ(run.status, 75);
   EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
@@ -208,20 +195,6 @@ TEST(Faults, AnUnreadableRegistrationTableIsAnAccessError) {
   EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
   EXPECT_EQ(sheets.folder.read("B2.TFW"), "earlier world file");
   EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW", "B2.TFW"}));
-}
-
-TEST(Faults, AReadErrorInARegistrationTableIsADeviceError) {
-  Sheets sheets;
-  // Reads before it: shift.txt's end, the list's block, A1.tab's block.
-  sheets.files.fail(Call::kRead, EIO, 4);
-  RunResult run = sheets.run();
-  EXPECT_EQ(run.status, 57);
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("B2") +
-                            report("Device I/O error", "0238"));
-  EXPECT_EQ(sheets.folder.read("A1.TFW"), kWorldFileA1);
-  EXPECT_EQ(sheets.folder.entries(), with(kSheetFiles, {"A1.TFW"}));
-  EXPECT_EQ(sheets.files.open_handles(), 0u);
 }
 
 TEST(Faults, AFolderWhereARegistrationTableIsExpected) {

@@ -31,7 +31,7 @@ TEST_F(KeepGoing, ReportsAFailedSheetAndConvertsTheRest) {
                             report("File not found", "0112") +
                             echo_lines("B2") +
                             "2 sheets converted, 1 failed:\r\n"
-                            "  C3  53 File not found\r\n");
+                            "  C3  53 File not found: C3.tab\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
   EXPECT_EQ(folder_.read("B2.TFW"), world_file(" 1234500.00", " 2345250.00"));
@@ -47,7 +47,7 @@ TEST_F(KeepGoing, KeepsTheEarlierWorldFileOfASheetThatFailsLater) {
                             report("Input past end of file", "02F8") +
                             echo_lines("B2") +
                             "1 sheet converted, 1 failed:\r\n"
-                            "  A1  62 Input past end of file\r\n");
+                            "  A1  62 Input past end of file: A1.tab\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(folder_.read("A1.TFW"), "earlier world file");
   EXPECT_EQ(folder_.entries(),

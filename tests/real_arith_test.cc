@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "runtime/errors.h"
@@ -64,6 +67,41 @@ TEST(RealArith, StoresRoundOnceToNearestWithGradualUnderflow) {
   // Singles. Rounded to a double first it would become the tie itself and
   // then go to even, 63659928.
   EXPECT_EQ(store_product(63659.93, 1000), 63659932.0f);
+}
+
+// A double goes to a Single straight away; the integer forms widen it and
+// round it as a store of an Extended does. Random bit patterns, and doubles
+// at, next to and between the midpoints of Singles, denormal ones included.
+TEST(RealArith, ADoubleStoresAsThroughExtended) {
+  std::mt19937_64 random(2718);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      std::uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    } else {
+      // A Single's midpoint: 25 significant bits, moved by -1, 0 or 1 ulp
+      // of the double, at exponents from below the denormals to beyond the
+      // largest Single.
+      const auto significand = static_cast<double>((random() >> 39) | 1);
+      const int exponent = static_cast<int>(random() % 300) - 180;
+      value = std::nextafter(std::ldexp(significand, exponent),
+                             (random() % 3 == 0) ? 0.0 : HUGE_VAL);
+      if (random() % 3 == 0) value = std::ldexp(significand, exponent);
+    }
+    float expected = 0;
+    const ArithmeticFault fault = integer_arithmetic::round_to_float(
+        integer_arithmetic::widen(value), expected);
+    if (fault != ArithmeticFault::kNone) {
+      EXPECT_EQ(testing::raised([&] { store_single(value); }).number(), 6)
+          << std::hexfloat << value;
+      continue;
+    }
+    const float stored = store_single(value);
+    ASSERT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0)
+        << std::hexfloat << value;
+  }
 }
 
 TEST(RealArith, DividesInExtendedPrecision) {

@@ -19,8 +19,10 @@ It also writes a second batch, faults.txt, of sheets with deliberate
 faults, and derives what `korveld --check faults.txt` reports for it
 (expected/check/), again with exact rational arithmetic: the residuals
 under the world file read back from its printed text, and a least-squares
-affine fit solved exactly from its normal equations by elimination. Square
-roots, angles and the final figures are then taken in double precision.
+affine fit solved exactly from its normal equations by elimination, and
+the suspect point from the similarity fits of each three points, solved
+the same way. Square roots, angles and the final figures are then taken in
+double precision.
 
 Run it from anywhere: python3 examples/tools/make_example.py
 It rewrites examples/*.txt, examples/*.tab, the stale world file of the
@@ -359,17 +361,46 @@ def read_back(text):
     lines = text.split("\r\n")[:6]
     return [Fraction(float(line)) for line in lines]
 
-def solve3(m, r):
-    """Solves the 3 x 3 system m z = r exactly by Gaussian elimination."""
+def solve(m, r):
+    """Solves the square system m z = r exactly by Gaussian elimination."""
+    n = len(m)
     a = [row[:] + [r[i]] for i, row in enumerate(m)]
-    for c in range(3):
-        pivot = next(i for i in range(c, 3) if a[i][c] != 0)
+    for c in range(n):
+        pivot = next(i for i in range(c, n) if a[i][c] != 0)
         a[c], a[pivot] = a[pivot], a[c]
-        for i in range(3):
+        for i in range(n):
             if i != c and a[i][c] != 0:
                 f = a[i][c] / a[c][c]
-                a[i] = [a[i][j] - f * a[c][j] for j in range(4)]
-    return [a[i][3] / a[i][i] for i in range(3)]
+                a[i] = [a[i][j] - f * a[c][j] for j in range(n + 1)]
+    return [a[i][n] / a[i][i] for i in range(n)]
+
+def suspect_point(maps, pixels):
+    """The point (1 to 4) whose removal leaves the other three within the
+    tolerance of their least-squares similarity x = s px + t py + c,
+    y = t px - s py + d, while it lies farther off; "" when no single point
+    does. Distances in pixels, compared as exact squares."""
+    explaining = []
+    for out in range(4):
+        rows, values = [], []
+        for k in range(4):
+            if k != out:
+                px, py = pixels[k]
+                rows += [[px, py, Fraction(1), Fraction(0)],
+                         [-py, px, Fraction(0), Fraction(1)]]
+                values += [maps[k][0], maps[k][1]]
+        normal = [[sum(r[i] * r[j] for r in rows) for j in range(4)]
+                  for i in range(4)]
+        right = [sum(r[i] * v for r, v in zip(rows, values))
+                 for i in range(4)]
+        s, t, c, d = solve(normal, right)
+        def far(k):
+            px, py = pixels[k]
+            ox = s * px + t * py + c - maps[k][0]
+            oy = t * px - s * py + d - maps[k][1]
+            return (ox * ox + oy * oy) / (s * s + t * t) > TOLERANCE ** 2
+        if far(out) and not any(far(k) for k in range(4) if k != out):
+            explaining.append(out + 1)
+    return explaining[0] if len(explaining) == 1 else ""
 
 def crosses(ring):
     def orient(a, b, c):
@@ -401,8 +432,8 @@ def check_figures(points, dy, dx, world_text, on_disk):
     def rhs(values):
         return [sum(values), sum(v * p for v, (p, _) in zip(values, pixels)),
                 sum(v * q for v, (_, q) in zip(values, pixels))]
-    fx = solve3(n, rhs([mx for mx, _ in maps]))
-    fy = solve3(n, rhs([my for _, my in maps]))
+    fx = solve(n, rhs([mx for mx, _ in maps]))
+    fy = solve(n, rhs([my for _, my in maps]))
     rotation = math.atan2(float(fy[1]), float(fx[1]))
     scale_x = math.hypot(float(fx[1]), float(fy[1]))
     scale_y = math.hypot(float(fx[2]), float(fy[2]))
@@ -433,6 +464,7 @@ def check_figures(points, dy, dx, world_text, on_disk):
                    read_back(on_disk) != read_back(world_text),
     }
     record["flags"] = [name for name in FLAG_NAMES if flags.get(name)]
+    record["suspect_point"] = suspect_point(maps, pixels)
     record["status"] = "flagged" if record["flags"] else "ok"
     return record
 
@@ -460,11 +492,14 @@ def report_line(record):
 def screen_line(record):
     line = (record["sheet"] + "  ").ljust(10) + record["status"].ljust(9)
     if record["status"] == "failed":
-        return line + "%d %s" % (record["error"], record["error_text"])
+        return line + "%d %s: %s" % (record["error"], record["error_text"],
+                                     record["error_file"])
     line += "max %.2f px  rotation %.3f deg" % (record["max_residual_px"],
                                                  record["fit_rotation_deg"])
     if record["flags"]:
         line += " " + "".join(" " + flag for flag in record["flags"])
+    if record["suspect_point"]:
+        line += "  point %d?" % record["suspect_point"]
     return line
 
 def write_fault_batch():
@@ -475,6 +510,7 @@ def write_fault_batch():
         if name == MISSING_SHEET:
             records.append({"sheet": name, "status": "failed", "error": 53,
                             "error_text": "File not found",
+                            "error_file": name + ".tab",
                             "flags": ["failed"]})
             continue
         line = registration_line(header, points, "")

@@ -14,16 +14,6 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-TEST(ScanFiles, TheWorldFileIsNamedAsAConversionNamesIt) {
-  MemoryFileSystem disk;
-  disk.add_file("maps/k1.tfw", "");
-  disk.add_file("A2.TFW", "");
-  ScanFiles files(disk, false);
-  EXPECT_EQ(files.world_file_path("MAPS\\K1"), "maps/k1.tfw");
-  EXPECT_EQ(files.world_file_path("A2"), "A2.TFW");
-  EXPECT_EQ(files.world_file_path("B3"), "B3.TFW");
-}
-
 TEST(ScanFiles, TheScanIsATifOrTiffInAnyLetterCase) {
   MemoryFileSystem disk;
   disk.add_file("maps/k1.Tif", "scan");

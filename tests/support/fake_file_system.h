@@ -2,8 +2,9 @@
 // rooted at a test folder, with faults that a test injects, calls that it
 // counts, and a standard input and output held in memory, so that files,
 // the keyboard and the screen can be tested without a disk that fails or a
-// terminal. The one way to inject a fault: the nth call of a kind (or of
-// any kind) from now on fails with a chosen errno.
+// terminal. A fault is injected as the nth call of a kind (or of any kind)
+// that fails with a chosen errno, counted from now on or from the first
+// call that names a file.
 #ifndef KORVELD_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 #define KORVELD_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 
@@ -83,10 +84,29 @@ class FakeFileSystem final : public FileSystem {
   }
   // Every call of `call` from now on fails with -error.
   void fail_always(Call call, int error) { plan_of(call).always = error; }
+  // The `nth` call of `call` from now on and every call after it fail with
+  // -error, as on a disk that stops working.
+  void fail_from(Call call, int error, int nth = 1) {
+    Plan& plan = plan_of(call);
+    plan.from = plan.calls + nth;
+    plan.from_error = error;
+  }
   // The `nth` write from now on stores only half of its bytes (none of a
   // single byte) and reports the shorter count, as a full disk does.
   void store_short(int nth = 1) {
     short_writes_.insert(plan_of(Call::kWrite).calls + nth);
+  }
+  // The `nth` call of `call`, counted from the first call that names a path
+  // holding `part` (that call included), fails with -error; so a test finds
+  // a sheet's call by the sheet's file, not by counting the calls before it:
+  //   fail_after_naming("B2.tab", Call::kRead, EIO)  B2.tab's first read
+  void fail_after_naming(std::string part, Call call, int error, int nth = 1) {
+    named_plans_.push_back({std::move(part), call, error, nth});
+  }
+  // The `nth` write counted as fail_after_naming counts stores only half of
+  // its bytes, as store_short's does.
+  void store_short_after_naming(std::string part, int nth = 1) {
+    named_plans_.push_back({std::move(part), Call::kWrite, 0, nth});
   }
 
   // The kind of each call made to fail so far, with its errno, in order.
@@ -121,19 +141,23 @@ class FakeFileSystem final : public FileSystem {
   const HostTable& host_table() const override { return host_.host_table(); }
 
   int open_for_reading(const std::string& path) override {
+    notice(path);
     if (int error = injected(Call::kOpenForReading)) return error;
     return opened(host_.open_for_reading(path));
   }
   int open_device(const std::string& path, bool for_output) override {
+    notice(path);
     if (int error = injected(Call::kOpenDevice)) return error;
     return opened(host_.open_device(path, for_output));
   }
   int create_new_file(const std::string& path) override {
+    notice(path);
     if (int error = injected(Call::kCreateNewFile)) return error;
     return opened(host_.create_new_file(path));
   }
 
   int open_for_rewriting(const std::string& path) override {
+    notice(path);
     if (int error = injected(Call::kOpenForRewriting)) return error;
     return opened(host_.open_for_rewriting(path));
   }
@@ -150,7 +174,8 @@ class FakeFileSystem final : public FileSystem {
     }
     write_sizes_.push_back(size);
     if (int error = injected(Call::kWrite)) return error;
-    if (short_writes_.count(count(Call::kWrite)) != 0) {
+    if (short_writes_.count(count(Call::kWrite)) != 0 ||
+        std::exchange(short_write_due_, false)) {
       return host_.write(handle, data, size / 2);
     }
     return host_.write(handle, data, size);
@@ -168,6 +193,7 @@ class FakeFileSystem final : public FileSystem {
     return host_.sync_data(handle);
   }
   int sync_folder(const std::string& path) override {
+    notice(path);
     if (int error = injected(Call::kSyncFolder)) return error;
     return host_.sync_folder(path);
   }
@@ -185,10 +211,12 @@ class FakeFileSystem final : public FileSystem {
     return host_.describe(handle, info);
   }
   int describe_path(const std::string& path, FileInfo& info) override {
+    notice(path);
     if (int error = injected(Call::kDescribePath)) return error;
     return host_.describe_path(path, info);
   }
   int check_writable(const std::string& path) override {
+    notice(path);
     if (int error = injected(Call::kCheckWritable)) return error;
     return host_.check_writable(path);
   }
@@ -197,21 +225,26 @@ class FakeFileSystem final : public FileSystem {
     return host_.copy_attributes(model, handle);
   }
   int resolve_link(const std::string& path, std::string& target) override {
+    notice(path);
     if (int error = injected(Call::kResolveLink)) return error;
     return host_.resolve_link(path, target);
   }
   int rename(const std::string& from, const std::string& to) override {
+    notice(from);
+    notice(to);
     if (int error = injected(Call::kRename)) return error;
     return host_.rename(from, to);
   }
   // Not counted under kAnyCall: a run that fails must still be able to
   // remove its temporary.
   int remove(const std::string& path) override {
+    notice(path);
     if (int error = counted(plan_of(Call::kRemove))) return error;
     return host_.remove(path);
   }
   int list_folder(const std::string& path,
                   std::vector<FolderEntry>& entries) override {
+    notice(path);
     if (int error = injected(Call::kListFolder)) return error;
     return host_.list_folder(path, entries);
   }
@@ -236,7 +269,17 @@ class FakeFileSystem final : public FileSystem {
   struct Plan {
     int calls = 0;
     int always = 0;
+    int from = 0;  // the first call number of from_error, 0 for none
+    int from_error = 0;
     std::map<int, int> failures;  // call number -> errno
+  };
+  struct NamedPlan {
+    std::string part;  // of the path that starts the count
+    Call call;
+    int error;  // 0: a short write
+    int nth;
+    bool counting = false;
+    int calls = 0;
   };
 
   // The handles the fake stands in for must not be handed out for files.
@@ -315,7 +358,9 @@ class FakeFileSystem final : public FileSystem {
   int injected(Call call) {
     int error = counted(plan_of(call));
     int any_error = counted(plan_of(Call::kAnyCall));
+    int named_error = counted_after_naming(call);
     if (error == 0) error = any_error;
+    if (error == 0) error = named_error;
     if (error == 0) return 0;
     failed_calls_.emplace_back(call, error);
     return host_failure(error);
@@ -324,8 +369,34 @@ class FakeFileSystem final : public FileSystem {
   static int counted(Plan& plan) {
     int number = ++plan.calls;
     if (plan.always != 0) return plan.always;
+    if (plan.from != 0 && number >= plan.from) return plan.from_error;
     auto planned = plan.failures.find(number);
     return planned == plan.failures.end() ? 0 : planned->second;
+  }
+
+  // Starts the count of every named plan whose part `path` holds.
+  void notice(std::string_view path) {
+    for (NamedPlan& plan : named_plans_) {
+      if (path.find(plan.part) != std::string_view::npos) plan.counting = true;
+    }
+  }
+  // Counts `call` for the named plans counting; the errno it is to fail
+  // with, or 0 (a short write due is noted instead).
+  int counted_after_naming(Call call) {
+    int error = 0;
+    for (NamedPlan& plan : named_plans_) {
+      if (!plan.counting ||
+          (plan.call != call && plan.call != Call::kAnyCall)) {
+        continue;
+      }
+      if (++plan.calls != plan.nth) continue;
+      if (plan.error == 0) {
+        short_write_due_ = true;
+      } else if (error == 0) {
+        error = plan.error;
+      }
+    }
+    return error;
   }
 
   int opened(int handle) {
@@ -351,6 +422,8 @@ class FakeFileSystem final : public FileSystem {
   FileSystem& host_;  // the files, in memory or on the host
   std::array<Plan, static_cast<std::size_t>(Call::kAnyCall) + 1> plans_;
   std::set<int> short_writes_;
+  std::vector<NamedPlan> named_plans_;
+  bool short_write_due_ = false;
   std::vector<std::pair<Call, int>> failed_calls_;
   std::set<int> open_handles_;
   std::vector<std::size_t> write_sizes_;

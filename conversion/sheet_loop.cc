@@ -1,0 +1,121 @@
+#include "conversion/sheet_loop.h"
+
+#include <optional>
+
+#include "runtime/strings.h"
+#include "runtime/text_input.h"
+
+namespace korveld {
+namespace {
+
+constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
+constexpr Single kMostSheets = 5000;
+
+// Runs the visitor on one sheet and returns the run-time error it raised,
+// if any, after abandoning the sheet's channels: the registration table is
+// closed and an unfinished world file removed, so the sheet keeps its
+// earlier one.
+//
+// A run-time error otherwise ends the whole run and is caught only at the
+// program's entry. Checking a batch, and a conversion told to keep going,
+// are asked to record a sheet's error and go on with the next sheet; this
+// is the one place below the entry that catches an error for that. It
+// catches nothing else: a break, a lack of memory or an internal fault
+// still end the run.
+std::optional<RuntimeError> attempt_sheet(Channels& channels,
+                                          SheetVisitor& visitor,
+                                          ListedSheet& sheet) {
+  try {
+    visitor.visit(sheet);
+    return std::nullopt;
+  } catch (const RuntimeError& error) {
+    channels.abandon_channel(kRegistrationChannel);
+    channels.abandon_channel(kWorldFileChannel);
+    return error;
+  }
+}
+
+}  // namespace
+
+std::string_view ListedSheet::file_at_work() const {
+  switch (at_work) {
+    case SheetFile::kRegistrationTable:
+      return files.registration_table;
+    case SheetFile::kWorldFile:
+      return files.world_file;
+    case SheetFile::kNone:
+      break;
+  }
+  return {};
+}
+
+void append_failed_file(std::string& line, std::string_view file) {
+  if (file.empty()) return;
+  line += ": ";
+  line += file;
+}
+
+void name_files(ListedSheet& sheet) {
+  // A name too long for its files leaves none of an earlier sheet's.
+  sheet.files.registration_table.clear();
+  sheet.files.world_file.clear();
+  sheet.files.world_file_shown.clear();
+  sheet.files.registration_table = join(sheet.name, ".tab");
+  sheet.files.world_file = join(sheet.name, ".TFW");
+  sheet.files.world_file_shown = join(sheet.name, ".tfw");
+}
+
+void open_registration_table(Channels& channels, ListedSheet& sheet) {
+  sheet.at_work = SheetFile::kRegistrationTable;
+  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
+                        kDefaultRecordLength, ChannelMode::kInput);
+  sheet.resolved.registration_table_found_as =
+      channels.found_as(kRegistrationChannel);
+  sheet.resolved.registration_table = channels.host_path(kRegistrationChannel);
+}
+
+void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use) {
+  sheet.at_work = SheetFile::kWorldFile;
+  OutputOpen output;
+  output.short_form =
+      short_form_entry_beside(sheet.resolved.registration_table_found_as);
+  output.use = use;
+  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
+                        kDefaultRecordLength, ChannelMode::kOutput, output);
+  sheet.resolved.world_file = channels.host_path(kWorldFileChannel);
+}
+
+void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
+                           ShiftCount count, SheetFailure failures,
+                           SheetVisitor& visitor) {
+  std::string list_name;
+  prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
+  ShiftTable table;
+  if (count == ShiftCount::kShown) {
+    load_shift_table(channels, table);
+  } else {
+    read_shift_table(channels, table);
+  }
+  channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
+                        ChannelMode::kInput);
+
+  ListedSheet sheet;
+  for (Single counter = 1; counter <= kMostSheets;
+       counter = next_count(counter)) {
+    if (channels.at_end_of_file(kListChannel)) break;
+    read_string_field(channels.select_input(kListChannel), sheet.name);
+    look_up_shift(table, sheet.name, sheet.shift);
+    sheet.at_work = SheetFile::kNone;
+    sheet.resolved.registration_table_found_as = Match::kAsWritten;
+    sheet.resolved.registration_table.clear();
+    sheet.resolved.world_file.clear();
+    if (failures == SheetFailure::kEndsTheRun) {
+      visitor.visit(sheet);
+      continue;
+    }
+    std::optional<RuntimeError> error = attempt_sheet(channels, visitor, sheet);
+    if (error) visitor.failed(sheet, *error);
+  }
+}
+
+}  // namespace korveld

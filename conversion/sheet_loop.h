@@ -1,0 +1,100 @@
+// The walk over a list file's sheets that a conversion, a conversion that
+// keeps going, and a check all make: the prompt for the list's name, the
+// shift table, the list on its channel, and for every listed sheet, at most
+// 5000, its shift and its files, handed to a visitor that does the sheet's
+// own work.
+#ifndef KORVELD_CONVERSION_SHEET_LOOP_H_
+#define KORVELD_CONVERSION_SHEET_LOOP_H_
+
+#include <string>
+#include <string_view>
+
+#include "conversion/conversion.h"
+#include "runtime/errors.h"
+
+namespace korveld {
+
+// The names of a sheet's files, made from its name in one place.
+struct SheetFiles {
+  std::string registration_table;  // "K3120001.tab"
+  std::string world_file;          // "K3120001.TFW"
+  std::string world_file_shown;    // "K3120001.tfw", as the screen shows it
+};
+
+// The host files a sheet's names resolved to, as each was opened.
+struct ResolvedFiles {
+  // How the registration table was found for its name, which decides the
+  // world file's (see short_form_entry_beside()).
+  Match registration_table_found_as = Match::kAsWritten;
+  std::string registration_table;  // "maps/K3120001.TAB"
+  std::string world_file;          // the file written or replaced
+};
+
+// Which of its files a sheet's work is on, so that a failure can name it.
+enum class SheetFile { kNone, kRegistrationTable, kWorldFile };
+
+// One listed sheet as the walk hands it to its visitor.
+struct ListedSheet {
+  std::string name;  // the field read from the list
+  Shift shift;       // its own, or the one kept from an earlier sheet
+  // Empty until name_files(); a name too long for them fails the sheet,
+  // not the walk.
+  SheetFiles files;
+  // Set by open_registration_table() and open_world_file().
+  ResolvedFiles resolved;
+  SheetFile at_work = SheetFile::kNone;
+
+  // The name of the file the work is on: "K3120001.tab"; "" for none.
+  std::string_view file_at_work() const;
+};
+
+// Ends the line of a failed sheet with the file it failed on, if any:
+// "53 File not found" and "K3130017.tab" -> "53 File not found: K3130017.tab".
+void append_failed_file(std::string& line, std::string_view file);
+
+// Fills `sheet.files` from its name. A name too long to take ".tab"
+// (32,764 bytes or more) raises 5.
+void name_files(ListedSheet& sheet);
+
+// Opens the sheet's registration table for input on the registration
+// channel, and notes how it was found.
+void open_registration_table(Channels& channels, ListedSheet& sheet);
+
+// Opens the sheet's world file for output on the world file channel, named
+// as its registration table was found; OutputUse::kTrial opens it only to
+// learn whether a conversion could write it.
+void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use);
+
+// What the walk does with each sheet.
+class SheetVisitor {
+ public:
+  virtual ~SheetVisitor() = default;
+  // The sheet's own work; a run-time error it raises ends the run, or with
+  // SheetFailure::kRecorded only the sheet.
+  virtual void visit(ListedSheet& sheet) = 0;
+  // After visit() raised `error` and the sheet's channels were abandoned:
+  // its registration table closed, an unfinished world file removed.
+  virtual void failed(const ListedSheet& sheet, const RuntimeError& error) = 0;
+};
+
+// Whether the shift table's count is shown on the screen, as a conversion
+// does.
+enum class ShiftCount { kShown, kHidden };
+
+// What a sheet's run-time error does.
+enum class SheetFailure {
+  kEndsTheRun,  // as in a plain conversion: the error ends the walk
+  kRecorded,    // the visitor is told, and the walk goes on
+};
+
+// Asks for the list file (or takes `typed_answer`), loads "shift.txt",
+// opens the list on the list channel and hands every listed sheet with its
+// shift to `visitor`, until the list ends or 5000 sheets were visited.
+// An error before the first sheet always ends the run.
+void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
+                           ShiftCount count, SheetFailure failures,
+                           SheetVisitor& visitor);
+
+}  // namespace korveld
+
+#endif  // KORVELD_CONVERSION_SHEET_LOOP_H_

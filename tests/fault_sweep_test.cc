@@ -1,0 +1,413 @@
+// Every call of the file-system seam failed in turn: for n = 1, 2, ... the
+// nth call of a run fails, until a run makes fewer than n calls. Whatever
+// call fails, the run ends with success or a numbered error, closes every
+// handle, leaves no temporary file, and leaves every world file and report
+// either as it was or complete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/run.h"
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "runtime/errors.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/registration_line.h"
+#include "tests/support/temporary_names.h"
+#include "tests/support/test_folder.h"
+
+namespace korveld::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+enum class Mode { kConversion, kKeepGoing, kCheck };
+
+// A run of the batch; the folder is in memory, or a real one on the host.
+struct SweepCase {
+  const char* name;
+  Mode mode;
+  bool replacing;  // every output exists before the run
+  bool on_host;
+  bool synced = false;  // as with --sync
+};
+
+void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
+
+const char* const kSheets[] = {"A1", "B2", "C3"};
+constexpr int kSheetCount = 3;
+// Where the sweep gives up: far above the calls a run of three sheets makes.
+constexpr int kMostCalls = 2000;
+
+// The batch: a shift list that moves A1, a list of three sheets, and their
+// registration tables.
+Files batch_inputs() {
+  return {
+      {"shift.txt", "A1,10.5,-20.25\r\n"},
+      {"list.txt", "A1\r\nB2\r\nC3\r\n"},
+      {"A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n"},
+      {"B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n"},
+      {"C3.tab", sheet_registration(4567.125, 5432.5) + "\r\n"},
+  };
+}
+
+// The files a run of `test` writes: the world files of a conversion, or
+// the report, footprints and overview of a check.
+std::vector<std::string> outputs_of(const SweepCase& test) {
+  if (test.mode == Mode::kCheck) {
+    return {test.replacing ? "report.json" : "report.csv", "batch.geojson",
+            "batch.svg"};
+  }
+  return {"A1.TFW", "B2.TFW", "C3.TFW"};
+}
+
+// The folder before the run: the inputs, and, when replacing, an earlier
+// version of every output.
+Files folder_before(const SweepCase& test) {
+  Files files = batch_inputs();
+  if (test.replacing) {
+    for (const std::string& output : outputs_of(test)) {
+      files[output] = "earlier " + output + "\r\n";
+    }
+  }
+  return files;
+}
+
+// The descriptors this process holds; -1 where the host cannot tell.
+int open_descriptors() {
+#if defined(__linux__)
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+#else
+  return -1;
+#endif
+}
+
+struct Outcome {
+  int status = -1;
+  std::string screen;
+  Files files;
+  std::size_t open_handles = 0;
+  std::size_t failed_calls = 0;
+  int descriptors_left = 0;  // of the whole process
+};
+
+Files files_in(const TestFolder& folder, const std::string& below = "") {
+  Files files;
+  for (const std::string& entry : folder.entries(below)) {
+    std::string name = below + entry;
+    if (folder.is_folder(name)) {
+      files[name + "/"] = "";
+      files.merge(files_in(folder, name + "/"));
+    } else {
+      files[name] = folder.read(name).value_or("<unreadable>");
+    }
+  }
+  return files;
+}
+
+// How a sweep's fault lasts.
+enum class Fault { kOneCall, kEveryCallFromThenOn };
+
+// Runs `test` with its `fail_at`th call failing with -error_value (none
+// when 0), and with `fault` every call after it.
+Outcome run(const SweepCase& test, int fail_at, int error_value,
+            Fault fault = Fault::kOneCall) {
+  std::unique_ptr<TestFolder> folder;
+  std::unique_ptr<FakeFileSystem> files;
+  if (test.on_host) {
+    folder = std::make_unique<TestFolder>();
+    for (const auto& [name, bytes] : folder_before(test)) {
+      folder->write(name, bytes);
+    }
+    files = std::make_unique<FakeFileSystem>(*folder);
+  } else {
+    files = std::make_unique<FakeFileSystem>();
+    for (const auto& [name, bytes] : folder_before(test)) {
+      files->memory().add_file(name, bytes);
+    }
+  }
+  if (fail_at > 0 && fault == Fault::kOneCall) {
+    files->fail(Call::kAnyCall, error_value, fail_at);
+  } else if (fail_at > 0) {
+    files->fail_from(Call::kAnyCall, error_value, fail_at);
+  }
+  RunRequest request;
+  request.list_name = "list.txt";
+  request.keep_going = test.mode == Mode::kKeepGoing;
+  request.check = test.mode == Mode::kCheck;
+  if (request.check) {
+    std::vector<std::string> outputs = outputs_of(test);
+    CheckSettings& settings = request.check_settings;
+    settings.report = outputs[0];
+    settings.report_format =
+        test.replacing ? ReportFormat::kJson : ReportFormat::kCsv;
+    settings.footprints = outputs[1];
+    settings.epsg_code = "31467";
+    settings.overview = outputs[2];
+  }
+  Outcome outcome;
+  const int descriptors = open_descriptors();
+  {
+    Console console(*files);
+    Channels channels(*files, console,
+                      test.synced ? Durability::kSynced : Durability::kDefault);
+    outcome.status = run_to_the_end(channels, console, request);
+  }
+  outcome.descriptors_left = open_descriptors() - descriptors;
+  outcome.screen = files->screen();
+  outcome.open_handles = files->open_handles();
+  outcome.failed_calls = files->failed_calls().size();
+  outcome.files = test.on_host ? files_in(*folder) : files->memory().files();
+  return outcome;
+}
+
+bool parses_as_json(const std::string& text) {
+  return nlohmann::json::accept(text);
+}
+
+// Whether `bytes` is a whole report, footprints or overview of the batch,
+// as far as its format tells: the last of them can be cut short only where
+// its format shows it.
+bool is_complete_output(const std::string& name, const std::string& bytes) {
+  if (name == "report.csv") {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;
+         at += 2) {
+      ++lines;
+    }
+    return lines == kSheetCount + 1 && bytes.size() >= 2 &&
+           bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+  }
+  if (name == "report.json") {
+    return parses_as_json(bytes) &&
+           nlohmann::json::parse(bytes).size() == kSheetCount;
+  }
+  if (name == "batch.geojson") {
+    return parses_as_json(bytes) &&
+           nlohmann::json::parse(bytes)["type"] == "FeatureCollection";
+  }
+  if (name == "batch.svg") {
+    std::string_view end = "</svg>\n";
+    return bytes.size() > end.size() &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+  }
+  return false;
+}
+
+// The sheets that the screen shows, in order: a conversion's echo of each
+// name, or a check's line per sheet.
+std::vector<std::string> shown_sheets(const std::string& screen) {
+  std::vector<std::string> shown;
+  for (const char* sheet : kSheets) {
+    std::string echo = std::string("\r\n") + sheet + "\r\n";
+    std::string line = std::string("\r\n") + sheet + "  ";
+    if (screen.find(echo) != std::string::npos ||
+        screen.find(line) != std::string::npos) {
+      shown.emplace_back(sheet);
+    }
+  }
+  return shown;
+}
+
+// The sheets that a keep-going summary lists as failed: the first word of
+// each line after "failed:".
+std::vector<std::string> failed_sheets(const std::string& screen) {
+  std::vector<std::string> failed;
+  std::size_t at = screen.find("failed:\r\n");
+  if (at == std::string::npos) return failed;
+  at += 9;
+  while (screen.compare(at, 2, "  ") == 0) {
+    std::size_t end = screen.find_first_of(" \r", at + 2);
+    failed.push_back(screen.substr(at + 2, end - at - 2));
+    at = screen.find("\r\n", at);
+    if (at == std::string::npos) break;
+    at += 2;
+  }
+  return failed;
+}
+
+// The errors each call fails with in turn: in memory, every kind that the
+// host tables tell apart; on the host, where a run costs more, one that
+// reports a device error, one a refusal and one a full disk.
+std::vector<int> failures_for(const SweepCase& test) {
+  if (test.on_host) return {EIO, EACCES, ENOSPC};
+  return {EIO,          EACCES, ENOSPC,  EDQUOT, EROFS,    EPERM,
+          EISDIR,       ENOENT, ENOTDIR, EEXIST, EMFILE,   EBUSY,
+          ENAMETOOLONG, ELOOP,  ENXIO,   EINTR,  ETIMEDOUT};
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  void SetUp() override {
+    before_ = folder_before(test_);
+    faultless_ = run(test_, 0, 0);
+    ASSERT_EQ(faultless_.status, 0) << faultless_.screen;
+    for (const std::string& output : outputs_of(test_)) {
+      ASSERT_TRUE(faultless_.files.count(output)) << output;
+    }
+  }
+
+  // Runs the batch with call n failing, for n = 1, 2, ... until a run
+  // makes fewer than n calls, with each error of the case.
+  void sweep(Fault fault) {
+    for (int error_value : failures_for(test_)) {
+      int fail_at = 1;
+      for (; fail_at <= kMostCalls; ++fail_at) {
+        const Outcome outcome = run(test_, fail_at, error_value, fault);
+        const std::string where =
+            "call " + std::to_string(fail_at) + " failing with errno " +
+            std::to_string(error_value) + ":\n" + outcome.screen;
+        if (outcome.failed_calls == 0) {
+          // The run made fewer calls: it is the faultless one.
+          EXPECT_EQ(outcome.status, faultless_.status) << where;
+          EXPECT_EQ(outcome.files, faultless_.files) << where;
+          break;
+        }
+        expect_clean_end(outcome, where);
+        if (HasFatalFailure()) return;
+      }
+      EXPECT_LE(fail_at, kMostCalls) << "the runs end";
+    }
+  }
+
+  // The promises of a run that met a fault.
+  void expect_clean_end(const Outcome& outcome, const std::string& where) {
+    EXPECT_EQ(outcome.open_handles, 0u) << "no handle open after " << where;
+    EXPECT_EQ(outcome.descriptors_left, 0) << "after " << where;
+
+    // The status: success, a sheet that failed, or a numbered error.
+    bool tally = test_.mode != Mode::kConversion && outcome.status == 1;
+    EXPECT_TRUE(outcome.status == 0 || tally ||
+                (outcome.status != kLowLevelFaultStatus &&
+                 outcome.status != kBreakStatus &&
+                 error_text(outcome.status) != "Unprintable error"))
+        << "status " << outcome.status << " after " << where;
+
+    for (const auto& [name, bytes] : outcome.files) {
+      EXPECT_FALSE(is_temporary_name(name)) << name << " left after " << where;
+    }
+    for (const auto& [name, bytes] : before_) {
+      auto after = outcome.files.find(name);
+      ASSERT_NE(after, outcome.files.end()) << name << " lost after " << where;
+      bool is_input = batch_inputs().count(name) > 0;
+      if (is_input) {
+        EXPECT_EQ(after->second, bytes) << name << ", " << where;
+      }
+    }
+    for (const auto& [name, bytes] : outcome.files) {
+      if (before_.count(name) && before_.at(name) == bytes) continue;
+      ASSERT_TRUE(faultless_.files.count(name))
+          << name << " is no file of the run, after " << where;
+      if (test_.mode == Mode::kCheck) {
+        EXPECT_TRUE(is_complete_output(name, bytes))
+            << name << " incomplete after " << where << "\n"
+            << bytes;
+      } else {
+        EXPECT_EQ(bytes, faultless_.files.at(name))
+            << name << " incomplete after " << where;
+      }
+    }
+    // An error ends the run with its report.
+    bool ended_by_error = outcome.status != 0 && !tally;
+    if (ended_by_error) {
+      EXPECT_NE(
+          outcome.screen.find("\r\n" + std::string(error_text(outcome.status)) +
+                              " in module "),
+          std::string::npos)
+          << "the report of error " << outcome.status << " after " << where;
+    }
+    // Every sheet done before the fault has its world file: in a
+    // conversion each sheet before the last one shown, and with
+    // --keep-going every sheet not listed as failed.
+    std::vector<std::string> done;
+    std::vector<std::string> shown = shown_sheets(outcome.screen);
+    if (test_.mode == Mode::kConversion && !shown.empty()) {
+      done.assign(shown.begin(), shown.end() - 1);
+    } else if (test_.mode == Mode::kKeepGoing && !ended_by_error) {
+      std::vector<std::string> failed = failed_sheets(outcome.screen);
+      EXPECT_EQ(failed.empty(), outcome.status == 0) << where;
+      for (const std::string& sheet : shown) {
+        if (std::find(failed.begin(), failed.end(), sheet) == failed.end()) {
+          done.push_back(sheet);
+        }
+      }
+    }
+    for (const std::string& sheet : done) {
+      const std::string world_file = sheet + ".TFW";
+      auto written = outcome.files.find(world_file);
+      ASSERT_NE(written, outcome.files.end()) << world_file << ", " << where;
+      EXPECT_EQ(written->second, faultless_.files.at(world_file))
+          << world_file << " of a sheet done, after " << where;
+    }
+    // A check that ends by itself has written every file it was asked
+    // for.
+    if (test_.mode == Mode::kCheck && !ended_by_error) {
+      EXPECT_EQ(shown.size(), std::size_t{kSheetCount}) << where;
+      for (const std::string& output : outputs_of(test_)) {
+        auto written = outcome.files.find(output);
+        ASSERT_NE(written, outcome.files.end()) << output << ", " << where;
+        EXPECT_TRUE(is_complete_output(output, written->second))
+            << output << " incomplete after " << where;
+        if (before_.count(output)) {
+          EXPECT_NE(written->second, before_.at(output))
+              << output << " not written after " << where;
+        }
+      }
+    }
+    // A run that reports success has done all of its work.
+    if (outcome.status == 0) {
+      EXPECT_EQ(outcome.files, faultless_.files) << "success after " << where;
+      EXPECT_EQ(outcome.screen, faultless_.screen) << "success after " << where;
+    }
+  }
+
+  const SweepCase& test_ = GetParam();
+  Files before_;
+  Outcome faultless_;
+};
+
+TEST_P(FaultSweep, EveryFailedCallEndsTheRunCleanly) { sweep(Fault::kOneCall); }
+
+// A disk that stops working: the failing call and every call after it,
+// the closes and syncs of the ending too, fail.
+TEST_P(FaultSweep, ADiskThatStopsAtAnyCallEndsTheRunCleanly) {
+  sweep(Fault::kEveryCallFromThenOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, FaultSweep,
+    ::testing::Values(
+        SweepCase{"ConversionCreating", Mode::kConversion, false, false},
+        SweepCase{"ConversionReplacing", Mode::kConversion, true, false},
+        SweepCase{"KeepGoingCreating", Mode::kKeepGoing, false, false},
+        SweepCase{"KeepGoingReplacing", Mode::kKeepGoing, true, false},
+        SweepCase{"CheckCreating", Mode::kCheck, false, false},
+        SweepCase{"CheckReplacing", Mode::kCheck, true, false},
+        SweepCase{"ConversionReplacingOnTheHost", Mode::kConversion, true,
+                  true},
+        SweepCase{"KeepGoingCreatingOnTheHost", Mode::kKeepGoing, false, true},
+        SweepCase{"CheckReplacingOnTheHost", Mode::kCheck, true, true},
+        SweepCase{"KeepGoingReplacingSynced", Mode::kKeepGoing, true, false,
+                  true},
+        SweepCase{"ConversionCreatingSyncedOnTheHost", Mode::kConversion, false,
+                  true, true}),
+    [](const ::testing::TestParamInfo<SweepCase>& instance) {
+      return std::string(instance.param.name);
+    });
+
+}  // namespace
+}  // namespace korveld::testing
