@@ -27,8 +27,9 @@ inline constexpr bool kHasGisParts = false;
 std::string gis_parts_text();
 
 // Takes the --crs value `text` into `request` when GDAL knows the CRS it
-// names: its text, and its EPSG code for the footprints. False when GDAL
-// knows no such CRS, and in a build without GDAL.
+// names: its text, its EPSG code for the footprints and its WKT for the
+// points files. False when GDAL knows no such CRS, and in a build without
+// GDAL.
 bool take_gis_crs(std::string_view text, RunRequest& request);
 
 // The GIS parts of one run, made for what `request` asks.

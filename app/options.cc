@@ -42,14 +42,6 @@ bool set_flag(std::string_view, Options& options) {
   return true;
 }
 
-// Any file name but the empty one, into the string at `path`.
-template <auto... path>
-bool take_file(std::string_view value, Options& options) {
-  if (value.empty()) return false;
-  member<path...>(options) = value;
-  return true;
-}
-
 bool take_tolerance(std::string_view value, Options& options) {
   double tolerance = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
@@ -62,12 +54,33 @@ bool take_tolerance(std::string_view value, Options& options) {
   return true;
 }
 
+// A file name with an ending that `kind` takes, into the string at `path`.
+template <const OutputKind* kind, auto... path>
+bool take_output(std::string_view value, Options& options) {
+  if (!has_ending_of(*kind, value)) return false;
+  member<path...>(options) = value;
+  return true;
+}
+
 // The name, and the format it asks for, which the check then writes.
 bool take_report(std::string_view value, Options& options) {
   std::optional<ReportFormat> format = report_format(value);
   if (!format) return false;
   options.run.check_settings.report = value;
   options.run.check_settings.report_format = *format;
+  return true;
+}
+
+// "point" or "area".
+bool take_pixel_is(std::string_view value, Options& options) {
+  PixelIs& pixel_is = options.run.check_settings.pixel_is;
+  if (value == "point") {
+    pixel_is = PixelIs::kPoint;
+  } else if (value == "area") {
+    pixel_is = PixelIs::kArea;
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -100,12 +113,18 @@ bool take_crs(std::string_view value, Options& options) {
 constexpr OptionEntry kOptions[] = {
     {"--check", "", "", false, set_flag<&Options::run, &RunRequest::check>,
      "check every sheet and write no world file"},
-    {"--tolerance", "PX", "a number of pixels, 0 or more", true, take_tolerance,
-     "pixels a figure may be off before a flag (0.5)"},
+    {"--fit", "", "", false,
+     set_flag<&Options::run, kSettings, &CheckSettings::fit>,
+     "world files from the fit of all four points"},
+    {"--pixel-is", "point|area", "point or area", false, take_pixel_is,
+     "a table's pixel (0, 0): centre or corner (point)"},
+    {"--tolerance", "PX", "a number of pixels, 0 or more", false,
+     take_tolerance, "pixels a figure may be off before a flag (0.5)"},
     {"--report", "FILE", "a file name ending in .csv or .json", true,
      take_report, "one record per sheet, FILE.csv or FILE.json"},
-    {"--footprints", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::footprints>,
+    {"--footprints", "FILE", "a file name ending in .geojson or .json", true,
+     take_output<&kFootprintsOutput, &Options::run, kSettings,
+                 &CheckSettings::footprints>,
      "the sheets' outlines as GeoJSON"},
     kHasGisParts
         ? OptionEntry{"--crs", "CRS",
@@ -116,8 +135,9 @@ constexpr OptionEntry kOptions[] = {
         : OptionEntry{"--crs", "EPSG:N",
                       "an EPSG code above 0, such as EPSG:31467", false,
                       take_crs, "the footprints' coordinate system"},
-    {"--overview", "FILE", "a file name", true,
-     take_file<&Options::run, kSettings, &CheckSettings::overview>,
+    {"--overview", "FILE", "a file name ending in .svg", true,
+     take_output<&kOverviewOutput, &Options::run, kSettings,
+                 &CheckSettings::overview>,
      "a picture of the batch as SVG"},
     {"--keep-going", "", "", false,
      set_flag<&Options::run, &RunRequest::keep_going>,
@@ -148,12 +168,20 @@ std::string refusal(const OptionEntry& entry, std::string_view value) {
 }
 
 // The rules between options, once every argument is read.
-bool check_combination(const Options& options, const OptionEntry* check_option,
-                       std::string& message) {
+bool check_combination(const Options& options, const bool* given,
+                       const OptionEntry* check_option, std::string& message) {
   const RunRequest& run = options.run;
   if (check_option != nullptr && !run.check) {
     message = std::string(check_option->name) + " needs --check";
     return false;
+  }
+  if (!run.check && !run.check_settings.fit) {
+    for (std::string_view option : {"--tolerance", "--pixel-is"}) {
+      if (given[find_option(option) - kOptions]) {
+        message = std::string(option) + " needs --check or --fit";
+        return false;
+      }
+    }
   }
   if (run.check && run.keep_going) {
     message = "--keep-going is for a conversion; a check always goes on";
@@ -231,27 +259,35 @@ bool parse_options(int argc, const char* const* argv, Options& options,
     if (entry->for_check) check_option = entry;
   }
   if (options.help || options.version) return true;
-  return check_combination(options, check_option, message);
+  return check_combination(options, given, check_option, message);
 }
 
 std::string usage_text() {
   std::string text =
       kHasGisParts
           ? "Usage: korveld [--sync] [--keep-going] [--crs CRS] [LIST]\n"
-            "       korveld --check [--tolerance PX] [--report FILE]"
-            " [--crs CRS]\n"
-            "               [--footprints FILE] [--overview FILE] [LIST]\n"
+            "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
+            "               [--sync] [--keep-going] [--crs CRS] [LIST]\n"
+            "       korveld --check [--fit] [--pixel-is point|area]"
+            " [--tolerance PX]\n"
+            "               [--report FILE] [--footprints FILE] [--crs CRS]\n"
+            "               [--overview FILE] [LIST]\n"
           : "Usage: korveld [--sync] [--keep-going] [LIST]\n"
-            "       korveld --check [--tolerance PX] [--report FILE]\n"
-            "               [--footprints FILE [--crs EPSG:N]] [--overview "
-            "FILE]"
-            " [LIST]\n";
+            "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
+            "               [--sync] [--keep-going] [LIST]\n"
+            "       korveld --check [--fit] [--pixel-is point|area]"
+            " [--tolerance PX]\n"
+            "               [--report FILE] [--footprints FILE [--crs "
+            "EPSG:N]]\n"
+            "               [--overview FILE] [LIST]\n";
   text +=
       "\n"
       "Writes a world file for every scanned map sheet named in LIST, a list\n"
       "file in the current folder. Without LIST, korveld asks for its name.\n"
-      "With --check it reads the same files, writes no world file, and\n"
-      "shows for each sheet how well its control points agree.\n"
+      "With --fit each world file comes from the least-squares fit of all\n"
+      "four control points; a sheet whose points disagree keeps its world\n"
+      "file. With --check it reads the same files, writes no world file,\n"
+      "and shows for each sheet how well its control points agree.\n"
       "\n"
       "Options:\n";
   for (const OptionEntry& entry : kOptions) {
@@ -279,9 +315,11 @@ std::string usage_text() {
       "when the run ends with an error report (53: a file not found); 130\n"
       "when interrupted with Ctrl-C at the prompt; 128 + N when stopped by\n"
       "signal N (SIGTERM, SIGHUP, SIGQUIT); 255 on an internal fault; 2 for\n"
-      "a usage error, such as more than one LIST or an option given twice.\n"
-      "With --keep-going or --check: 1 when a sheet failed or (--check) was\n"
-      "flagged.\n";
+      "a usage error, such as more than one LIST or an option given twice,\n"
+      "and for an output file that would replace an input, another output\n"
+      "or a file another run is writing. With --keep-going, --fit or\n"
+      "--check: 1 when a sheet failed, (--fit) was not written or (--check)\n"
+      "was flagged.\n";
   return text;
 }
 

@@ -1,10 +1,12 @@
 #include "app/run.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "app/gis_parts.h"
 #include "conversion/conversion.h"
+#include "conversion/run_outputs.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -35,13 +37,15 @@ int run(Channels& channels, const RunRequest& request) {
     settings.probe = gis.check_probe();
     return run_check(channels, list_name, settings);
   }
-  if (request.keep_going) {
-    ConversionTally tally;
-    run_conversion(channels, list_name, &tally, gis.conversion_step());
-    return tally.failed.empty() ? gis.conversion_status() : 1;
-  }
-  run_conversion(channels, list_name, nullptr, gis.conversion_step());
-  return gis.conversion_status();
+  const CheckSettings& settings = request.check_settings;
+  ConversionRules rules;
+  rules.keep_going = request.keep_going;
+  if (settings.fit) rules.fit = FitRules{settings.pixel_is, settings.tolerance};
+  rules.after = gis.conversion_step();
+  ConversionTally tally = run_conversion(channels, list_name, rules);
+  return tally.failed.empty() && tally.not_written.empty()
+             ? gis.conversion_status()
+             : 1;
 }
 
 // Runs what `request` asks and ends the run; its exit status. `completed`
@@ -62,6 +66,19 @@ int run_and_end(Channels& channels, Console& console, const RunRequest& request,
   } catch (const UserBreak&) {
     end_failed_run(channels, console);
     return kBreakStatus;
+  } catch (const OutputRefused& refused) {
+    // Refused before the first sheet: nothing was written or replaced. A
+    // host failure ends the run as its error does; any other refusal as a
+    // usage error, which waits for no key.
+    std::fprintf(stderr, "korveld: %s\n", refused.message.c_str());
+    if (!refused.error) {
+      channels.close_all_channels(RunEnd::kFailed);
+      console.flush();
+      return kRefusedOutputStatus;
+    }
+    console.write_bytes(error_report(*refused.error));
+    end_failed_run(channels, console);
+    return refused.error->number();
   } catch (const StopRequest& stop) {
     // Stopped from outside: no one waits at the console for a key.
     channels.close_all_channels(RunEnd::kFailed);

@@ -13,6 +13,8 @@ namespace korveld {
 
 inline constexpr int kBreakStatus = 130;
 inline constexpr int kLowLevelFaultStatus = 255;
+// An output file refused before the first sheet, like a usage error.
+inline constexpr int kRefusedOutputStatus = 2;
 
 // What a run is asked to do: by default the plain conversion, asking for
 // the list's name unless `list_name` is set.
@@ -31,10 +33,14 @@ struct RunRequest {
 // place where run-time errors are caught. Returns the exit status: 0, the
 // error's number, kBreakStatus after Ctrl-C at the prompt,
 // kLowLevelFaultStatus on an internal fault; with keep_going, 1 when a
-// sheet failed; with check, 0 when every sheet is ok, else 1. When a write
+// sheet failed; with fitted world files, 1 when a sheet failed or was not
+// written; with check, 0 when every sheet is ok, else 1. When a write
 // to the screen failed, that is told on standard error, and a run that
 // came to its end ends with the failed write's error number instead
 // (61 "Disk full" for a full disk, 57 "Device I/O error" for a closed pipe).
+// An output file refused before the first sheet writes a line "korveld:
+// OPTION FILE: reason" on standard error; the run then ends with its
+// run-time error when the host failed it, else with kRefusedOutputStatus.
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
 

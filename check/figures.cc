@@ -43,7 +43,9 @@ std::optional<double> line_value(std::string_view line) {
 void add_residuals(SheetCheck& record,
                    const std::array<ControlPoint, 4>& points,
                    const FitPositions& positions,
-                   const WorldFileValues& written) {
+                   const WorldFileValues& written, PixelIs pixel_is) {
+  // The table's position of the world file's pixel (0, 0).
+  const double centre = pixel_is == PixelIs::kArea ? 0.5 : 0.0;
   const double a = written[0];
   const double d = written[1];
   const double b = written[2];
@@ -66,8 +68,10 @@ void add_residuals(SheetCheck& record,
     figures.px = points[k].px;
     figures.py = points[k].py;
     const MapPoint& map = positions.map[k];
-    figures.residual_x = c + a * figures.px + b * figures.py - map.x;
-    figures.residual_y = f + d * figures.px + e * figures.py - map.y;
+    const double column = figures.px - centre;
+    const double row = figures.py - centre;
+    figures.residual_x = c + a * column + b * row - map.x;
+    figures.residual_y = f + d * column + e * row - map.y;
     double in_pixels_x = figures.residual_x / column_step;
     double in_pixels_y = figures.residual_y / row_step;
     sum_of_squares += in_pixels_x * in_pixels_x + in_pixels_y * in_pixels_y;
@@ -120,18 +124,19 @@ bool rotation_shows(const AffineFit& fit, const FitPositions& positions,
 void raise_flags(SheetCheck& record, const FitPositions& positions,
                  const std::optional<AffineFit>& fit,
                  const WorldFileValues& written, const std::string* on_disk,
-                 double tolerance) {
+                 const CheckRules& rules) {
+  const double tolerance = rules.tolerance;
   if (!(record.max_residual_px <= tolerance)) {
     raise(record, CheckFlag::kResidual);
   }
   if (!(record.fit_max_residual_px <= tolerance)) {
     raise(record, CheckFlag::kInconsistent);
   }
-  if (fit && rotation_shows(*fit, positions, tolerance)) {
+  if (!rules.fitted && fit && rotation_shows(*fit, positions, tolerance)) {
     raise(record, CheckFlag::kRotated);
   }
   const MapPoint& first_pixel = positions.pixel[0];
-  if (std::hypot(first_pixel.x, first_pixel.y) > tolerance) {
+  if (!rules.fitted && std::hypot(first_pixel.x, first_pixel.y) > tolerance) {
     raise(record, CheckFlag::kOrigin);
   }
   if (!(written[0] > 0) || !(written[3] < 0) ||
@@ -227,17 +232,17 @@ SheetCheck failed_sheet(std::string_view sheet, int error) {
 SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
-                       const std::string* on_disk, double tolerance) {
+                       const std::string* on_disk, const CheckRules& rules) {
   SheetCheck record;
   record.sheet = sheet;
   record.has_figures = true;
   record.shift_dx = shift.dx;
   record.shift_dy = shift.dy;
   FitPositions positions = fit_positions(points, shift);
-  add_residuals(record, points, positions, written);
+  add_residuals(record, points, positions, written, rules.pixel_is);
   std::optional<AffineFit> fit = add_fit_figures(record, positions);
-  raise_flags(record, positions, fit, written, on_disk, tolerance);
-  record.suspect_point = suspect_point(positions, tolerance);
+  raise_flags(record, positions, fit, written, on_disk, rules);
+  record.suspect_point = suspect_point(positions, rules.tolerance);
   return record;
 }
 

@@ -18,8 +18,6 @@
 
 namespace korveld {
 
-inline constexpr double kDefaultTolerancePx = 0.5;
-
 // The flags of a checked sheet, in the order they are listed.
 enum class CheckFlag {
   kResidual,      // max_residual_px > tolerance
@@ -59,7 +57,8 @@ struct PointFigures {
   double y = 0;
   double px = 0;  // pixel position
   double py = 0;
-  // C + A*px - (x + dx) and F + E*py - (y + dy), in map units.
+  // C + A*px + B*py - (x + dx) and F + D*px + E*py - (y + dy), in map
+  // units, px and py taken as the world file's pixel positions.
   double residual_x = 0;
   double residual_y = 0;
 };
@@ -106,15 +105,26 @@ struct SheetCheck {
   }
 };
 
+// How a sheet is checked.
+struct CheckRules {
+  double tolerance = kDefaultTolerancePx;  // in pixels
+  // What the table's pixel positions mean: under kArea the world file's
+  // pixel (0, 0) lies at the table's (0.5, 0.5).
+  PixelIs pixel_is = PixelIs::kPoint;
+  // The world file is the fit of all four points, which holds the scan's
+  // rotation and origin: neither `rotated` nor `origin` is raised.
+  bool fitted = false;
+};
+
 // The check of one sheet whose registration line was read: `points` as
 // stored, `shift` the sheet's shift, `written` the world file's values as a
-// conversion prints them, `on_disk` the text of the world file already
+// conversion writes them, `on_disk` the text of the world file already
 // there (nullptr when there is none; one whose values cannot be read counts
-// as changed), `tolerance` in pixels.
+// as changed).
 SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
-                       const std::string* on_disk, double tolerance);
+                       const std::string* on_disk, const CheckRules& rules);
 
 // The footprint of a sheet with figures: the map positions of its points
 // 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift

@@ -17,8 +17,6 @@ namespace {
 // A world file holds six value lines, a 1Ah line, and perhaps a blank line
 // or two from an editor; anything longer is not a world file.
 constexpr int kMostWorldFileLines = 16;
-// The channel on which the report, footprints and overview are written.
-constexpr int kCheckOutputChannel = 4;
 
 // Collects what print statements write, for reading it back.
 class TextTarget final : public PrintTarget {
@@ -45,13 +43,42 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
+// Writes, on trial, the world file a conversion writes for the sheet, and
+// returns its values: the fit of its points when the world files are
+// fitted (and a fit can be formed), else the older form, read back from
+// its text. `text` is scratch space.
+WorldFileValues write_trial_world_file(
+    Channels& channels, ListedSheet& sheet,
+    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
+    std::string& text) {
+  if (rules.fitted) {
+    std::optional<AffineFit> fit =
+        fit_affine(fit_positions(points, sheet.shift));
+    if (fit) {
+      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
+      sheet.at_work = SheetFile::kWorldFile;
+      print_fitted_world_file(channels.select_output(kWorldFileChannel),
+                              values);
+      return values;
+    }
+  }
+  GeoReference reference = compute_georeference(points, sheet.shift);
+  sheet.at_work = SheetFile::kWorldFile;
+  write_world_file(channels, kWorldFileChannel, reference);
+  text.clear();
+  TextTarget printed(text);
+  print_world_file(printed, reference);
+  // The printed text is always six numbers.
+  return *read_world_file_values(text);
+}
+
 // Reads, computes and checks one sheet, and adds `probe`'s step if any;
 // raises the sheet's run-time error.
 // Its files are opened, read and written as a conversion does, the world
 // file only on trial, so that a sheet a conversion would fail fails here
 // with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           double tolerance, SheetProbe* probe,
+                           const CheckRules& rules, SheetProbe* probe,
                            std::string& line, std::string& text) {
   name_files(sheet);
   open_registration_table(channels, sheet);
@@ -59,17 +86,10 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   sheet.at_work = SheetFile::kRegistrationTable;
   read_line(channels.select_input(kRegistrationChannel), line);
   std::array<ControlPoint, 4> points = read_control_points(line);
-  GeoReference reference = compute_georeference(points, sheet.shift);
-  sheet.at_work = SheetFile::kWorldFile;
-  write_world_file(channels, kWorldFileChannel, reference);
+  WorldFileValues written =
+      write_trial_world_file(channels, sheet, points, rules, text);
   channels.close_channel(kRegistrationChannel);
   const bool world_file_exists = channels.end_trial(kWorldFileChannel);
-
-  text.clear();
-  TextTarget printed(text);
-  print_world_file(printed, reference);
-  // The printed text is always six numbers.
-  WorldFileValues written = *read_world_file_values(text);
 
   if (world_file_exists) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
@@ -77,9 +97,8 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  SheetCheck record =
-      check_sheet(sheet.name, points, sheet.shift, written,
-                  world_file_exists ? &text : nullptr, tolerance);
+  SheetCheck record = check_sheet(sheet.name, points, sheet.shift, written,
+                                  world_file_exists ? &text : nullptr, rules);
   if (probe != nullptr) {
     sheet.at_work = SheetFile::kNone;
     probe->probe(sheet.resolved.world_file, written, record);
@@ -88,13 +107,36 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   return record;
 }
 
-void write_text_file(Channels& channels, const std::string& name,
-                     std::string_view text) {
-  channels.open_channel(name, kCheckOutputChannel, kDefaultRecordLength,
-                        ChannelMode::kOutput);
-  channels.select_output(kCheckOutputChannel).write_bytes(text);
-  channels.close_channel(kCheckOutputChannel);
+std::string report_text(const std::vector<SheetCheck>& sheets,
+                        const CheckSettings& settings) {
+  return settings.report_format == ReportFormat::kJson ? report_json(sheets)
+                                                       : report_csv(sheets);
 }
+
+std::string footprints_text(const std::vector<SheetCheck>& sheets,
+                            const CheckSettings& settings) {
+  return footprints_geojson(sheets, settings.epsg_code);
+}
+
+std::string overview_text(const std::vector<SheetCheck>& sheets,
+                          const CheckSettings&) {
+  return overview_svg(sheets);
+}
+
+// An output file of the check: its option, its name in the settings, and
+// what it holds.
+struct CheckOutput {
+  const OutputKind* kind;
+  std::string CheckSettings::*file;
+  std::string (*text)(const std::vector<SheetCheck>& sheets,
+                      const CheckSettings& settings);
+};
+
+constexpr CheckOutput kCheckOutputs[] = {
+    {&kReportOutput, &CheckSettings::report, report_text},
+    {&kFootprintsOutput, &CheckSettings::footprints, footprints_text},
+    {&kOverviewOutput, &CheckSettings::overview, overview_text},
+};
 
 void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
@@ -147,17 +189,23 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, double tolerance, SheetProbe* probe)
+  Check(Channels& channels, const CheckRules& rules, SheetProbe* probe,
+        RunOutputs* outputs)
       : channels_(channels),
-        tolerance_(tolerance),
+        rules_(rules),
         probe_(probe),
+        outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
+  void begin(const std::string& list_name) override {
+    if (outputs_ != nullptr) outputs_->open_all(list_name);
+  }
+
   void visit(ListedSheet& sheet) override {
     sheets_.push_back(
-        check_one_sheet(channels_, sheet, tolerance_, probe_, line_, text_));
+        check_one_sheet(channels_, sheet, rules_, probe_, line_, text_));
     show_sheet();
   }
 
@@ -177,8 +225,9 @@ class Check final : public SheetVisitor {
   }
 
   Channels& channels_;
-  const double tolerance_;
+  const CheckRules rules_;
   SheetProbe* const probe_;
+  RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -189,8 +238,10 @@ class Check final : public SheetVisitor {
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance, SheetProbe* probe) {
-  Check check(channels, tolerance, probe);
+                                     const CheckSettings& settings,
+                                     RunOutputs* outputs) {
+  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit},
+              settings.probe, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -200,21 +251,20 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings) {
+  RunOutputs outputs(channels);
+  std::vector<const CheckOutput*> asked;
+  for (const CheckOutput& output : kCheckOutputs) {
+    const std::string& file = settings.*output.file;
+    if (file.empty()) continue;
+    outputs.add(*output.kind, file);
+    asked.push_back(&output);
+  }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings.tolerance, settings.probe);
-  if (!settings.report.empty()) {
-    write_text_file(channels, settings.report,
-                    settings.report_format == ReportFormat::kJson
-                        ? report_json(sheets)
-                        : report_csv(sheets));
+      check_sheets(channels, typed_answer, settings, &outputs);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    outputs.write(i, asked[i]->text(sheets, settings));
   }
-  if (!settings.footprints.empty()) {
-    write_text_file(channels, settings.footprints,
-                    footprints_geojson(sheets, settings.epsg_code));
-  }
-  if (!settings.overview.empty()) {
-    write_text_file(channels, settings.overview, overview_svg(sheets));
-  }
+  outputs.complete_all();
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
   }

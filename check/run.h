@@ -8,9 +8,16 @@
 
 #include "check/figures.h"
 #include "check/report.h"
+#include "conversion/run_outputs.h"
 #include "runtime/channels.h"
 
 namespace korveld {
+
+// The check's output files.
+inline constexpr OutputKind kReportOutput{"--report", {".csv", ".json"}};
+inline constexpr OutputKind kFootprintsOutput{"--footprints",
+                                              {".geojson", ".json"}};
+inline constexpr OutputKind kOverviewOutput{"--overview", {".svg", ""}};
 
 // A step the check adds to every sheet it could read, such as a look at
 // what a GIS makes of the sheet's scan. Given the host path of the world
@@ -24,15 +31,22 @@ class SheetProbe {
 };
 
 // What a check is asked for. File names follow the rules of every other
-// file name of the run; an empty one means the file is not wanted.
+// file name of the run; an empty one means the file is not wanted. The
+// tolerance, the fit and the pixels' meaning are also those of a
+// conversion that fits its world files.
 struct CheckSettings {
   double tolerance = kDefaultTolerancePx;  // in pixels
-  std::string report;                      // ".csv" or ".json"
-  std::string footprints;                  // GeoJSON
-  std::string epsg_code;                   // "31467" for EPSG:31467
-  std::string overview;                    // SVG
+  bool fit = false;  // world files from the fit of all four points
+  PixelIs pixel_is = PixelIs::kPoint;
+  bool points = false;     // NAME.points beside each flagged sheet's table
+  std::string report;      // ".csv" or ".json"
+  std::string footprints;  // GeoJSON
+  std::string epsg_code;   // "31467" for EPSG:31467
+  std::string overview;    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
+  // The CRS that --crs names, as WKT, in a build with GDAL; else "".
+  std::string crs_wkt;
   // The step added to every sheet read, or nullptr.
   SheetProbe* probe = nullptr;
 };
@@ -48,16 +62,19 @@ struct CheckSettings {
 //     followed by "  point 4?" when one point explains the disagreement
 //   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
-// Then writes the files asked for. Returns 0 when every sheet is ok (or
-// there is none), else 1.
+// The files asked for are guarded and opened before the first sheet (a
+// refusal throws OutputRefused), and written and renamed together after
+// the last. Returns 0 when every sheet is ok (or there is none), else 1.
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings);
 
 // The records of every listed sheet, without the screen and the files.
+// With `outputs`, they are opened (RunOutputs::open_all) once the list's
+// name is known, before the first sheet.
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
-                                     double tolerance,
-                                     SheetProbe* probe = nullptr);
+                                     const CheckSettings& settings,
+                                     RunOutputs* outputs = nullptr);
 
 }  // namespace korveld
 

@@ -27,12 +27,6 @@ struct MapPoint {
 // x), D, B (the rotation terms), E (minus pixel size y), C, F (the origin).
 using WorldFileValues = std::array<double, 6>;
 
-// What the pixel positions of a registration table mean.
-enum class PixelIs {
-  kPoint,  // (0, 0) is the centre of the upper-left pixel
-  kArea,   // (0, 0) is the outer corner of the upper-left pixel
-};
-
 // The map positions of the four points, shift added, and their pixel
 // positions, in point order.
 struct FitPositions {

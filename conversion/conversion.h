@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,12 +111,43 @@ void print_world_file(PrintTarget& file, const GeoReference& reference);
 void write_world_file(Channels& channels, int channel,
                       const GeoReference& reference);
 
+// What the pixel positions of a registration table mean to a fitted world
+// file.
+enum class PixelIs {
+  kPoint,  // (0, 0) is the centre of the upper-left pixel
+  kArea,   // (0, 0) is the outer corner of the upper-left pixel
+};
+
+// Pixels by which control points may disagree, by default.
+inline constexpr double kDefaultTolerancePx = 0.5;
+
+// A conversion that writes each world file from the least-squares affine
+// fit of the sheet's four points instead of points 1, 2 and 3 alone.
+struct FitRules {
+  PixelIs pixel_is = PixelIs::kPoint;
+  double tolerance = kDefaultTolerancePx;  // in pixels
+};
+
 // ---- Driver --------------------------------------------------------------
 
 struct FailedSheet {
   std::string sheet;
   int error = 0;     // the run-time error's number
   std::string file;  // the sheet's file it concerns: "K3130017.tab"; "" if none
+};
+
+// A sheet whose fitted world file was not written, and why:
+//   "K3120004  not written  fit max 3.21 px  inconsistent"
+struct KeptSheet {
+  std::string line;
+};
+
+// The outcome of a conversion that keeps going after a failed sheet, or
+// that fits its world files.
+struct ConversionTally {
+  int converted = 0;
+  std::vector<FailedSheet> failed;
+  std::vector<KeptSheet> not_written;  // with fitted world files only
 };
 
 // A step added to each converted sheet, such as giving its scan the map's
@@ -128,26 +160,33 @@ class SheetStep {
                    std::string_view world_file) = 0;
 };
 
-// The outcome of a conversion that keeps going after a failed sheet.
-struct ConversionTally {
-  int converted = 0;
-  std::vector<FailedSheet> failed;
+// How a conversion treats its sheets; by default as it always has.
+struct ConversionRules {
+  bool keep_going = false;      // a failed sheet does not end the run
+  std::optional<FitRules> fit;  // world files from the fit of all points
+  // Added to every sheet whose world file is written, before it replaces
+  // the earlier one; a run-time error it raises fails the sheet as any
+  // other. None when nullptr.
+  SheetStep* after = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads
 // the shift table and converts every listed sheet, at most 5000. A sheet
-// that fails ends the run with its error; with `keep_going` set it gets its
+// that fails ends the run with its error; with `keep_going` it gets its
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:
 //   "6 sheets converted, 1 failed:" /
 //   "  K3130017  53 File not found: K3130017.tab"
 //
-// `after`, when given, is a step added to every sheet once its world file
-// is written, before it replaces the earlier one; a run-time error it
-// raises fails the sheet as any other.
-void run_conversion(Channels& channels, const std::string* typed_answer,
-                    ConversionTally* keep_going = nullptr,
-                    SheetStep* after = nullptr);
+// With `fit` each world file is written from the fit of its four points,
+// or, when they disagree, are out of order or allow no fit, not written:
+// the sheet keeps its earlier world file, a line after its name and files
+// says why, and the run goes on. The end prints the tally:
+//   "5 sheets converted, 1 not written, 0 failed:"
+//   "  K3120004  not written  fit max 3.21 px  inconsistent"
+ConversionTally run_conversion(Channels& channels,
+                               const std::string* typed_answer,
+                               const ConversionRules& rules = {});
 
 }  // namespace korveld
 

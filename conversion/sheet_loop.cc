@@ -9,7 +9,6 @@ namespace korveld {
 namespace {
 
 constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
-constexpr Single kMostSheets = 5000;
 
 // Runs the visitor on one sheet and returns the run-time error it raised,
 // if any, after abandoning the sheet's channels: the registration table is
@@ -90,6 +89,7 @@ void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
                            SheetVisitor& visitor) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
+  visitor.begin(list_name);
   ShiftTable table;
   if (count == ShiftCount::kShown) {
     load_shift_table(channels, table);

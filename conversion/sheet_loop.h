@@ -1,8 +1,8 @@
 // The walk over a list file's sheets that a conversion, a conversion that
 // keeps going, and a check all make: the prompt for the list's name, the
 // shift table, the list on its channel, and for every listed sheet, at most
-// 5000, its shift and its files, handed to a visitor that does the sheet's
-// own work.
+// kMostSheets, its shift and its files, handed to a visitor that does the
+// sheet's own work.
 #ifndef KORVELD_CONVERSION_SHEET_LOOP_H_
 #define KORVELD_CONVERSION_SHEET_LOOP_H_
 
@@ -69,6 +69,9 @@ void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use);
 class SheetVisitor {
  public:
   virtual ~SheetVisitor() = default;
+  // Once the list's name is known, before shift.txt or any sheet is read:
+  // for what a run must settle before its first sheet.
+  virtual void begin(const std::string& /*list_name*/) {}
   // The sheet's own work; a run-time error it raises ends the run, or with
   // SheetFailure::kRecorded only the sheet.
   virtual void visit(ListedSheet& sheet) = 0;
@@ -80,6 +83,9 @@ class SheetVisitor {
 // Whether the shift table's count is shown on the screen, as a conversion
 // does.
 enum class ShiftCount { kShown, kHidden };
+
+// The most sheets a list yields; later names are ignored.
+inline constexpr Single kMostSheets = 5000;
 
 // What a sheet's run-time error does.
 enum class SheetFailure {

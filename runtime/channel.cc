@@ -130,6 +130,15 @@ void Channel::flush() {
   count_ = 0;
 }
 
+void Channel::seal() {
+  flush();
+  int handle = connection_.handle;
+  connection_.handle = -1;
+  int status = connection_.replacement->seal(file_system_, handle);
+  if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
+  sealed_ = true;
+}
+
 bool Channel::complete() {
   if (mode_ == ChannelMode::kInput || connection_.device == Device::kScreen) {
     discard();
@@ -139,12 +148,17 @@ bool Channel::complete() {
     end_trial();
     return false;
   }
-  flush();
-  int handle = connection_.handle;
-  connection_.handle = -1;
-  int status = connection_.replacement
-                   ? connection_.replacement->commit(file_system_, handle)
-                   : file_system_.close(handle);
+  int status = 0;
+  if (sealed_) {
+    status = connection_.replacement->take_name(file_system_);
+  } else {
+    flush();
+    int handle = connection_.handle;
+    connection_.handle = -1;
+    status = connection_.replacement
+                 ? connection_.replacement->commit(file_system_, handle)
+                 : file_system_.close(handle);
+  }
   if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
   bool made_new_file =
       connection_.replacement && connection_.replacement->target_is_new();

@@ -110,6 +110,10 @@ class Channel final : public PrintTarget {
   // disk file like any other and is dropped on a device.
   void write_bytes(std::string_view bytes) override;
 
+  // The first half of complete() for a channel with a replacement: the
+  // output is flushed and its temporary closed, whole, under its own name.
+  // Raises the failure's error after abandoning the channel.
+  void seal();
   // Ends a channel normally: output is flushed and a replacement takes its
   // target's name. Raises the failure's error after abandoning the channel.
   // Returns true when that made a new file.
@@ -151,6 +155,7 @@ class Channel final : public PrintTarget {
   const ChannelMode mode_;
   Connection connection_;
   bool open_ = true;
+  bool sealed_ = false;
   bool data_available_ = true;
   std::size_t buffer_size_;
   std::size_t count_ = 0;

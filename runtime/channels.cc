@@ -76,6 +76,11 @@ void Channels::open_channel(std::string_view name, int number,
   }
   FileName file_name;
   if (device != nullptr) {
+    // A device can never be replaced whole.
+    if (mode == ChannelMode::kOutput &&
+        output.use == OutputUse::kReplaceWhole) {
+      raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+    }
     bool allowed = mode == ChannelMode::kInput ? device->allows_input
                                                : device->allows_output;
     if (!allowed) {
@@ -211,6 +216,34 @@ Channel& Channels::open_record(int number) {
     raise_error(ErrorNumber::kBadFileNameOrNumber, ErrorSite::kSelectChannel);
   }
   return *channel;
+}
+
+std::optional<LocatedFile> Channels::locate_file(std::string_view name) {
+  bool is_pipe = false;
+  if (find_device(name, is_pipe) != nullptr || is_pipe) return std::nullopt;
+  FileName file_name;
+  normalise_file_name(name, file_name);
+  host_root_.check(file_name);
+  LocatedFile located{disk_.resolve_output(file_name, ShortFormEntry::kTaken),
+                      std::nullopt};
+  FileInfo folder;
+  if (file_system_.describe_path(std::string(located.target.folder()),
+                                 folder) == 0) {
+    located.folder = folder.identity;
+  }
+  return located;
+}
+
+int Channels::other_writer(int number) {
+  Channel* channel = find(number);
+  return channel == nullptr ? 0 : disk_.other_writer(channel->output_path());
+}
+
+void Channels::close_channels_together(const std::vector<int>& numbers) {
+  for (int number : numbers) {
+    if (Channel* channel = find(number)) channel->seal();
+  }
+  for (int number : numbers) close_channel(number);
 }
 
 Match Channels::found_as(int number) { return open_record(number).found_as(); }

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "runtime/channel.h"
 #include "runtime/console.h"
@@ -28,6 +30,14 @@ enum class RunEnd {
 };
 
 inline constexpr int kDefaultRecordLength = -1;
+
+// A file name as the host resolves it, for telling whether two names lead
+// to one file.
+struct LocatedFile {
+  OutputTarget target;
+  // The folder that holds the target, when the host could say.
+  std::optional<FileIdentity> folder;
+};
 
 // Whether a replaced file's data and name are flushed to the storage at its
 // close (--sync), so that a power loss after the run loses none of them.
@@ -80,6 +90,25 @@ class Channels {
   // or the file output replaces; "" for a device name such as "LPT1:".
   // 52 when not open.
   const std::string& host_path(int number);
+  // Where `name` leads as a file, without opening anything: the host file
+  // that an output open would write (letter case, short forms and links
+  // resolved), what is there now, and which folder holds it. Nothing for
+  // a device name such as "LPT1:". Raises the errors of the name and its
+  // folder as an open would: 64, 68, 76.
+  std::optional<LocatedFile> locate_file(std::string_view name);
+  // The process id of another run on this machine that is writing the
+  // target of output channel `number` (opened with OutputUse::kReplaceWhole)
+  // under a temporary of its own at this moment, or 0. Asks the folder
+  // afresh, so that of two runs that open the same target, the later
+  // always sees the earlier.
+  int other_writer(int number);
+  // Completes the output channels `numbers`, all opened with
+  // OutputUse::kReplaceWhole, together: each is first flushed and closed
+  // whole under its temporary name, and only when all of them are do they
+  // take their names, one after the other. A failure raises its error; the
+  // channels not yet renamed are then left for the end of the run to
+  // remove.
+  void close_channels_together(const std::vector<int>& numbers);
   // True when an input channel has no more data. 52 when not open, 54 for
   // an output channel.
   bool at_end_of_file(int number);

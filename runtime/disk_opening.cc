@@ -148,6 +148,9 @@ Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
     const FileInfo& info = *target.existing;
     connection.identity = info.identity;
     if (!info.is_regular_file) {
+      if (use == OutputUse::kReplaceWhole) {
+        raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
+      }
       return open_in_place(target, std::move(connection));
     }
     int status = file_system_.check_writable(target.path);
@@ -158,7 +161,7 @@ Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
   if (handle < 0) {
     // A folder that refuses new entries may still hold a writable file,
     // which is then rewritten where it is, as DOS did (not atomically).
-    if (!target.existing ||
+    if (!target.existing || use == OutputUse::kReplaceWhole ||
         host_.condition(handle) != HostCondition::kRefused) {
       fail(HostOperation::kCreate, handle);
     }
@@ -214,6 +217,31 @@ int DiskOpener::create_temporary(const OutputTarget& target,
       return handle;
     }
   }
+}
+
+int DiskOpener::other_writer(std::string_view path) {
+  std::size_t file_start = path.rfind('/') + 1;  // npos + 1 == 0
+  std::string_view file = path.substr(file_start);
+  std::vector<FolderEntry> entries;
+  if (file_system_.list_folder(std::string(path.substr(0, file_start)),
+                               entries) != 0) {
+    return 0;
+  }
+  const std::string machine = file_system_.machine_name();
+  const int own = file_system_.process_id();
+  for (const FolderEntry& entry : entries) {
+    std::string_view name = entry.name;
+    // A temporary named after its target: "." + the target + the mark.
+    if (name.size() <= file.size() + 1 || name.front() != '.' ||
+        name.substr(1, file.size()) != file) {
+      continue;
+    }
+    int owner = temporary_owner(name.substr(file.size() + 1), machine);
+    if (owner != 0 && owner != own && file_system_.process_is_running(owner)) {
+      return owner;
+    }
+  }
+  return 0;
 }
 
 void DiskOpener::note_new_file(std::string_view path) {

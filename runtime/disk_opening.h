@@ -58,6 +58,10 @@ enum class OutputUse {
   // of kWrite that can fail is made, up to a temporary that is never
   // renamed; a file that would be rewritten in place is not opened.
   kTrial,
+  // A file that is only ever replaced whole: always through a temporary,
+  // so a device is refused like a folder (75), and a folder that refuses
+  // the temporary fails the open with the create's error.
+  kReplaceWhole,
 };
 
 class DiskOpener {
@@ -89,6 +93,12 @@ class DiskOpener {
   // temporary, an existing file is rewritten in place instead; for a trial
   // it is not opened.
   Connection open_output(const OutputTarget& target, OutputUse use);
+
+  // The process id of another live run on this machine whose temporary for
+  // the file at `path` is in its folder now, or 0. Reads the folder afresh.
+  //   "r.csv" with an entry ".r.csv.korveld-4242" of a running process
+  //   4242 -> 4242
+  int other_writer(std::string_view path);
 
   // Records the new file that a completed output channel made at `path`.
   void note_new_file(std::string_view path);

@@ -4,11 +4,14 @@
 
 namespace korveld {
 
-int Replacement::commit(FileSystem& file_system, int handle) const {
+int Replacement::seal(FileSystem& file_system, int handle) const {
   int status = durable_ ? file_system.sync_data(handle) : 0;
   int closed = file_system.close(handle);
-  if (status == 0) status = closed;
-  if (status == 0) status = file_system.rename(temporary_, target_);
+  return status != 0 ? status : closed;
+}
+
+int Replacement::take_name(FileSystem& file_system) const {
+  int status = file_system.rename(temporary_, target_);
   if (status == 0 && durable_) {
     std::size_t file_start = target_.rfind('/') + 1;  // npos + 1 == 0
     status = file_system.sync_folder(target_.substr(0, file_start));

@@ -33,7 +33,17 @@ class Replacement {
   // Gives the temporary, whose data `handle` wrote, its target's name and
   // closes `handle`; when durable, the data is flushed to the storage
   // before the rename and the folder after it. 0 or a failure.
-  int commit(FileSystem& file_system, int handle) const;
+  int commit(FileSystem& file_system, int handle) const {
+    int status = seal(file_system, handle);
+    return status != 0 ? status : take_name(file_system);
+  }
+  // The first half of commit(): closes `handle`, after flushing the data
+  // to the storage when durable. The temporary is then whole but still
+  // under its own name. 0 or a failure.
+  int seal(FileSystem& file_system, int handle) const;
+  // The second half: renames the sealed temporary onto its target and,
+  // when durable, flushes the folder. 0 or a failure.
+  int take_name(FileSystem& file_system) const;
   // Removes the temporary.
   void abandon(FileSystem& file_system) const;
 

@@ -329,15 +329,15 @@ TEST_F(CheckRun, AnErrorBeforeTheFirstSheetEndsTheRunAsInAConversion) {
                             report("File not found", "0112"));
 }
 
-TEST_F(CheckRun, AReportThatCannotBeWrittenEndsTheRunWithItsError) {
+TEST_F(CheckRun, AReportThatCannotBeWrittenIsRefusedBeforeTheFirstSheet) {
   folder_.write("list.txt", "A1");
   RunResult run = run_korveld(
       folder_, "", {"--check", "--report", "none/r.csv", "list.txt"});
   EXPECT_EQ(run.status, 76);
   EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
-                            "A1        ok       max 0.00 px  rotation 0.000 "
-                            "deg\r\n1 sheet: 1 ok, 0 flagged, 0 failed\r\n" +
                             report("Path not found", "0112"));
+  EXPECT_EQ(run.errors,
+            "korveld: --report none/r.csv: its folder does not exist\n");
 }
 
 TEST_F(CheckRun, AnEmptyListIsOk) {

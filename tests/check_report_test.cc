@@ -25,7 +25,7 @@ SheetCheck north_up_sheet() {
   shift.dx = 10;
   shift.dy = -5;
   return check_sheet("K3120001", points, shift,
-                     {2.5, 0, 0, -2.5, 3456010, 5677995}, nullptr, 0.5);
+                     {2.5, 0, 0, -2.5, 3456010, 5677995}, nullptr, {0.5});
 }
 
 TEST(ReportFormat, ComesFromTheFileNamesEnding) {

@@ -153,7 +153,7 @@ TEST_P(CheckFigures, MatchTheExactReference) {
 #else
   const Case& c = GetParam();
   SheetCheck sheet =
-      check_sheet("S", c.points, c.shift, c.written, nullptr, kTolerance);
+      check_sheet("S", c.points, c.shift, c.written, nullptr, {kTolerance});
   ASSERT_TRUE(sheet.has_figures);
   const mpq_class a = q(c.written[0]);
   const mpq_class e = q(c.written[3]);
@@ -256,7 +256,7 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
   };
   for (const DiskCase& disk : disk_cases) {
     SheetCheck sheet =
-        check_sheet("S", corners(), {}, kNorthUp, &disk.text, kTolerance);
+        check_sheet("S", corners(), {}, kNorthUp, &disk.text, {kTolerance});
     EXPECT_EQ(sheet.has(CheckFlag::kChanged), disk.changed) << disk.text;
   }
 }
@@ -267,9 +267,9 @@ TEST(CheckFlags, ToleranceDecidesOrigin) {
     p.px += 0.25f;
     p.py += 0.25f;  // 0.354 pixels from (0, 0)
   }
-  EXPECT_FALSE(check_sheet("S", points, {}, kNorthUp, nullptr, 0.5)
+  EXPECT_FALSE(check_sheet("S", points, {}, kNorthUp, nullptr, {0.5})
                    .has(CheckFlag::kOrigin));
-  EXPECT_TRUE(check_sheet("S", points, {}, kNorthUp, nullptr, 0.35)
+  EXPECT_TRUE(check_sheet("S", points, {}, kNorthUp, nullptr, {0.35})
                   .has(CheckFlag::kOrigin));
 }
 

@@ -29,6 +29,32 @@ TEST_F(LongInput, ALongListFieldIsShownCutAndFailsAtTheJoin) {
   EXPECT_EQ(run.status, 5);
 }
 
+// 32,764 bytes and ".tab" are one byte too many for a string: that sheet
+// fails, and a run that keeps going goes on.
+TEST_F(LongInput, AListFieldTooLongForItsFilesFailsOnlyItsSheet) {
+  const std::string name(kLongestString - 3, 'L');
+  folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
+  folder_.write("list.txt", "A1\r\n" + name + "\r\nA1\r\n");
+
+  RunResult kept_going = run_korveld(folder_, "", {"--keep-going", "list.txt"});
+  EXPECT_SAME_TEXT(kept_going.screen,
+                   screen_start("list.txt", " 1 ") + echo_lines("A1") + name +
+                       "\r\n" + report("Illegal function call", "03A4") +
+                       echo_lines("A1") +
+                       "2 sheets converted, 1 failed:\r\n  " + name +
+                       "  5 Illegal function call\r\n");
+  EXPECT_EQ(kept_going.status, 1);
+
+  RunResult checked = run_korveld(folder_, "", {"--check", "list.txt"});
+  const std::string ok =
+      "A1        ok       max 0.00 px  rotation 0.000 deg\r\n";
+  EXPECT_SAME_TEXT(checked.screen,
+                   std::string(kPrompt) + "list.txt\r\n" + ok + name +
+                       "  failed   5 Illegal function call\r\n" + ok +
+                       "3 sheets: 2 ok, 0 flagged, 1 failed\r\n");
+  EXPECT_EQ(checked.status, 1);
+}
+
 TEST_F(LongInput, ALongRegistrationLineKeepsItsControlPoints) {
   // The line has no line end: it runs to the end of the file.
   folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) +

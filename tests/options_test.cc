@@ -23,6 +23,8 @@ std::string described(const Options& options) {
   if (options.sync) words.emplace_back("sync");
   if (run.check) words.emplace_back("check");
   if (run.keep_going) words.emplace_back("keep-going");
+  if (settings.fit) words.emplace_back("fit");
+  if (settings.pixel_is == PixelIs::kArea) words.emplace_back("pixel-is=area");
   if (settings.tolerance != CheckSettings{}.tolerance) {
     words.push_back("tolerance=" + std::to_string(settings.tolerance));
   }
@@ -82,6 +84,14 @@ const Case kCases[] = {
     {{"--tolerance=0", "--check"}, "check tolerance=0.000000"},
     {{"--check", "--report", "maps/R.Json"}, "check report=maps/R.Json(json)"},
     {{"--check", "--overview", "batch.svg"}, "check overview=batch.svg"},
+    {{"--check", "--overview", "maps/B.SVG", "--footprints", "F.GeoJSON"},
+     "check footprints=F.GeoJSON overview=maps/B.SVG"},
+    {{"--fit", "sheets.txt"}, "fit list=sheets.txt"},
+    {{"--fit", "--pixel-is", "area", "--tolerance", "1"},
+     "fit pixel-is=area tolerance=1.000000"},
+    {{"--keep-going", "--fit", "--pixel-is=point"}, "keep-going fit"},
+    {{"--check", "--fit", "--pixel-is=area"}, "check fit pixel-is=area"},
+    {{"--check", "--pixel-is", "area"}, "check pixel-is=area"},
     {{"--", "--check"}, "list=--check"},
     {{"--check", "--", "--"}, "check list=--"},
     {{"-"}, "list=-"},
@@ -111,9 +121,35 @@ const Case kCases[] = {
      "usage: --report needs a file name ending in .csv or .json: r.txt"},
     {{"--check", "--report="},
      "usage: --report needs a file name ending in .csv or .json"},
-    {{"--check", "--footprints="}, "usage: --footprints needs a file name"},
-    {{"--check", "--overview", ""}, "usage: --overview needs a file name"},
-    {{"--tolerance", "1"}, "usage: --tolerance needs --check"},
+    {{"--check", "--footprints="},
+     "usage: --footprints needs a file name ending in .geojson or .json"},
+    {{"--check", "--overview", ""},
+     "usage: --overview needs a file name ending in .svg"},
+    // Each output's name ends as its contents are.
+    {{"--check", "--overview", "o.png"},
+     "usage: --overview needs a file name ending in .svg: o.png"},
+    {{"--check", "--overview", "svg"},
+     "usage: --overview needs a file name ending in .svg: svg"},
+    {{"--check", "--overview", ".svg"},
+     "usage: --overview needs a file name ending in .svg: .svg"},
+    {{"--check", "--footprints", "f.csv"},
+     "usage: --footprints needs a file name ending in .geojson or .json: "
+     "f.csv"},
+    {{"--check", "--footprints", "f.geojson.txt"},
+     "usage: --footprints needs a file name ending in .geojson or .json: "
+     "f.geojson.txt"},
+    {{"--check", "--report", "r.svg"},
+     "usage: --report needs a file name ending in .csv or .json: r.svg"},
+    {{"--tolerance", "1"}, "usage: --tolerance needs --check or --fit"},
+    {{"--pixel-is", "area", "a"}, "usage: --pixel-is needs --check or --fit"},
+    {{"--keep-going", "--pixel-is", "area"},
+     "usage: --pixel-is needs --check or --fit"},
+    {{"--fit", "--pixel-is", "corner"},
+     "usage: --pixel-is needs point or area: corner"},
+    {{"--fit", "--pixel-is", "Area"},
+     "usage: --pixel-is needs point or area: Area"},
+    {{"--fit", "--pixel-is"}, "usage: --pixel-is needs point|area"},
+    {{"--fit", "--report", "r.csv"}, "usage: --report needs --check"},
     {{"--report", "r.csv", "list.txt"}, "usage: --report needs --check"},
     {{"--overview", "o.svg", "--footprints", "f.json"},
      "usage: --footprints needs --check"},
@@ -124,6 +160,9 @@ const Case kCases[] = {
     {{"--check", "--check"}, "usage: --check given twice"},
     {{"--keep-going", "a", "--keep-going"}, "usage: --keep-going given twice"},
     {{"--help", "--help"}, "usage: --help given twice"},
+    {{"--fit", "--fit"}, "usage: --fit given twice"},
+    {{"--fit", "--pixel-is", "area", "--pixel-is", "area"},
+     "usage: --pixel-is given twice"},
     {{"--check", "--tolerance", "1", "--tolerance=1"},
      "usage: --tolerance given twice"},
     {{"--check", "--report", "a.csv", "--report", "b.json"},
@@ -267,7 +306,8 @@ TEST(Options, HelpShowsEveryOptionOnALineOfItsOwn) {
         kHasGisParts ? "\n  --crs CRS             "
                      : "\n  --crs EPSG:N          ",
         "\n  --overview FILE       ", "\n  --keep-going          ",
-        "\n  --sync                ", "\n  --help                this text\n",
+        "\n  --sync                ", "\n  --fit                 ",
+        "\n  --pixel-is point|area ", "\n  --help                this text\n",
         "\n  --version             the version\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

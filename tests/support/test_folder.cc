@@ -121,6 +121,8 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
                            ".stdin";
   std::string output_path =
       input_path.substr(0, input_path.size() - 6) + ".stdout";
+  std::string error_path =
+      input_path.substr(0, input_path.size() - 6) + ".stderr";
   {
     std::ofstream input(input_path, std::ios::binary | std::ios::trunc);
     input.write(typed.data(), static_cast<std::streamsize>(typed.size()));
@@ -130,11 +132,14 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
     int input = ::open(input_path.c_str(), O_RDONLY);
     int output =
         ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || output < 0 || ::chdir(folder.path().c_str()) != 0) {
+    int errors = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || errors < 0 ||
+        ::chdir(folder.path().c_str()) != 0) {
       ::_exit(126);
     }
     ::dup2(input, 0);
     ::dup2(output, 1);
+    ::dup2(errors, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
@@ -165,8 +170,14 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
     result.screen = read_all(output);
     ::close(output);
   }
+  int errors = ::open(error_path.c_str(), O_RDONLY);
+  if (errors >= 0) {
+    result.errors = read_all(errors);
+    ::close(errors);
+  }
   ::unlink(input_path.c_str());
   ::unlink(output_path.c_str());
+  ::unlink(error_path.c_str());
   return result;
 }
 

@@ -37,6 +37,7 @@ class TestFolder {
 
 struct RunResult {
   std::string screen;  // everything written to standard output
+  std::string errors;  // everything written to standard error
   int status = -1;     // the exit status, or -1 when killed by a signal
 };
 

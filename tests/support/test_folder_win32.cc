@@ -196,12 +196,16 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
   // Standard input and output are files, as in a batch script.
   std::wstring input_path = widen(folder.path()) + L".stdin";
   std::wstring output_path = widen(folder.path()) + L".stdout";
+  std::wstring error_path = widen(folder.path()) + L".stderr";
   HANDLE input =
       open_inheritable(input_path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE output = open_inheritable(output_path, GENERIC_READ | GENERIC_WRITE,
                                    CREATE_ALWAYS);
+  HANDLE errors =
+      open_inheritable(error_path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   RunResult result;
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+      errors == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot make the standard files");
   }
   DWORD count = 0;
@@ -234,7 +238,7 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = output;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   std::wstring application = widen(program);
   std::wstring directory = widen(folder.path());
@@ -250,14 +254,18 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
     ::CloseHandle(process.hProcess);
     ::SetFilePointer(output, 0, nullptr, FILE_BEGIN);
     result.screen = read_all(output);
+    ::SetFilePointer(errors, 0, nullptr, FILE_BEGIN);
+    result.errors = read_all(errors);
   } else {
     result.screen = "cannot start " + program + ": error " +
                     std::to_string(::GetLastError());
   }
   ::CloseHandle(input);
   ::CloseHandle(output);
+  ::CloseHandle(errors);
   ::DeleteFileW(input_path.c_str());
   ::DeleteFileW(output_path.c_str());
+  ::DeleteFileW(error_path.c_str());
   return result;
 }
 

@@ -1,0 +1,234 @@
+#include "conversion/run_outputs.h"
+
+#include <optional>
+
+#include "conversion/conversion.h"
+#include "conversion/sheet_loop.h"
+#include "runtime/dos_name.h"
+#include "runtime/errors.h"
+#include "runtime/text_input.h"
+
+namespace korveld {
+namespace {
+
+constexpr std::string_view kShiftListName = "shift.txt";
+
+// True when DOS would take the two names of one folder for one file: equal
+// but for letter case, or one an 8.3 name and the other a longer name that
+// is cut to it.
+//   "r.csv", "R.CSV" -> true   "REPORTLO.CSV", "reportlong.csv" -> true
+bool same_dos_name(std::string_view a, std::string_view b) {
+  if (equal_ignoring_case(a, b)) return true;
+  bool a_short = is_dos_name(a);
+  bool b_short = is_dos_name(b);
+  if (a_short == b_short) return false;
+  return a_short ? equal_ignoring_case(a, short_form(b))
+                 : equal_ignoring_case(b, short_form(a));
+}
+
+// True when writing one of the two would change the other: one file by
+// its identity, or one name in one folder.
+bool same_file(const LocatedFile& a, const LocatedFile& b) {
+  if (a.target.existing && b.target.existing &&
+      a.target.existing->identity == b.target.existing->identity) {
+    return true;
+  }
+  bool same_folder =
+      a.folder && b.folder
+          ? *a.folder == *b.folder
+          : equal_ignoring_case(a.target.folder(), b.target.folder());
+  return same_folder && same_dos_name(a.target.file(), b.target.file());
+}
+
+// Why a file cannot be written, from the run-time error its open raised.
+std::string unwritable_reason(int number) {
+  if (number == static_cast<int>(ErrorNumber::kPathNotFound)) {
+    return "its folder does not exist";
+  }
+  std::string reason = number == static_cast<int>(ErrorNumber::kBadFileName)
+                           ? "is no valid file name: "
+                           : "cannot be written: ";
+  reason += std::to_string(number);
+  reason += ' ';
+  reason += error_text(number);
+  return reason;
+}
+
+// "--report r.csv: is a folder"
+std::string refusal(const OutputKind& kind, std::string_view name,
+                    std::string_view reason) {
+  std::string message(kind.option);
+  message += ' ';
+  message += name;
+  message += ": ";
+  message += reason;
+  return message;
+}
+
+}  // namespace
+
+bool has_ending_of(const OutputKind& kind, std::string_view name) {
+  for (std::string_view ending : kind.endings) {
+    if (!ending.empty() && name.size() > ending.size() &&
+        equal_ignoring_case(name.substr(name.size() - ending.size()), ending)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t RunOutputs::add(const OutputKind& kind, std::string name) {
+  outputs_.push_back({&kind, std::move(name), {}});
+  return outputs_.size() - 1;
+}
+
+void RunOutputs::refuse(const Output& output, std::string_view reason) {
+  throw OutputRefused{refusal(*output.kind, output.name, reason), std::nullopt};
+}
+
+void RunOutputs::refuse(const Output& output, const RuntimeError& error) {
+  throw OutputRefused{
+      refusal(*output.kind, output.name, unwritable_reason(error.number())),
+      error};
+}
+
+void RunOutputs::open_all(const std::string& list_name) {
+  if (outputs_.empty()) return;
+  locate_outputs();
+  guard_input(kShiftListName, "is an input of this run");
+  guard_input(list_name, "is an input of this run");
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(outputs_[i].file, outputs_[j].file)) {
+        std::string reason = "is the same file as ";
+        reason += outputs_[j].kind->option;
+        reason += ' ';
+        reason += outputs_[j].name;
+        refuse(outputs_[i], reason);
+      }
+    }
+  }
+  guard_sheets(list_name);
+  open_outputs();
+}
+
+void RunOutputs::locate_outputs() {
+  for (Output& output : outputs_) {
+    std::optional<LocatedFile> file;
+    try {
+      file = channels_.locate_file(output.name);
+    } catch (const RuntimeError& error) {
+      refuse(output, error);
+    }
+    if (!file) refuse(output, "is a device");
+    if (const std::optional<FileInfo>& existing = file->target.existing) {
+      if (existing->is_directory) refuse(output, "is a folder");
+      if (existing->is_character_device) refuse(output, "is a device");
+      if (!existing->is_regular_file) refuse(output, "is a FIFO or socket");
+    }
+    output.file = std::move(*file);
+  }
+}
+
+void RunOutputs::guard_input(std::string_view name, std::string_view what) {
+  std::optional<LocatedFile> file;
+  // A name that cannot be resolved leads to no file an output could
+  // replace; its own open reports it when the run comes to it.
+  try {
+    file = channels_.locate_file(name);
+  } catch (const RuntimeError&) {
+    return;
+  }
+  if (!file) return;
+  for (const Output& output : outputs_) {
+    if (!same_file(output.file, *file)) continue;
+    std::string reason(what);
+    if (output.name != name) {
+      reason += ": ";
+      reason += name;
+    }
+    refuse(output, reason);
+  }
+}
+
+void RunOutputs::guard_sheets(const std::string& list_name) {
+  std::optional<LocatedFile> list;
+  try {
+    list = channels_.locate_file(list_name);
+  } catch (const RuntimeError&) {
+    return;  // the list's own open ends the run
+  }
+  if (list && !list->target.existing) return;  // as does a missing list
+  // Only a file can be read twice, once here for the names and once for
+  // the sheets; the sheets of a device are not known before they come.
+  if (!list || !list->target.existing->is_regular_file) {
+    refuse(outputs_.front(),
+           "cannot be guarded against the sheets of a list that is no file: " +
+               list_name);
+  }
+  ListedSheet sheet;
+  try {
+    channels_.open_channel(list_name, kListChannel, kDefaultRecordLength,
+                           ChannelMode::kInput);
+    for (int count = 0; count < static_cast<int>(kMostSheets); ++count) {
+      if (channels_.at_end_of_file(kListChannel)) break;
+      read_string_field(channels_.select_input(kListChannel), sheet.name);
+      guard_sheet(sheet);
+    }
+  } catch (const RuntimeError&) {
+    // The list cannot be read to its end: the run meets the same error at
+    // the same name, before it comes to any later sheet.
+  }
+  channels_.abandon_channel(kListChannel);
+}
+
+void RunOutputs::guard_sheet(ListedSheet& sheet) {
+  // A name too long for its files fails that sheet when the run comes to
+  // it, and names no file an output could replace.
+  try {
+    name_files(sheet);
+  } catch (const RuntimeError&) {
+    return;
+  }
+  guard_input(sheet.files.registration_table, "is an input of this run");
+  guard_input(sheet.files.world_file, "is a sheet's world file");
+}
+
+void RunOutputs::open_outputs() {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    int number = kFirstOutputChannel + static_cast<int>(i);
+    try {
+      channels_.open_channel(
+          outputs_[i].name, number, kDefaultRecordLength, ChannelMode::kOutput,
+          {ShortFormEntry::kTaken, OutputUse::kReplaceWhole});
+    } catch (const RuntimeError& error) {
+      refuse(outputs_[i], error);
+    }
+  }
+  // Each run's temporaries are in place before it looks for another's, so
+  // of two runs that write one file the later one always finds the
+  // earlier, and the two never write side by side.
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    int writer =
+        channels_.other_writer(kFirstOutputChannel + static_cast<int>(i));
+    if (writer != 0) {
+      refuse(outputs_[i], "is being written by another run (process " +
+                              std::to_string(writer) + ")");
+    }
+  }
+}
+
+void RunOutputs::write(std::size_t index, std::string_view text) {
+  channels_.select_output(kFirstOutputChannel + static_cast<int>(index))
+      .write_bytes(text);
+}
+
+void RunOutputs::complete_all() {
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    numbers.push_back(kFirstOutputChannel + static_cast<int>(i));
+  }
+  channels_.close_channels_together(numbers);
+}
+
+}  // namespace korveld

@@ -1,0 +1,106 @@
+// The files that a run writes once, at its end, besides world files: a
+// check's report, footprints and overview, and any such file an option
+// adds. Each is a row of what the run asks for; all of them are resolved
+// and guarded before the first sheet is read, written under temporary
+// names, and renamed only when every one of them is whole.
+//
+// Guarded means: an output never replaces an input of the run (shift.txt,
+// the list, a listed sheet's registration table or world file) nor another
+// output, whatever name reaches it (letter case, the 8.3 short form, a long
+// name cut to it, "./", an absolute path, a symbolic or hard link); it is
+// a file that can be written (no folder, FIFO, socket or device, in a
+// folder that exists and takes new files); and no other run on this
+// machine is writing it at the same time.
+#ifndef KORVELD_CONVERSION_RUN_OUTPUTS_H_
+#define KORVELD_CONVERSION_RUN_OUTPUTS_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/sheet_loop.h"
+#include "runtime/channels.h"
+#include "runtime/errors.h"
+
+namespace korveld {
+
+// The channels on which outputs are written: the first one's, then one
+// more for each further output.
+inline constexpr int kFirstOutputChannel = 4;
+
+// An output option and the endings its file may have.
+struct OutputKind {
+  std::string_view option;                  // "--report"
+  std::array<std::string_view, 2> endings;  // {".csv", ".json"}; "" unused
+};
+
+// Thrown when an output cannot be used: the run ends before any output is
+// written, with `message` ("--footprints shift.txt: is an input of this
+// run"). An output that the host fails to resolve or create carries that
+// run-time error, which then ends the run as any error before the first
+// sheet does; any other refusal ends it with the usage status.
+struct OutputRefused {
+  std::string message;
+  std::optional<RuntimeError> error;
+};
+
+// True when `name` ends, in any letter case, with one of `kind`'s endings.
+//   {".csv", ".json"}: "r.CSV" -> true   "r.txt", "csv" -> false
+bool has_ending_of(const OutputKind& kind, std::string_view name);
+
+class RunOutputs {
+ public:
+  explicit RunOutputs(Channels& channels) : channels_(channels) {}
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+
+  // Asks for the file `name` of `kind`; its index, from 0 in the order
+  // added, names it for write().
+  std::size_t add(const OutputKind& kind, std::string name);
+  bool empty() const { return outputs_.empty(); }
+
+  // Before the first sheet: resolves every output, refuses (OutputRefused)
+  // one that is an input of the run with the list `list_name`, the same
+  // file as another output, or cannot be written, reading the list once
+  // for its sheets' names; then opens each under a temporary name, and
+  // refuses one that another run is writing at this moment. Nothing is
+  // replaced yet.
+  void open_all(const std::string& list_name);
+
+  // The whole text of output `index`, once the sheets are done.
+  void write(std::size_t index, std::string_view text);
+
+  // Gives every output its name, only once each of them is whole.
+  void complete_all();
+
+ private:
+  struct Output {
+    const OutputKind* kind;
+    std::string name;
+    LocatedFile file;
+  };
+  [[noreturn]] void refuse(const Output& output, std::string_view reason);
+  // Refuses `output` for the run-time error its resolution or open raised.
+  [[noreturn]] void refuse(const Output& output, const RuntimeError& error);
+  // Locates each output and refuses one that is no file that can be
+  // written.
+  void locate_outputs();
+  // Refuses an output that is the file `name`, an input of the run.
+  void guard_input(std::string_view name, std::string_view what);
+  // Refuses an output that is a registration table or world file of a
+  // sheet named in the list `list_name`.
+  void guard_sheets(const std::string& list_name);
+  // Refuses an output that is the registration table or world file of
+  // `sheet`, whose name is read.
+  void guard_sheet(ListedSheet& sheet);
+  void open_outputs();
+
+  Channels& channels_;
+  std::vector<Output> outputs_;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_CONVERSION_RUN_OUTPUTS_H_

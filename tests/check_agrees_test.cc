@@ -1,0 +1,317 @@
+// The check and the conversion that keeps going, run over the same kinds of
+// failing sheets in folders made alike: both fail the same sheets with the
+// same error numbers and name the same files, every sheet the check passes
+// converts, and the check leaves every file as it was.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "check/run.h"
+#include "conversion/conversion.h"
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "tests/host_facts.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/registration_line.h"
+#include "tests/support/sheets.h"
+#include "tests/support/test_folder.h"
+
+namespace korveld::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A failed sheet: its name, error number and the file the error concerns.
+using Failure = std::tuple<std::string, int, std::string>;
+using Failures = std::vector<Failure>;
+
+// A folder with an empty shift list and the tables of A1 and B2, and the
+// file system of one run in it.
+struct Batch {
+  Batch() {
+    folder.write("shift.txt", "");
+    folder.write("A1.tab", kTableA1);
+    folder.write("B2.tab", kTableB2);
+  }
+  TestFolder folder;
+  FakeFileSystem files{folder};
+};
+
+// One kind of failing sheet: `prepare` makes it in a batch and sets the
+// list; `failed` is what both runs must report.
+struct FailureKind {
+  std::string name;
+  std::function<void(Batch&)> prepare;
+  Failures failed;
+};
+
+void PrintTo(const FailureKind& kind, std::ostream* out) { *out << kind.name; }
+
+void list(Batch& batch, const std::string& names) {
+  batch.folder.write("list.txt", names);
+}
+
+// Every entry below `folder`, links and special files by their kind, for
+// comparing a folder before and after a run without opening a FIFO.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(folder)) {
+    std::string name = fs::relative(entry.path(), folder).generic_string();
+    fs::file_status status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_regular_file(status)) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << file.rdbuf();
+      entries[name] = bytes.str();
+    } else {
+      entries[name] = fs::is_directory(status) ? "<folder>" : "<special>";
+    }
+  }
+  return entries;
+}
+
+constexpr std::string_view kList = "list.txt";
+
+// The sheets that --keep-going fails, and the number it converts.
+Failures keep_going(Batch& batch, int& converted) {
+  Console console(batch.files);
+  Channels channels(batch.files, console);
+  const std::string list_name(kList);
+  ConversionRules rules;
+  rules.keep_going = true;
+  ConversionTally tally = run_conversion(channels, &list_name, rules);
+  channels.close_all_channels(RunEnd::kNormal);
+  converted = tally.converted;
+  Failures failed;
+  for (const FailedSheet& sheet : tally.failed) {
+    failed.emplace_back(sheet.sheet, sheet.error, sheet.file);
+  }
+  return failed;
+}
+
+// The sheets that --check fails, and the number it passes.
+Failures check(Batch& batch, int& passed) {
+  Console console(batch.files);
+  Channels channels(batch.files, console);
+  const std::string list_name(kList);
+  std::vector<SheetCheck> sheets =
+      check_sheets(channels, &list_name, CheckSettings{});
+  channels.close_all_channels(RunEnd::kNormal);
+  passed = 0;
+  Failures failed;
+  for (const SheetCheck& sheet : sheets) {
+    if (sheet.status == SheetStatus::kFailed) {
+      failed.emplace_back(sheet.sheet, sheet.error, sheet.error_file);
+    } else {
+      ++passed;
+    }
+  }
+  return failed;
+}
+
+class CheckAgrees : public ::testing::TestWithParam<FailureKind> {};
+
+TEST_P(CheckAgrees, WithTheConversionOnEveryFailedSheet) {
+  const FailureKind& kind = GetParam();
+  Batch for_check;
+  Batch for_conversion;
+  kind.prepare(for_check);
+  kind.prepare(for_conversion);
+  std::map<std::string, std::string> before = snapshot(for_check.folder.path());
+
+  int passed = 0;
+  int converted = 0;
+  Failures checked = check(for_check, passed);
+  Failures kept_going = keep_going(for_conversion, converted);
+
+  EXPECT_EQ(checked, kind.failed);
+  EXPECT_EQ(kept_going, kind.failed);
+  EXPECT_EQ(passed, converted);
+  EXPECT_EQ(snapshot(for_check.folder.path()), before)
+      << "the check writes nothing, and leaves no temporary";
+  EXPECT_EQ(for_check.files.open_handles(), 0u);
+  EXPECT_EQ(for_conversion.files.open_handles(), 0u);
+}
+
+// A table whose line is `line`.
+std::function<void(Batch&)> table(const std::string& sheet,
+                                  const std::string& line) {
+  return [=](Batch& batch) {
+    batch.folder.write(sheet + ".tab", line + "\r\n");
+    list(batch, "A1," + sheet + ",B2");
+  };
+}
+
+const std::string kLine = sheet_registration(3456.789, 5678.901);
+
+// R1 in a folder "ro" that refuses new entries (where permissions do not
+// hold, every creation fails as they would make it), with `world_file` as
+// its world file unless that is empty.
+std::function<void(Batch&)> read_only_sheet(const std::string& world_file) {
+  return [=](Batch& b) {
+    b.folder.make_folder("ro");
+    b.folder.write("ro/R1.tab", kTableA1);
+    if (!world_file.empty()) b.folder.write("ro/R1.TFW", world_file);
+    if (permissions_hold()) {
+#if !defined(_WIN32)
+      ::chmod(b.folder.path_of("ro").c_str(), 0555);
+#endif
+    } else {
+      b.files.fail_always(Call::kCreateNewFile, EACCES);
+    }
+    list(b, "ro\\R1");
+  };
+}
+
+// A sheet 70 folders down: D\D\...\S.
+std::string deep_name() {
+  std::string name;
+  for (int i = 0; i < 70; ++i) name += "D\\";
+  return name + "S";
+}
+
+std::vector<FailureKind> failure_kinds() {
+  std::vector<FailureKind> kinds = {
+      {"MissingTable",
+       [](Batch& b) { list(b, "A1,M,B2"); },
+       {{"M", 53, "M.tab"}}},
+      {"EmptyTable",
+       [](Batch& b) {
+         b.folder.write("E.tab", "");
+         list(b, "A1,E,B2");
+       },
+       {{"E", 62, "E.tab"}}},
+      {"TableThatIsAFolder",
+       [](Batch& b) {
+         b.folder.make_folder("F.tab");
+         list(b, "A1,F,B2");
+       },
+       {{"F", 75, "F.tab"}}},
+      // The first table opened, after shift.txt and the list.
+      {"UnreadableTable",
+       [](Batch& b) {
+         b.folder.write("U.tab", kTableA1);
+         if (permissions_hold()) {
+#if !defined(_WIN32)
+           ::chmod(b.folder.path_of("U.tab").c_str(), 0);
+#endif
+         } else {
+           b.files.fail(Call::kOpenForReading, EACCES, 3);
+         }
+         list(b, "U,A1,B2");
+       },
+       {{"U", 75, "U.tab"}}},
+      {"TextWhereNumbersBelong",
+       table("T", with_slice(with_slice(kLine, 1, Slice::kPx, "left"), 3,
+                             Slice::kPx, "right")),
+       {{"T", 11, "T.tab"}}},
+      {"DivisionByZero",
+       table("D", with_slice(kLine, 2, Slice::kPy, "0")),
+       {{"D", 11, "D.tab"}}},
+      {"OverflowOfAnUnusedSlice",
+       table("O", with_slice(kLine, 4, Slice::kPy, "1E39")),
+       {{"O", 6, "O.tab"}}},
+      {"AllBlankLine", table("Z", std::string(323, ' ')), {{"Z", 6, "Z.tab"}}},
+      {"WorldFileThatIsAFolder",
+       [](Batch& b) {
+         b.folder.make_folder("A1.TFW");
+         list(b, "A1,B2");
+       },
+       {{"A1", 75, "A1.TFW"}}},
+      // The world file would be made in a folder that refuses new entries
+      // ...
+      {"ReadOnlyFolder", read_only_sheet(""), {{"ro\\R1", 75, "ro\\R1.TFW"}}},
+      // ... or there rewritten in place, which the check must not cut.
+      {"ReadOnlyFolderWithAWorldFile",
+       read_only_sheet("earlier world file"),
+       {}},
+      {"FullDisk",
+       [](Batch& b) {
+         b.files.fail_always(Call::kWrite, ENOSPC);
+         list(b, "A1,B2");
+       },
+       {{"A1", 61, "A1.TFW"}, {"B2", 61, "B2.TFW"}}},
+      // Past the longest full path of a DOS name, 129 characters.
+      {"NameTooLongForAPath",
+       [](Batch& b) { list(b, "A1," + deep_name() + ",B2"); },
+       {{deep_name(), 64, deep_name() + ".tab"}}},
+      // Too long to take ".tab" as a string.
+      {"NameTooLongForItsFiles",
+       [](Batch& b) { list(b, "A1," + std::string(32764, 'N') + ",B2"); },
+       {{std::string(32764, 'N'), 5, ""}}},
+  };
+#if !defined(_WIN32)
+  const std::vector<FailureKind> posix_kinds = {
+      {"WorldFileThatIsAFifo",
+       [](Batch& b) {
+         ::mkfifo(b.folder.path_of("A1.TFW").c_str(), 0644);
+         list(b, "A1,B2");
+       },
+       {{"A1", 75, "A1.TFW"}}},
+      {"WorldFileThatIsASocket",
+       [](Batch& b) {
+         int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::string path = b.folder.path_of("A1.TFW");
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+         ::close(server);
+         list(b, "A1,B2");
+       },
+       {{"A1", 75, "A1.TFW"}}},
+      // The conversion makes the file the link leads to.
+      {"WorldFileThatIsADanglingLink",
+       [](Batch& b) {
+         ::symlink("elsewhere.TFW", b.folder.path_of("A1.TFW").c_str());
+         list(b, "A1,B2");
+       },
+       {}},
+      {"WorldFileThatIsALinkIntoAMissingFolder",
+       [](Batch& b) {
+         ::symlink("missing/A1.TFW", b.folder.path_of("A1.TFW").c_str());
+         list(b, "A1,B2");
+       },
+       {{"A1", 76, "A1.TFW"}}},
+      {"WorldFileThatIsALinkToAFullDevice",
+       [](Batch& b) {
+         ::symlink("/dev/full", b.folder.path_of("A1.TFW").c_str());
+         list(b, "A1,B2");
+       },
+       {{"A1", 57, "A1.TFW"}}},
+      {"WorldFileThatIsALinkToTheNullDevice",
+       [](Batch& b) {
+         ::symlink("/dev/null", b.folder.path_of("A1.TFW").c_str());
+         list(b, "A1,B2");
+       },
+       {}},
+  };
+  kinds.insert(kinds.end(), posix_kinds.begin(), posix_kinds.end());
+#endif
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CheckAgrees,
+                         ::testing::ValuesIn(failure_kinds()), CaseName());
+
+}  // namespace
+}  // namespace korveld::testing
