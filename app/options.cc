@@ -1,8 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "app/gis_parts.h"
@@ -139,6 +141,9 @@ constexpr OptionEntry kOptions[] = {
      take_output<&kOverviewOutput, &Options::run, kSettings,
                  &CheckSettings::overview>,
      "a picture of the batch as SVG"},
+    {"--points", "", "", true,
+     set_flag<&Options::run, kSettings, &CheckSettings::points>,
+     "NAME.points for the QGIS georeferencer beside each flagged sheet"},
     {"--keep-going", "", "", false,
      set_flag<&Options::run, &RunRequest::keep_going>,
      "convert: a sheet that fails does not end the run"},
@@ -271,7 +276,7 @@ std::string usage_text() {
             "       korveld --check [--fit] [--pixel-is point|area]"
             " [--tolerance PX]\n"
             "               [--report FILE] [--footprints FILE] [--crs CRS]\n"
-            "               [--overview FILE] [LIST]\n"
+            "               [--overview FILE] [--points] [LIST]\n"
           : "Usage: korveld [--sync] [--keep-going] [LIST]\n"
             "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
             "               [--sync] [--keep-going] [LIST]\n"
@@ -279,7 +284,7 @@ std::string usage_text() {
             " [--tolerance PX]\n"
             "               [--report FILE] [--footprints FILE [--crs "
             "EPSG:N]]\n"
-            "               [--overview FILE] [LIST]\n";
+            "               [--overview FILE] [--points] [LIST]\n";
   text +=
       "\n"
       "Writes a world file for every scanned map sheet named in LIST, a list\n"

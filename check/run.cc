@@ -5,6 +5,7 @@
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
+#include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
@@ -119,8 +120,10 @@ std::string footprints_text(const std::vector<SheetCheck>& sheets,
 }
 
 std::string overview_text(const std::vector<SheetCheck>& sheets,
-                          const CheckSettings&) {
-  return overview_svg(sheets);
+                          const CheckSettings& settings) {
+  return overview_svg(sheets, settings.epsg_code.empty()
+                                  ? std::string()
+                                  : "EPSG:" + settings.epsg_code);
 }
 
 // An output file of the check: its option, its name in the settings, and
@@ -189,11 +192,10 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckRules& rules, SheetProbe* probe,
-        RunOutputs* outputs)
+  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
       : channels_(channels),
-        rules_(rules),
-        probe_(probe),
+        settings_(settings),
+        rules_{settings.tolerance, settings.pixel_is, settings.fit},
         outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
@@ -204,8 +206,12 @@ class Check final : public SheetVisitor {
   }
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(
-        check_one_sheet(channels_, sheet, rules_, probe_, line_, text_));
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_,
+                                        settings_.probe, line_, text_);
+    if (settings_.points && record.status == SheetStatus::kFlagged) {
+      write_points_file(sheet, record);
+    }
+    sheets_.push_back(std::move(record));
     show_sheet();
   }
 
@@ -224,9 +230,22 @@ class Check final : public SheetVisitor {
     if (show_progress_) channels_.console().flush();
   }
 
+  // NAME.points beside the sheet's table, written as a world file is: on
+  // the world file's channel, under a temporary name until it is complete.
+  void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
+    sheet.files.beside = join(sheet.name, ".points");
+    sheet.at_work = SheetFile::kBeside;
+    channels_.open_channel(sheet.files.beside, kWorldFileChannel,
+                           kDefaultRecordLength, ChannelMode::kOutput);
+    channels_.select_output(kWorldFileChannel)
+        .write_bytes(
+            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+    channels_.close_channel(kWorldFileChannel);
+  }
+
   Channels& channels_;
+  const CheckSettings& settings_;
   const CheckRules rules_;
-  SheetProbe* const probe_;
   RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
@@ -240,8 +259,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      const CheckSettings& settings,
                                      RunOutputs* outputs) {
-  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit},
-              settings.probe, outputs);
+  Check check(channels, settings, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),

@@ -38,15 +38,16 @@ struct CheckSettings {
   double tolerance = kDefaultTolerancePx;  // in pixels
   bool fit = false;  // world files from the fit of all four points
   PixelIs pixel_is = PixelIs::kPoint;
-  bool points = false;     // NAME.points beside each flagged sheet's table
+  bool points = false;  // NAME.points beside each flagged sheet's table
+  // The CRS as WKT, for the first line of the .points files: the one --crs
+  // names in a build with GDAL; empty when no CRS is known.
+  std::string crs_wkt;
   std::string report;      // ".csv" or ".json"
   std::string footprints;  // GeoJSON
   std::string epsg_code;   // "31467" for EPSG:31467
   std::string overview;    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
-  // The CRS that --crs names, as WKT, in a build with GDAL; else "".
-  std::string crs_wkt;
   // The step added to every sheet read, or nullptr.
   SheetProbe* probe = nullptr;
 };

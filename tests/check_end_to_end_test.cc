@@ -238,21 +238,10 @@ TEST_F(CheckExamples, CrsNamesTheCoordinateSystem) {
 }
 
 #if defined(_WIN32)
-// GDAL is the build machine's, a Linux program that a test running under
-// Wine cannot start.
 constexpr const char* kNoOgrinfo =
     "the build machine's GDAL (Linux) cannot be started from Windows";
-std::string find_program(const std::string&) { return ""; }
 #else
 constexpr const char* kNoOgrinfo = "GDAL's ogrinfo is not installed";
-// The path of a program on the usual PATH, or empty.
-std::string find_program(const std::string& name) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    std::string path = std::string(folder) + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
 #endif
 
 TEST_F(CheckExamples, GdalReadsTheFootprints) {

@@ -39,6 +39,7 @@ struct SweepCase {
   bool replacing;  // every output exists before the run
   bool on_host;
   bool synced = false;  // as with --sync
+  bool fit = false;     // as with --fit
 };
 
 void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
@@ -149,6 +150,7 @@ Outcome run(const SweepCase& test, int fail_at, int error_value,
   request.list_name = "list.txt";
   request.keep_going = test.mode == Mode::kKeepGoing;
   request.check = test.mode == Mode::kCheck;
+  request.check_settings.fit = test.fit;
   if (request.check) {
     std::vector<std::string> outputs = outputs_of(test);
     CheckSettings& settings = request.check_settings;
@@ -404,7 +406,12 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"KeepGoingReplacingSynced", Mode::kKeepGoing, true, false,
                   true},
         SweepCase{"ConversionCreatingSyncedOnTheHost", Mode::kConversion, false,
-                  true, true}),
+                  true, true},
+        SweepCase{"FitConversionReplacing", Mode::kConversion, true, false,
+                  false, true},
+        SweepCase{"FitKeepGoingCreating", Mode::kKeepGoing, false, false, false,
+                  true},
+        SweepCase{"FitCheckReplacing", Mode::kCheck, true, false, false, true}),
     [](const ::testing::TestParamInfo<SweepCase>& instance) {
       return std::string(instance.param.name);
     });

@@ -25,6 +25,7 @@ std::string described(const Options& options) {
   if (run.keep_going) words.emplace_back("keep-going");
   if (settings.fit) words.emplace_back("fit");
   if (settings.pixel_is == PixelIs::kArea) words.emplace_back("pixel-is=area");
+  if (settings.points) words.emplace_back("points");
   if (settings.tolerance != CheckSettings{}.tolerance) {
     words.push_back("tolerance=" + std::to_string(settings.tolerance));
   }
@@ -92,6 +93,7 @@ const Case kCases[] = {
     {{"--keep-going", "--fit", "--pixel-is=point"}, "keep-going fit"},
     {{"--check", "--fit", "--pixel-is=area"}, "check fit pixel-is=area"},
     {{"--check", "--pixel-is", "area"}, "check pixel-is=area"},
+    {{"--check", "--fit", "--points"}, "check fit points"},
     {{"--", "--check"}, "list=--check"},
     {{"--check", "--", "--"}, "check list=--"},
     {{"-"}, "list=-"},
@@ -150,6 +152,8 @@ const Case kCases[] = {
      "usage: --pixel-is needs point or area: Area"},
     {{"--fit", "--pixel-is"}, "usage: --pixel-is needs point|area"},
     {{"--fit", "--report", "r.csv"}, "usage: --report needs --check"},
+    {{"--fit", "--points"}, "usage: --points needs --check"},
+    {{"--check", "--points=yes"}, "usage: --points takes no value"},
     {{"--report", "r.csv", "list.txt"}, "usage: --report needs --check"},
     {{"--overview", "o.svg", "--footprints", "f.json"},
      "usage: --footprints needs --check"},
