@@ -39,6 +39,8 @@ struct SweepCase {
   bool replacing;  // every output exists before the run
   bool on_host;
   bool synced = false;  // as with --sync
+  bool fit = false;     // as with --fit
+  bool points = false;  // as with --points, A1 flagged by an earlier A1.TFW
 };
 
 void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
@@ -64,8 +66,11 @@ Files batch_inputs() {
 // the report, footprints and overview of a check.
 std::vector<std::string> outputs_of(const SweepCase& test) {
   if (test.mode == Mode::kCheck) {
-    return {test.replacing ? "report.json" : "report.csv", "batch.geojson",
-            "batch.svg"};
+    std::vector<std::string> outputs = {
+        test.replacing ? "report.json" : "report.csv", "batch.geojson",
+        "batch.svg"};
+    if (test.points) outputs.emplace_back("A1.points");
+    return outputs;
   }
   return {"A1.TFW", "B2.TFW", "C3.TFW"};
 }
@@ -74,6 +79,8 @@ std::vector<std::string> outputs_of(const SweepCase& test) {
 // version of every output.
 Files folder_before(const SweepCase& test) {
   Files files = batch_inputs();
+  // A world file that differs from A1's flags it as changed.
+  if (test.points) files["A1.TFW"] = "earlier A1.TFW\r\n";
   if (test.replacing) {
     for (const std::string& output : outputs_of(test)) {
       files[output] = "earlier " + output + "\r\n";
@@ -149,6 +156,8 @@ Outcome run(const SweepCase& test, int fail_at, int error_value,
   request.list_name = "list.txt";
   request.keep_going = test.mode == Mode::kKeepGoing;
   request.check = test.mode == Mode::kCheck;
+  request.check_settings.fit = test.fit;
+  request.check_settings.points = test.points;
   if (request.check) {
     std::vector<std::string> outputs = outputs_of(test);
     CheckSettings& settings = request.check_settings;
@@ -199,6 +208,15 @@ bool is_complete_output(const std::string& name, const std::string& bytes) {
   if (name == "batch.geojson") {
     return parses_as_json(bytes) &&
            nlohmann::json::parse(bytes)["type"] == "FeatureCollection";
+  }
+  if (name == "A1.points") {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;
+         at += 2) {
+      ++lines;
+    }
+    return bytes.rfind("mapX,mapY,", 0) == 0 && lines == 5 &&
+           bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
   }
   if (name == "batch.svg") {
     std::string_view end = "</svg>\n";
@@ -255,7 +273,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   void SetUp() override {
     before_ = folder_before(test_);
     faultless_ = run(test_, 0, 0);
-    ASSERT_EQ(faultless_.status, 0) << faultless_.screen;
+    ASSERT_EQ(faultless_.status, test_.points ? 1 : 0) << faultless_.screen;
     for (const std::string& output : outputs_of(test_)) {
       ASSERT_TRUE(faultless_.files.count(output)) << output;
     }
@@ -354,10 +372,14 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
           << world_file << " of a sheet done, after " << where;
     }
     // A check that ends by itself has written every file it was asked
-    // for.
+    // for; A1.points when A1 did not fail.
     if (test_.mode == Mode::kCheck && !ended_by_error) {
       EXPECT_EQ(shown.size(), std::size_t{kSheetCount}) << where;
       for (const std::string& output : outputs_of(test_)) {
+        if (output == "A1.points" &&
+            outcome.screen.find("\r\nA1        flagged") == std::string::npos) {
+          continue;
+        }
         auto written = outcome.files.find(output);
         ASSERT_NE(written, outcome.files.end()) << output << ", " << where;
         EXPECT_TRUE(is_complete_output(output, written->second))
@@ -404,7 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"KeepGoingReplacingSynced", Mode::kKeepGoing, true, false,
                   true},
         SweepCase{"ConversionCreatingSyncedOnTheHost", Mode::kConversion, false,
-                  true, true}),
+                  true, true},
+        SweepCase{"FitReplacing", Mode::kConversion, true, false, false, true},
+        SweepCase{"FitKeepGoingCreatingOnTheHost", Mode::kKeepGoing, false,
+                  true, false, true},
+        SweepCase{"CheckFitWithPointsReplacing", Mode::kCheck, true, false,
+                  false, true, true},
+        SweepCase{"CheckWithPointsCreatingOnTheHost", Mode::kCheck, false, true,
+                  false, false, true}),
     [](const ::testing::TestParamInfo<SweepCase>& instance) {
       return std::string(instance.param.name);
     });
