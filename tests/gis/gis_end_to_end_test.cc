@@ -406,6 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                      folder.write("A1.TFW", kWorldFileA1);
                    },
                    false, "A1.tif", ""},
+        // One korveld cannot read is left to GDAL, which passes over it.
+        ShadowCase{"BesideASidecarThatIsAFolder",
+                   [](const TestFolder& folder) {
+                     scan_a1(folder);
+                     folder.write("A1.TFW", kWorldFileA1);
+                     folder.make_folder("A1.tif.aux.xml");
+                   },
+                   false, "A1.tif", "A1.TFW"},
         ShadowCase{"NoScan",
                    [](const TestFolder& folder) {
                      folder.write("A1.TFW", kWorldFileA1);
