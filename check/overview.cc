@@ -405,22 +405,26 @@ void legend_line(std::string& out, double x, double& y, std::string_view text,
 
 // The two shapes of a sheet, drawn small as in the map.
 void legend_shapes(std::string& out, double x, double& y) {
-  out += "<rect class=\"placed\"";
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y - 12);
-  out += " width=\"14\" height=\"14\" fill=\"#ccc\"/><text";
-  append_attribute(out, "x", x + 22);
-  append_attribute(out, "y", y);
-  out += ">filled: where the world file places the sheet</text>\n";
-  y += kLegendLine;
-  out += "<rect class=\"ring\"";
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y - 12);
-  out += " width=\"14\" height=\"14\"/><text";
-  append_attribute(out, "x", x + 22);
-  append_attribute(out, "y", y);
-  out += ">dashed: its control points, shift added</text>\n";
-  y += kLegendLine;
+  struct Sample {
+    const char* shape;  // the class and fill of its rect
+    const char* text;
+  };
+  for (const Sample& sample :
+       {Sample{"class=\"placed\" fill=\"#ccc\"",
+               "filled: where the world file places the sheet"},
+        Sample{"class=\"ring\"", "dashed: its control points, shift added"}}) {
+    out += "<rect ";
+    out += sample.shape;
+    append_attribute(out, "x", x);
+    append_attribute(out, "y", y - 12);
+    out += " width=\"14\" height=\"14\"/><text";
+    append_attribute(out, "x", x + 22);
+    append_attribute(out, "y", y);
+    out += '>';
+    out += sample.text;
+    out += "</text>\n";
+    y += kLegendLine;
+  }
 }
 
 void draw_legend(std::string& out, double x,
