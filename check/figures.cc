@@ -72,10 +72,12 @@ void add_residuals(SheetCheck& record,
     const double row = figures.py - centre;
     figures.residual_x = c + a * column + b * row - map.x;
     figures.residual_y = f + d * column + e * row - map.y;
-    double in_pixels_x = figures.residual_x / column_step;
-    double in_pixels_y = figures.residual_y / row_step;
-    sum_of_squares += in_pixels_x * in_pixels_x + in_pixels_y * in_pixels_y;
-    take_larger(max_residual, std::hypot(in_pixels_x, in_pixels_y));
+    figures.residual_px_x = figures.residual_x / column_step;
+    figures.residual_px_y = figures.residual_y / row_step;
+    sum_of_squares += figures.residual_px_x * figures.residual_px_x +
+                      figures.residual_px_y * figures.residual_px_y;
+    take_larger(max_residual,
+                std::hypot(figures.residual_px_x, figures.residual_px_y));
   }
   record.rms_px = std::sqrt(sum_of_squares / 4);
   record.max_residual_px = max_residual;

@@ -61,6 +61,10 @@ struct PointFigures {
   // units, px and py taken as the world file's pixel positions.
   double residual_x = 0;
   double residual_y = 0;
+  // The same in pixels: residual_x over the map length of a column step,
+  // residual_y over that of a row step.
+  double residual_px_x = 0;
+  double residual_px_y = 0;
 };
 
 // A record of the check of one sheet. A failed sheet has only its name,

@@ -5,6 +5,7 @@
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
+#include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
@@ -72,13 +73,14 @@ WorldFileValues write_trial_world_file(
   return *read_world_file_values(text);
 }
 
-// Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Reads, computes and checks one sheet, and adds `probe`'s step if any;
+// raises the sheet's run-time error.
 // Its files are opened, read and written as a conversion does, the world
 // file only on trial, so that a sheet a conversion would fail fails here
 // with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           const CheckRules& rules, std::string& line,
-                           std::string& text) {
+                           const CheckRules& rules, SheetProbe* probe,
+                           std::string& line, std::string& text) {
   name_files(sheet);
   open_registration_table(channels, sheet);
   open_world_file(channels, sheet, OutputUse::kTrial);
@@ -96,8 +98,14 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  return check_sheet(sheet.name, points, sheet.shift, written,
-                     world_file_exists ? &text : nullptr, rules);
+  SheetCheck record = check_sheet(sheet.name, points, sheet.shift, written,
+                                  world_file_exists ? &text : nullptr, rules);
+  if (probe != nullptr) {
+    sheet.at_work = SheetFile::kNone;
+    probe->probe(sheet.resolved.world_file, written, record);
+    if (record.flags != 0) record.status = SheetStatus::kFlagged;
+  }
+  return record;
 }
 
 std::string report_text(const std::vector<SheetCheck>& sheets,
@@ -112,8 +120,10 @@ std::string footprints_text(const std::vector<SheetCheck>& sheets,
 }
 
 std::string overview_text(const std::vector<SheetCheck>& sheets,
-                          const CheckSettings&) {
-  return overview_svg(sheets);
+                          const CheckSettings& settings) {
+  return overview_svg(sheets, settings.epsg_code.empty()
+                                  ? std::string()
+                                  : "EPSG:" + settings.epsg_code);
 }
 
 // An output file of the check: its option, its name in the settings, and
@@ -182,9 +192,10 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckRules& rules, RunOutputs* outputs)
+  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
       : channels_(channels),
-        rules_(rules),
+        settings_(settings),
+        rules_{settings.tolerance, settings.pixel_is, settings.fit},
         outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
@@ -195,7 +206,12 @@ class Check final : public SheetVisitor {
   }
 
   void visit(ListedSheet& sheet) override {
-    sheets_.push_back(check_one_sheet(channels_, sheet, rules_, line_, text_));
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_,
+                                        settings_.probe, line_, text_);
+    if (settings_.points && record.status == SheetStatus::kFlagged) {
+      write_points_file(sheet, record);
+    }
+    sheets_.push_back(std::move(record));
     show_sheet();
   }
 
@@ -214,7 +230,21 @@ class Check final : public SheetVisitor {
     if (show_progress_) channels_.console().flush();
   }
 
+  // NAME.points beside the sheet's table, written as a world file is: on
+  // the world file's channel, under a temporary name until it is complete.
+  void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
+    sheet.files.beside = join(sheet.name, ".points");
+    sheet.at_work = SheetFile::kBeside;
+    channels_.open_channel(sheet.files.beside, kWorldFileChannel,
+                           kDefaultRecordLength, ChannelMode::kOutput);
+    channels_.select_output(kWorldFileChannel)
+        .write_bytes(
+            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+    channels_.close_channel(kWorldFileChannel);
+  }
+
   Channels& channels_;
+  const CheckSettings& settings_;
   const CheckRules rules_;
   RunOutputs* const outputs_;
   const bool show_progress_;
@@ -229,8 +259,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      const CheckSettings& settings,
                                      RunOutputs* outputs) {
-  Check check(channels, {settings.tolerance, settings.pixel_is, settings.fit},
-              outputs);
+  Check check(channels, settings, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),

@@ -42,6 +42,8 @@ std::string_view ListedSheet::file_at_work() const {
       return files.registration_table;
     case SheetFile::kWorldFile:
       return files.world_file;
+    case SheetFile::kBeside:
+      return files.beside;
     case SheetFile::kNone:
       break;
   }
@@ -59,6 +61,7 @@ void name_files(ListedSheet& sheet) {
   sheet.files.registration_table.clear();
   sheet.files.world_file.clear();
   sheet.files.world_file_shown.clear();
+  sheet.files.beside.clear();
   sheet.files.registration_table = join(sheet.name, ".tab");
   sheet.files.world_file = join(sheet.name, ".TFW");
   sheet.files.world_file_shown = join(sheet.name, ".tfw");

@@ -19,6 +19,9 @@ struct SheetFiles {
   std::string registration_table;  // "K3120001.tab"
   std::string world_file;          // "K3120001.TFW"
   std::string world_file_shown;    // "K3120001.tfw", as the screen shows it
+  // A file of the sheet's own that the visitor writes beside its table,
+  // such as the check's "K3120001.points"; empty until the visitor names it.
+  std::string beside;
 };
 
 // The host files a sheet's names resolved to, as each was opened.
@@ -31,7 +34,7 @@ struct ResolvedFiles {
 };
 
 // Which of its files a sheet's work is on, so that a failure can name it.
-enum class SheetFile { kNone, kRegistrationTable, kWorldFile };
+enum class SheetFile { kNone, kRegistrationTable, kWorldFile, kBeside };
 
 // One listed sheet as the walk hands it to its visitor.
 struct ListedSheet {
@@ -42,6 +45,8 @@ struct ListedSheet {
   SheetFiles files;
   // Set by open_registration_table() and open_world_file().
   ResolvedFiles resolved;
+  // The open functions below set it; a visitor sets it again before it
+  // reads one file or writes the other.
   SheetFile at_work = SheetFile::kNone;
 
   // The name of the file the work is on: "K3120001.tab"; "" for none.

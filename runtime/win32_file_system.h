@@ -2,20 +2,19 @@
 // CreateFileW, ReadFile and WriteFile on raw bytes, never the C run time's
 // text mode, which would turn CR LF into LF and stop at a 1Ah byte.
 //
-// Names arrive as bytes in the OEM code page, as DOS-era data has them, and
-// reach the system as UTF-16; listed names go back the same way. Every path
-// is made absolute with the "\\?\" prefix, so that paths longer than
-// MAX_PATH work and no name is changed by the system's own rules, except
-// a name that Windows keeps for a device in every folder ("NUL", "CON",
-// "COM1", ...), which reaches that device as it did under DOS, and which
-// every folder's listing shows.
+// Paths are translated as win32_paths.h describes: OEM code page bytes in,
+// extended-length UTF-16 paths to the system, and every folder's listing
+// shows the devices that Windows keeps in every folder. The console's part
+// (break, stop, key wait) is defined in win32_console.cc.
 #ifndef KORVELD_RUNTIME_WIN32_FILE_SYSTEM_H_
 #define KORVELD_RUNTIME_WIN32_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "runtime/file_system.h"
+#include "runtime/win32_paths.h"
 
 namespace korveld {
 
@@ -26,8 +25,13 @@ namespace korveld {
 // handles; 0, 1 and 2 are standard input, output and error.
 class Win32FileSystem final : public FileSystem {
  public:
+  // How long a device opened with open_device() may make no progress
+  // before a read or write of it gives up.
+  static constexpr std::chrono::milliseconds kDeviceWait{10000};
+
   Win32FileSystem();
-  explicit Win32FileSystem(const std::string& root);
+  explicit Win32FileSystem(const std::string& root,
+                           std::chrono::milliseconds device_wait = kDeviceWait);
   ~Win32FileSystem() override;
   Win32FileSystem(const Win32FileSystem&) = delete;
   Win32FileSystem& operator=(const Win32FileSystem&) = delete;
@@ -71,17 +75,27 @@ class Win32FileSystem final : public FileSystem {
   void wait_for_key() override;
 
  private:
-  // The system's path for `path`, or empty when a name cannot be converted.
-  std::wstring system_path(const std::string& path) const;
+  Win32FileSystem(Win32Paths paths, std::chrono::milliseconds device_wait);
+
   // Opens `path` with CreateFileW; a handle number or a failure.
   int open(const std::string& path, unsigned long access, unsigned long share,
-           unsigned long disposition);
+           unsigned long disposition, unsigned long flags);
   int add_handle(void* handle);
   void* system_handle(int handle) const;
+  bool is_device(int handle) const;
+  // Reads (`writing` false) or writes up to `size` bytes of `data` on a
+  // device handle, as ReadFile or WriteFile would, with `count` the bytes
+  // moved; gives up, false with ERROR_SEM_TIMEOUT, after the device's wait
+  // without progress, or with ERROR_OPERATION_ABORTED once the run is asked
+  // to stop.
+  bool transfer_with_device(void* system, char* data, unsigned long size,
+                            bool writing, unsigned long& count);
 
-  std::wstring root_;   // "\\?\C:\work\maps", without a closing backslash
-  std::wstring drive_;  // "\\?\C:" or "\\?\UNC\server\share"
+  Win32Paths paths_;
+  std::chrono::milliseconds device_wait_;
   std::vector<void*> handles_;
+  std::vector<int> devices_;      // handles from open_device(), still open
+  void* device_event_ = nullptr;  // ends the wait for a device's transfer
 };
 
 }  // namespace korveld

@@ -157,8 +157,8 @@ TEST(Overview, APointFarOffDoesNotShrinkTheMap) {
   blank_point.sheet = "K3120002";
   blank_point.points[3].x = 0;  // a blank point 4 reads as (0, 0)
   blank_point.points[3].y = 0;
-  std::string alone = overview_svg({north_up_sheet()});
-  std::string both = overview_svg({north_up_sheet(), blank_point});
+  std::string alone = overview_svg({north_up_sheet()}, "");
+  std::string both = overview_svg({north_up_sheet(), blank_point}, "");
   EXPECT_EQ(svg_tag(both), svg_tag(alone));
   EXPECT_NE(both.find("clip-path=\"url(#map)\""), std::string::npos)
       << "the far point's sheet is drawn, clipped to the map";
@@ -168,11 +168,95 @@ TEST(Overview, APointFarOffDoesNotShrinkTheMap) {
 TEST(Overview, NamesAreEscapedAndTheFailedListed) {
   SheetCheck odd = north_up_sheet();
   odd.sheet = "A<&>\xE9";
-  std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)});
+  std::string svg = overview_svg({odd, failed_sheet("B\"1", 53)}, "");
   EXPECT_NE(svg.find("A&lt;&amp;&gt;\xCE\x98"), std::string::npos)
       << "E9h in code page 437";
   EXPECT_NE(svg.find("B&quot;1  53 File not found"), std::string::npos);
   EXPECT_NE(svg.find("failed: 1"), std::string::npos);
+}
+
+TEST(Overview, SeverityIsTheWorstThatApplies) {
+  auto with = [](std::initializer_list<CheckFlag> flags) {
+    SheetCheck sheet = north_up_sheet();
+    for (CheckFlag flag : flags) sheet.flags |= 1u << static_cast<int>(flag);
+    sheet.status = sheet.flags == 0 ? SheetStatus::kOk : SheetStatus::kFlagged;
+    return sheet;
+  };
+  struct Row {
+    SheetCheck sheet;
+    Severity severity;
+  };
+  const Row rows[] = {
+      {with({}), Severity::kOk},
+      {with({CheckFlag::kChanged}), Severity::kChanged},
+      {with({CheckFlag::kChanged, CheckFlag::kOrigin}), Severity::kPlacement},
+      {with({CheckFlag::kShadowed}), Severity::kPlacement},
+      {with({CheckFlag::kOutside}), Severity::kPlacement},
+      {with({CheckFlag::kRotated}), Severity::kPlacement},
+      {with({CheckFlag::kResidual, CheckFlag::kInconsistent}),
+       Severity::kDisagree},
+      {with({CheckFlag::kOrder, CheckFlag::kChanged}), Severity::kDisagree},
+      {failed_sheet("X", 53), Severity::kFailed},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(severity_of(row.sheet), row.severity)
+        << flag_names(row.sheet.flags, " ");
+  }
+}
+
+// The x of the first point of the first polygon of `class` in `svg`.
+double first_x_of(const std::string& svg, const std::string& polygon_class) {
+  std::size_t at = svg.find("<polygon class=\"" + polygon_class + "\"");
+  if (at == std::string::npos) return NAN;
+  at = svg.find("points=\"", at);
+  return std::strtod(svg.c_str() + at + 8, nullptr);
+}
+
+TEST(Overview, ADisplacedSheetIsDrawnWhereItsWorldFilePlacesItBesideItsRing) {
+  std::string aligned = overview_svg({north_up_sheet()}, "");
+  EXPECT_EQ(aligned.find("<polygon class=\"ring\""), std::string::npos)
+      << "no ring where the two coincide";
+  // The world file's origin 25 m east of point 1 (shift added).
+  std::array<ControlPoint, 4> points = {{{3456000, 5678000, 0, 0},
+                                         {3456000, 5676000, 0, 800},
+                                         {3458500, 5678000, 1000, 0},
+                                         {3458500, 5676000, 1000, 800}}};
+  SheetCheck displaced =
+      check_sheet("D", points, Shift{}, {2.5, 0, 0, -2.5, 3456025, 5678000},
+                  nullptr, {0.5});
+  std::string svg = overview_svg({displaced}, "");
+  // The map spans the ring and the placed shape: 2525 m across, drawn
+  // 1000 units wide, so the two lie 25 m = 9.90 units apart.
+  double placed = first_x_of(svg, "placed");
+  double ring = first_x_of(svg, "ring");
+  EXPECT_NEAR(placed - ring, 25 * 1000.0 / 2525, 0.01) << svg;
+}
+
+TEST(Overview, FillsAnyWindowAndNamesItsCoordinates) {
+  std::string svg = overview_svg({north_up_sheet()}, "EPSG:31467");
+  std::string tag = svg_tag(svg);
+  EXPECT_NE(tag.find(" viewBox=\"0 0 "), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" width="), std::string::npos) << "no fixed size";
+  EXPECT_NE(svg.find(">CRS EPSG:31467</text>"), std::string::npos);
+  EXPECT_NE(overview_svg({north_up_sheet()}, "").find(">CRS not given</text>"),
+            std::string::npos);
+  // The map runs from x 3456010 to 3458510: ticks every 500 m.
+  for (const char* tick : {">3456500</text>", ">3457000</text>",
+                           ">3458500</text>", ">5677500</text>"}) {
+    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+  }
+  EXPECT_NE(svg.find(">500 m</text>"), std::string::npos) << "a scale bar";
+}
+
+TEST(Overview, WithoutASheetToDrawThereIsNoScaleBar) {
+  for (const std::vector<SheetCheck>& sheets :
+       {std::vector<SheetCheck>{},
+        std::vector<SheetCheck>{failed_sheet("X", 53)}}) {
+    std::string svg = overview_svg(sheets, "");
+    EXPECT_EQ(svg.find("class=\"scale\""), std::string::npos);
+    EXPECT_EQ(svg.find("class=\"ticks\""), std::string::npos);
+    EXPECT_NE(svg.find(">no sheet could be drawn</text>"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "korveld_command.h"
 #include "tests/support/case_name.h"
 #include "tests/support/registration_line.h"
@@ -23,11 +27,35 @@
 
 namespace korveld::testing {
 
+// Whether the korveld under test is built with GDAL, and so has its GIS
+// parts (--crs for conversions, sidecars, shadowed and outside).
+#if KORVELD_HAVE_GDAL
+inline constexpr bool kKorveldHasGdal = true;
+#else
+inline constexpr bool kKorveldHasGdal = false;
+#endif
+
 // The words that start the built korveld: its path, after the emulator
 // that runs it when it was built for another machine.
 inline const std::vector<std::string>& korveld_command() {
   static const std::vector<std::string> command = KORVELD_COMMAND;
   return command;
+}
+
+// The path of a program of the build machine on the usual PATH, such as
+// one of GDAL's tools, or empty when it is not installed. A test running
+// under Wine cannot start the build machine's (Linux) programs: there it is
+// always empty.
+inline std::string find_program(const std::string& name) {
+#if defined(_WIN32)
+  static_cast<void>(name);
+#else
+  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    std::string path = std::string(folder) + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+#endif
+  return "";
 }
 
 // Runs korveld in `folder` with `typed` on standard input.

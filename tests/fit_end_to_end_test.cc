@@ -4,6 +4,12 @@
 // fitted world files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +172,83 @@ TEST_F(Fit, CheckFitChecksTheFittedWorldFiles) {
                 "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
                 "3 sheets: 2 ok, 1 flagged, 0 failed\r\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// ---- the example batch, read by GDAL -----------------------------------
+
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr const char* kNoGdal =
+    "the build machine's GDAL (Linux) cannot be started from Windows";
+#else
+constexpr const char* kNoGdal =
+    "GDAL's gdalinfo and gdal_create are not "
+    "installed";
+#endif
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The numbers of a text's lines, each read as the nearest double.
+std::vector<double> line_values(const std::string& text) {
+  std::vector<double> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    values.push_back(std::strtod(line.c_str(), nullptr));
+  }
+  return values;
+}
+
+TEST(FitExamples, GdalPlacesEachScanByItsFittedWorldFile) {
+  const std::string gdalinfo = find_program("gdalinfo");
+  const std::string gdal_create = find_program("gdal_create");
+  if (gdalinfo.empty() || gdal_create.empty()) GTEST_SKIP() << kNoGdal;
+  TestFolder folder;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(KORVELD_EXAMPLES)) {
+    if (entry.is_regular_file()) {
+      folder.write(entry.path().filename().string(), read_file(entry.path()));
+    }
+  }
+  const std::vector<std::string> sheets = {"K3120001", "K3120002", "L4050003",
+                                           "L4050004", "M5200101", "K3140009"};
+  for (const std::string& sheet : sheets) {
+    ASSERT_EQ(run_program(
+                  gdal_create, folder, "",
+                  {"-q", "-of", "GTiff", "-outsize", "8", "8", sheet + ".tif"})
+                  .status,
+              0);
+  }
+  RunResult run = run_korveld(folder, "", {"--fit", "sheets.txt"});
+  ASSERT_EQ(run.status, 1) << "K3130017's points disagree";
+  EXPECT_FALSE(folder.read("K3130017.TFW"));
+  for (const std::string& sheet : sheets) {
+    SCOPED_TRACE(sheet);
+    std::vector<double> world = line_values(*folder.read(sheet + ".TFW"));
+    ASSERT_EQ(world.size(), 6u);
+    RunResult info =
+        run_program(gdalinfo, folder, "", {"-json", sheet + ".tif"});
+    ASSERT_EQ(info.status, 0);
+    nlohmann::json described = nlohmann::json::parse(
+        info.screen.substr(info.screen.find('{')), nullptr, false);
+    ASSERT_TRUE(described.contains("geoTransform")) << info.screen;
+    std::vector<double> gt = described["geoTransform"];
+    // GDAL's origin is the outer corner of the upper-left pixel, half a
+    // pixel from the world file's centre.
+    const double a = world[0], d = world[1], b = world[2], e = world[3];
+    const double expected[6] = {world[4] - (a + b) / 2, a, b,
+                                world[5] - (d + e) / 2, d, e};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(gt[i], expected[i],
+                  1e-12 * std::max(1.0, std::fabs(expected[i])))
+          << i;
+    }
+  }
 }
 
 }  // namespace

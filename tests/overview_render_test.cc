@@ -1,6 +1,7 @@
 // The overview picture rendered by a real browser: headless Chromium draws
 // the SVG that korveld --check writes, and the PNG it makes is decoded and
-// looked at: its size is the picture's, and the sheets' fills cover it.
+// looked at: in a window smaller than the picture, the sheets' fills by
+// severity cover it and nothing is cut off.
 // Skipped where Chromium is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -136,20 +137,17 @@ double share_of(const Image& image, int red, int green, int blue) {
   return static_cast<double>(count) / (image.width * image.height);
 }
 
-// The width and height the SVG asks for.
-std::pair<int, int> svg_size(const std::string& svg) {
-  auto number_after = [&](const std::string& key) {
-    std::size_t at = svg.find(key, svg.find("<svg"));
-    return at == std::string::npos ? 0
-                                   : std::atoi(svg.c_str() + at + key.size());
-  };
-  return {number_after(" width=\""), number_after(" height=\"")};
-}
+// The window the pictures are looked at in: smaller than the picture's
+// own units, so that it must scale to fit.
+constexpr int kWindowWidth = 1200;
+constexpr int kWindowHeight = 1000;
 
-// Renders `svg` of `folder` into `png` with headless Chromium.
+// Renders `svg` of `folder` into `png` with headless Chromium, in a window
+// of kWindowWidth x kWindowHeight.
 Image render(const TestFolder& folder, const std::string& svg,
              const std::string& png) {
-  auto [width, height] = svg_size(*folder.read(svg));
+  const int width = kWindowWidth;
+  const int height = kWindowHeight;
   folder.make_folder("profile");
   std::vector<std::string> arguments = {
       "--headless",
@@ -202,9 +200,20 @@ TEST(OverviewRender, ExampleBatchShowsItsSheetsByStatus) {
       << "the failed sheet in the legend";
   EXPECT_NE(svg.find(" km</text>"), std::string::npos) << "a scale bar";
   Image image = render(folder, "overview.svg", "overview.png");
-  // 3 ok sheets and 5 flagged ones, of about a ninth of the map each.
-  EXPECT_GT(share_of(image, 0x7b, 0xc8, 0x7b), 0.15) << "ok fill";
-  EXPECT_GT(share_of(image, 0xf5, 0xa6, 0x23), 0.25) << "flagged fill";
+  if (const char* keep = std::getenv("KORVELD_KEEP_EXAMPLE_OVERVIEW")) {
+    std::ofstream(keep, std::ios::binary) << *folder.read("overview.png");
+  }
+  // 9 sheets of about a ninth of the map each: 3 ok, 2 whose points
+  // disagree or are out of order (one of them an hourglass), 2 placed off,
+  // 1 changed; the missing one only in the legend.
+  EXPECT_GT(share_of(image, 0x7b, 0xc8, 0x7b), 0.12) << "ok fill";
+  EXPECT_GT(share_of(image, 0x9b, 0x59, 0xb6), 0.05) << "disagree fill";
+  EXPECT_GT(share_of(image, 0xf5, 0xa6, 0x23), 0.08) << "placed-off fill";
+  EXPECT_GT(share_of(image, 0x4a, 0x90, 0xd9), 0.04) << "changed fill";
+  // Nothing is cut off: the legend's swatch of failed sheets at its right
+  // and the scale bar under the map are in the window.
+  EXPECT_GT(share_of(image, 0xd0, 0x34, 0x2c), 0.0) << "failed swatch";
+  EXPECT_GT(share_of(image, 0x22, 0x22, 0x22), 0.0005) << "scale bar";
 }
 
 TEST(OverviewRender, FiveThousandSheetsStayReadable) {
@@ -249,9 +258,9 @@ TEST(OverviewRender, FiveThousandSheetsStayReadable) {
   if (const char* keep = std::getenv("KORVELD_KEEP_OVERVIEW")) {
     std::ofstream(keep, std::ios::binary) << *folder.read("overview.png");
   }
-  EXPECT_LT(image.width, 1600u);
-  EXPECT_GT(share_of(image, 0x7b, 0xc8, 0x7b), 0.2) << "ok fill";
-  EXPECT_GT(share_of(image, 0xf5, 0xa6, 0x23), 0.05) << "flagged fill";
+  EXPECT_GT(share_of(image, 0x7b, 0xc8, 0x7b), 0.09) << "ok fill";
+  EXPECT_GT(share_of(image, 0x9b, 0x59, 0xb6), 0.012)
+      << "the fill of sheets whose point 4 disagrees";
 }
 
 }  // namespace

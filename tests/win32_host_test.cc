@@ -1,9 +1,10 @@
 // The Win32 host's own rules, through the channels on a real folder: names
-// in the OEM code page, paths longer than MAX_PATH, and a replaced file that
-// keeps its attributes.
+// in the OEM code page, paths longer than MAX_PATH, a replaced file that
+// keeps its attributes, and devices that give up after their fixed wait.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
 #include "runtime/channels.h"
@@ -113,6 +114,42 @@ TEST_F(Win32HostTest, AReplacedFileKeepsItsAttributes) {
   EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_NE(attributes & FILE_ATTRIBUTE_ARCHIVE, 0u);
   EXPECT_EQ(folder_.entries(), std::vector<std::string>{"A1.TFW"});
+}
+
+// A named pipe that nothing reads or writes stands in for a serial port or
+// printer that nothing talks to.
+TEST(Win32Devices, ADeviceWithoutProgressGivesUpAfterItsWait) {
+  TestFolder folder;
+  Win32FileSystem host(folder.path(), std::chrono::milliseconds(20));
+  const std::string name =
+      "\\\\.\\pipe\\korveld-device-" + std::to_string(::GetCurrentProcessId());
+  HANDLE server = ::CreateNamedPipeA(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  int device = host.open_device(name, false);
+  ASSERT_GE(device, 0);
+  const HostTable& table = host.host_table();
+  char byte;
+  EXPECT_EQ(table.condition(static_cast<int>(host.read(device, &byte, 1))),
+            HostCondition::kTimedOut);
+  // Nothing reads the pipe, so writing stops once its buffer is full.
+  const std::string block(1 << 20, 'x');
+  EXPECT_EQ(table.condition(static_cast<int>(
+                host.write(device, block.data(), block.size()))),
+            HostCondition::kTimedOut);
+  EXPECT_EQ(host.close(device), 0);
+  ::CloseHandle(server);
+}
+
+// A device that takes what it is sent is written as any file.
+TEST(Win32Devices, ADeviceThatTakesItsDataIsWrittenWhole) {
+  TestFolder folder;
+  Win32FileSystem host(folder.path(), std::chrono::milliseconds(2000));
+  int device = host.open_device("\\\\.\\NUL", true);
+  ASSERT_GE(device, 0);
+  EXPECT_EQ(host.write(device, "A1\r\n", 4), 4);
+  EXPECT_EQ(host.close(device), 0);
 }
 
 }  // namespace
