@@ -44,37 +44,55 @@ struct SweepCase {
 
 void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
 
-const char* const kSheets[] = {"A1", "B2", "C3"};
-constexpr int kSheetCount = 3;
-// Where the sweep gives up: far above the calls a run of three sheets makes.
+// D4 is checked only, and flagged: a typo puts its point 4 90 m east.
+const char* const kSheets[] = {"A1", "B2", "C3", "D4"};
+// Where the sweep gives up: far above the calls a run of four sheets makes.
 constexpr int kMostCalls = 2000;
 
-// The batch: a shift list that moves A1, a list of three sheets, and their
+std::size_t sheet_count(const SweepCase& test) {
+  return test.mode == Mode::kCheck ? 4 : 3;
+}
+
+// The batch: a shift list that moves A1, a list of the sheets, and their
 // registration tables.
-Files batch_inputs() {
-  return {
+Files batch_inputs(const SweepCase& test) {
+  Files files = {
       {"shift.txt", "A1,10.5,-20.25\r\n"},
       {"list.txt", "A1\r\nB2\r\nC3\r\n"},
       {"A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n"},
       {"B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n"},
       {"C3.tab", sheet_registration(4567.125, 5432.5) + "\r\n"},
   };
+  if (test.mode == Mode::kCheck) {
+    files["list.txt"] += "D4\r\n";
+    files["D4.tab"] = with_slice(sheet_registration(2345.5, 3456.75), 4,
+                                 Slice::kX, "2346.590") +
+                      "\r\n";
+  }
+  return files;
 }
 
 // The files a run of `test` writes: the world files of a conversion, or
-// the report, footprints and overview of a check.
+// the report, footprints and overview of a check and the points of its
+// flagged sheet.
 std::vector<std::string> outputs_of(const SweepCase& test) {
   if (test.mode == Mode::kCheck) {
     return {test.replacing ? "report.json" : "report.csv", "batch.geojson",
-            "batch.svg"};
+            "batch.svg", "D4.points"};
   }
   return {"A1.TFW", "B2.TFW", "C3.TFW"};
+}
+
+// The one output per batch of a check, written at its end; the rest are
+// the sheets' own.
+bool is_batch_output(const std::string& name) {
+  return name.rfind("report.", 0) == 0 || name.rfind("batch.", 0) == 0;
 }
 
 // The folder before the run: the inputs, and, when replacing, an earlier
 // version of every output.
 Files folder_before(const SweepCase& test) {
-  Files files = batch_inputs();
+  Files files = batch_inputs(test);
   if (test.replacing) {
     for (const std::string& output : outputs_of(test)) {
       files[output] = "earlier " + output + "\r\n";
@@ -160,6 +178,7 @@ Outcome run(const SweepCase& test, int fail_at, int error_value,
     settings.footprints = outputs[1];
     settings.epsg_code = "31467";
     settings.overview = outputs[2];
+    settings.points = true;
   }
   Outcome outcome;
   const int descriptors = open_descriptors();
@@ -184,19 +203,20 @@ bool parses_as_json(const std::string& text) {
 // Whether `bytes` is a whole report, footprints or overview of the batch,
 // as far as its format tells: the last of them can be cut short only where
 // its format shows it.
-bool is_complete_output(const std::string& name, const std::string& bytes) {
+bool is_complete_output(const std::string& name, const std::string& bytes,
+                        std::size_t sheets) {
   if (name == "report.csv") {
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;
          at += 2) {
       ++lines;
     }
-    return lines == kSheetCount + 1 && bytes.size() >= 2 &&
+    return lines == sheets + 1 && bytes.size() >= 2 &&
            bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
   }
   if (name == "report.json") {
     return parses_as_json(bytes) &&
-           nlohmann::json::parse(bytes).size() == kSheetCount;
+           nlohmann::json::parse(bytes).size() == sheets;
   }
   if (name == "batch.geojson") {
     return parses_as_json(bytes) &&
@@ -257,7 +277,9 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   void SetUp() override {
     before_ = folder_before(test_);
     faultless_ = run(test_, 0, 0);
-    ASSERT_EQ(faultless_.status, 0) << faultless_.screen;
+    // A check flags D4; everything else converts or is ok.
+    ASSERT_EQ(faultless_.status, test_.mode == Mode::kCheck ? 1 : 0)
+        << faultless_.screen;
     for (const std::string& output : outputs_of(test_)) {
       ASSERT_TRUE(faultless_.files.count(output)) << output;
     }
@@ -305,7 +327,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     for (const auto& [name, bytes] : before_) {
       auto after = outcome.files.find(name);
       ASSERT_NE(after, outcome.files.end()) << name << " lost after " << where;
-      bool is_input = batch_inputs().count(name) > 0;
+      bool is_input = batch_inputs(test_).count(name) > 0;
       if (is_input) {
         EXPECT_EQ(after->second, bytes) << name << ", " << where;
       }
@@ -314,8 +336,8 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
       if (before_.count(name) && before_.at(name) == bytes) continue;
       ASSERT_TRUE(faultless_.files.count(name))
           << name << " is no file of the run, after " << where;
-      if (test_.mode == Mode::kCheck) {
-        EXPECT_TRUE(is_complete_output(name, bytes))
+      if (is_batch_output(name)) {
+        EXPECT_TRUE(is_complete_output(name, bytes, sheet_count(test_)))
             << name << " incomplete after " << where << "\n"
             << bytes;
       } else {
@@ -358,11 +380,13 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     // A check that ends by itself has written every file it was asked
     // for.
     if (test_.mode == Mode::kCheck && !ended_by_error) {
-      EXPECT_EQ(shown.size(), std::size_t{kSheetCount}) << where;
+      EXPECT_EQ(shown.size(), sheet_count(test_)) << where;
       for (const std::string& output : outputs_of(test_)) {
+        if (!is_batch_output(output)) continue;
         auto written = outcome.files.find(output);
         ASSERT_NE(written, outcome.files.end()) << output << ", " << where;
-        EXPECT_TRUE(is_complete_output(output, written->second))
+        EXPECT_TRUE(
+            is_complete_output(output, written->second, sheet_count(test_)))
             << output << " incomplete after " << where;
         if (before_.count(output)) {
           EXPECT_NE(written->second, before_.at(output))
@@ -370,8 +394,10 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
         }
       }
     }
-    // A run that reports success has done all of its work.
-    if (outcome.status == 0) {
+    // A run that reports success, or ends as the faultless one does, has
+    // done all of its work.
+    if (outcome.status == 0 || (outcome.status == faultless_.status &&
+                                outcome.screen == faultless_.screen)) {
       EXPECT_EQ(outcome.files, faultless_.files) << "success after " << where;
       EXPECT_EQ(outcome.screen, faultless_.screen) << "success after " << where;
     }
