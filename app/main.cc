@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/gis_parts.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "runtime/channels.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
   Console console(file_system);
   if (options.help) return korveld::show_text(console, korveld::usage_text());
   if (options.version) {
-    return korveld::show_text(console, "korveld " KORVELD_VERSION "\n");
+    return korveld::show_text(
+        console, "korveld " KORVELD_VERSION "\n" + korveld::gis_parts_text());
   }
   show_no87(file_system, console);
   Channels channels(file_system, console,
