@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/gis_parts.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "runtime/channels.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     std::fputs("korveld " KORVELD_VERSION "\n", stdout);
+    std::fputs(korveld::gis_parts_text().c_str(), stdout);
     return 0;
   }
   korveld::HostFileSystem file_system;

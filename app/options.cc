@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/gis_parts.h"
 #include "check/report.h"
 
 namespace korveld {
@@ -87,7 +88,7 @@ bool take_pixel_is(std::string_view value, Options& options) {
 
 // "EPSG:31467" (the prefix in any letter case) -> "31467"; leading zeros
 // are dropped, and a code must be above 0.
-bool take_crs(std::string_view value, Options& options) {
+bool take_epsg_code(std::string_view value, Options& options) {
   std::string_view prefix = value.substr(0, 5);
   bool epsg = prefix.size() == 5 && (prefix[0] | 0x20) == 'e' &&
               (prefix[1] | 0x20) == 'p' && (prefix[2] | 0x20) == 's' &&
@@ -100,6 +101,13 @@ bool take_crs(std::string_view value, Options& options) {
   if (code.empty() || code.size() > 9) return false;
   options.run.check_settings.epsg_code = code;
   return true;
+}
+
+// --crs: with GDAL any CRS it knows, for conversions and checks; without,
+// an EPSG code for the footprints of a check.
+bool take_crs(std::string_view value, Options& options) {
+  if (kHasGisParts) return take_gis_crs(value, options.run);
+  return take_epsg_code(value, options);
 }
 
 // Every option, in the order --help shows them. A row names the member it
@@ -120,8 +128,15 @@ constexpr OptionEntry kOptions[] = {
      take_output<&kFootprintsOutput, &Options::run, kSettings,
                  &CheckSettings::footprints>,
      "the sheets' outlines as GeoJSON"},
-    {"--crs", "EPSG:N", "an EPSG code above 0, such as EPSG:31467", true,
-     take_crs, "the footprints' coordinate system"},
+    kHasGisParts
+        ? OptionEntry{"--crs", "CRS",
+                      "a coordinate system that GDAL knows, such as "
+                      "EPSG:31467",
+                      false, take_crs,
+                      "the map's CRS: scan sidecars, footprints, area of use"}
+        : OptionEntry{"--crs", "EPSG:N",
+                      "an EPSG code above 0, such as EPSG:31467", false,
+                      take_crs, "the footprints' coordinate system"},
     {"--overview", "FILE", "a file name ending in .svg", true,
      take_output<&kOverviewOutput, &Options::run, kSettings,
                  &CheckSettings::overview>,
@@ -177,10 +192,17 @@ bool check_combination(const Options& options, const bool* given,
     message = "--keep-going is for a conversion; a check always goes on";
     return false;
   }
-  if (!run.check_settings.epsg_code.empty() &&
-      run.check_settings.footprints.empty()) {
-    message = "--crs needs --footprints";
-    return false;
+  if (!kHasGisParts && !run.check_settings.epsg_code.empty()) {
+    if (!run.check) {
+      message =
+          "--crs for a conversion needs korveld built with GDAL; this build "
+          "has no GDAL (see korveld --version)";
+      return false;
+    }
+    if (run.check_settings.footprints.empty()) {
+      message = "--crs needs --footprints";
+      return false;
+    }
   }
   return true;
 }
@@ -247,13 +269,23 @@ bool parse_options(int argc, const char* const* argv, Options& options,
 
 std::string usage_text() {
   std::string text =
-      "Usage: korveld [--sync] [--keep-going] [LIST]\n"
-      "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
-      "               [--sync] [--keep-going] [LIST]\n"
-      "       korveld --check [--fit] [--pixel-is point|area]"
-      " [--tolerance PX]\n"
-      "               [--report FILE] [--footprints FILE [--crs EPSG:N]]\n"
-      "               [--overview FILE] [--points] [LIST]\n"
+      kHasGisParts
+          ? "Usage: korveld [--sync] [--keep-going] [--crs CRS] [LIST]\n"
+            "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
+            "               [--sync] [--keep-going] [--crs CRS] [LIST]\n"
+            "       korveld --check [--fit] [--pixel-is point|area]"
+            " [--tolerance PX]\n"
+            "               [--report FILE] [--footprints FILE] [--crs CRS]\n"
+            "               [--overview FILE] [--points] [LIST]\n"
+          : "Usage: korveld [--sync] [--keep-going] [LIST]\n"
+            "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
+            "               [--sync] [--keep-going] [LIST]\n"
+            "       korveld --check [--fit] [--pixel-is point|area]"
+            " [--tolerance PX]\n"
+            "               [--report FILE] [--footprints FILE [--crs "
+            "EPSG:N]]\n"
+            "               [--overview FILE] [--points] [LIST]\n";
+  text +=
       "\n"
       "Writes a world file for every scanned map sheet named in LIST, a list\n"
       "file in the current folder. Without LIST, korveld asks for its name.\n"
@@ -281,6 +313,8 @@ std::string usage_text() {
       "        LIST          sheet names, separated by commas or line ends\n"
       "        NAME.tab      each sheet's registration table\n"
       "Writes: NAME.TFW      each sheet's world file\n"
+      "        SCAN.aux.xml  with --crs, the CRS of the scan NAME.tif beside\n"
+      "                      it, when korveld is built with GDAL\n"
       "\n"
       "Exit status: 0 when every sheet is done; the run-time error's number\n"
       "when the run ends with an error report (53: a file not found); 130\n"

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/gis_parts.h"
 #include "conversion/conversion.h"
 #include "conversion/run_outputs.h"
 #include "runtime/errors.h"
@@ -29,15 +30,22 @@ void end_failed_run(Channels& channels, Console& console) {
 int run(Channels& channels, const RunRequest& request) {
   const std::string* list_name =
       request.list_name ? &*request.list_name : nullptr;
+  GisParts gis(channels.console().file_system(), request,
+               channels.durability() == Durability::kSynced);
   if (request.check) {
-    return run_check(channels, list_name, request.check_settings);
+    CheckSettings settings = request.check_settings;
+    settings.probe = gis.check_probe();
+    return run_check(channels, list_name, settings);
   }
   const CheckSettings& settings = request.check_settings;
   ConversionRules rules;
   rules.keep_going = request.keep_going;
   if (settings.fit) rules.fit = FitRules{settings.pixel_is, settings.tolerance};
+  rules.after = gis.conversion_step();
   ConversionTally tally = run_conversion(channels, list_name, rules);
-  return tally.failed.empty() && tally.not_written.empty() ? 0 : 1;
+  return tally.failed.empty() && tally.not_written.empty()
+             ? gis.conversion_status()
+             : 1;
 }
 
 // Runs what `request` asks and ends the run; its exit status. `completed`

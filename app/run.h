@@ -23,6 +23,8 @@ struct RunRequest {
   bool keep_going = false;  // a failed sheet does not end the conversion
   bool check = false;       // check instead of converting
   CheckSettings check_settings;
+  // --crs as given, in a build with GDAL: a CRS that GDAL knows.
+  std::string crs;
 };
 
 // Runs what `request` asks and ends the run: normally by completing every

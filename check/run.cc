@@ -73,13 +73,14 @@ WorldFileValues write_trial_world_file(
   return *read_world_file_values(text);
 }
 
-// Reads, computes and checks one sheet; raises the sheet's run-time error.
+// Reads, computes and checks one sheet, and adds `probe`'s step if any;
+// raises the sheet's run-time error.
 // Its files are opened, read and written as a conversion does, the world
 // file only on trial, so that a sheet a conversion would fail fails here
 // with the same error and every file stays as it was.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           const CheckRules& rules, std::string& line,
-                           std::string& text) {
+                           const CheckRules& rules, SheetProbe* probe,
+                           std::string& line, std::string& text) {
   name_files(sheet);
   open_registration_table(channels, sheet);
   open_world_file(channels, sheet, OutputUse::kTrial);
@@ -97,8 +98,14 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  return check_sheet(sheet.name, points, sheet.shift, written,
-                     world_file_exists ? &text : nullptr, rules);
+  SheetCheck record = check_sheet(sheet.name, points, sheet.shift, written,
+                                  world_file_exists ? &text : nullptr, rules);
+  if (probe != nullptr) {
+    sheet.at_work = SheetFile::kNone;
+    probe->probe(sheet.resolved.world_file, written, record);
+    if (record.flags != 0) record.status = SheetStatus::kFlagged;
+  }
+  return record;
 }
 
 std::string report_text(const std::vector<SheetCheck>& sheets,
@@ -199,7 +206,8 @@ class Check final : public SheetVisitor {
   }
 
   void visit(ListedSheet& sheet) override {
-    SheetCheck record = check_one_sheet(channels_, sheet, rules_, line_, text_);
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_,
+                                        settings_.probe, line_, text_);
     if (settings_.points && record.status == SheetStatus::kFlagged) {
       write_points_file(sheet, record);
     }

@@ -19,6 +19,17 @@ inline constexpr OutputKind kFootprintsOutput{"--footprints",
                                               {".geojson", ".json"}};
 inline constexpr OutputKind kOverviewOutput{"--overview", {".svg", ""}};
 
+// A step the check adds to every sheet it could read, such as a look at
+// what a GIS makes of the sheet's scan. Given the host path of the world
+// file a conversion writes and its values, it may fill fields of `sheet`
+// and raise flags; a sheet it flags is flagged.
+class SheetProbe {
+ public:
+  virtual ~SheetProbe() = default;
+  virtual void probe(std::string_view world_file,
+                     const WorldFileValues& written, SheetCheck& sheet) = 0;
+};
+
 // What a check is asked for. File names follow the rules of every other
 // file name of the run; an empty one means the file is not wanted. The
 // tolerance, the fit and the pixels' meaning are also those of a
@@ -28,8 +39,8 @@ struct CheckSettings {
   bool fit = false;  // world files from the fit of all four points
   PixelIs pixel_is = PixelIs::kPoint;
   bool points = false;  // NAME.points beside each flagged sheet's table
-  // The CRS as WKT, for the first line of the .points files; empty when
-  // no CRS is known.
+  // The CRS as WKT, for the first line of the .points files: the one --crs
+  // names in a build with GDAL; empty when no CRS is known.
   std::string crs_wkt;
   std::string report;      // ".csv" or ".json"
   std::string footprints;  // GeoJSON
@@ -37,6 +48,8 @@ struct CheckSettings {
   std::string overview;    // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
+  // The step added to every sheet read, or nullptr.
+  SheetProbe* probe = nullptr;
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and

@@ -150,10 +150,24 @@ struct ConversionTally {
   std::vector<KeptSheet> not_written;  // with fitted world files only
 };
 
+// A step added to each converted sheet, such as giving its scan the map's
+// CRS: `world_file` is the host path of the sheet's world file. It may show
+// lines on `screen`.
+class SheetStep {
+ public:
+  virtual ~SheetStep() = default;
+  virtual void run(PrintTarget& screen, std::string_view sheet,
+                   std::string_view world_file) = 0;
+};
+
 // How a conversion treats its sheets; by default as it always has.
 struct ConversionRules {
   bool keep_going = false;      // a failed sheet does not end the run
   std::optional<FitRules> fit;  // world files from the fit of all points
+  // Added to every sheet whose world file is written, before it replaces
+  // the earlier one; a run-time error it raises fails the sheet as any
+  // other. None when nullptr.
+  SheetStep* after = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads

@@ -51,9 +51,19 @@ std::string not_written_line(const std::string& sheet,
   return line;
 }
 
+// Runs the step `after`, if any, on a sheet whose world file is written
+// but not yet complete, so that a step that fails leaves the sheet's
+// earlier world file, as any failed sheet does.
+void run_step(Channels& channels, ListedSheet& sheet, SheetStep* after) {
+  if (after == nullptr) return;
+  sheet.at_work = SheetFile::kNone;
+  after->run(channels.screen(), sheet.name, sheet.resolved.world_file);
+}
+
 // Opens the sheet's registration table and world file, reads the one and
-// writes the other, and closes both.
-void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
+// writes the other, adds the step `after`, and closes both.
+void convert_sheet(Channels& channels, ListedSheet& sheet, SheetStep* after,
+                   std::string& line) {
   open_registration_table(channels, sheet);
   open_world_file(channels, sheet, OutputUse::kWrite);
   sheet.at_work = SheetFile::kRegistrationTable;
@@ -62,6 +72,7 @@ void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
   sheet.at_work = SheetFile::kWorldFile;
   write_world_file(channels, kWorldFileChannel, reference);
   channels.close_channel(kRegistrationChannel);
+  run_step(channels, sheet, after);
   channels.close_channel(kWorldFileChannel);
 }
 
@@ -69,7 +80,8 @@ void convert_sheet(Channels& channels, ListedSheet& sheet, std::string& line) {
 // the fit may be written, writes it as the sheet's world file. Returns the
 // line that says why it was not written, or "" when it was.
 std::string convert_sheet_by_fit(Channels& channels, ListedSheet& sheet,
-                                 const FitRules& rules, std::string& line) {
+                                 const FitRules& rules, SheetStep* after,
+                                 std::string& line) {
   open_registration_table(channels, sheet);
   sheet.at_work = SheetFile::kRegistrationTable;
   read_line(channels.select_input(kRegistrationChannel), line);
@@ -80,6 +92,7 @@ std::string convert_sheet_by_fit(Channels& channels, ListedSheet& sheet,
   open_world_file(channels, sheet, OutputUse::kWrite);
   print_fitted_world_file(channels.select_output(kWorldFileChannel),
                           *fitted.values);
+  run_step(channels, sheet, after);
   channels.close_channel(kWorldFileChannel);
   return "";
 }
@@ -134,12 +147,12 @@ class Conversion final : public SheetVisitor {
     print_text(screen, sheet.files.world_file_shown,
                Separator::kEndOfStatement);
     if (!rules_.fit) {
-      convert_sheet(channels_, sheet, line_);
+      convert_sheet(channels_, sheet, rules_.after, line_);
       ++tally_.converted;
       return;
     }
-    std::string why =
-        convert_sheet_by_fit(channels_, sheet, *rules_.fit, line_);
+    std::string why = convert_sheet_by_fit(channels_, sheet, *rules_.fit,
+                                           rules_.after, line_);
     if (why.empty()) {
       ++tally_.converted;
       return;

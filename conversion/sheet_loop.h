@@ -45,6 +45,8 @@ struct ListedSheet {
   SheetFiles files;
   // Set by open_registration_table() and open_world_file().
   ResolvedFiles resolved;
+  // The open functions below set it; a visitor sets it again before it
+  // reads one file or writes the other.
   SheetFile at_work = SheetFile::kNone;
 
   // The name of the file the work is on: "K3120001.tab"; "" for none.

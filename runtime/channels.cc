@@ -53,6 +53,7 @@ Channels::Channels(FileSystem& file_system, Console& console,
                    Durability durability)
     : file_system_(file_system),
       console_(console),
+      durability_(durability),
       disk_(file_system, durability == Durability::kSynced),
       host_root_(file_system) {}
 

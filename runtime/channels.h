@@ -117,6 +117,9 @@ class Channels {
   // The channel for a print statement: 52 when not open, 54 for input.
   PrintTarget& select_output(int number);
   PrintTarget& screen() { return console_; }
+  // Whether replaced files are made durable at their close, so that other
+  // files the run writes beside its channels' can be made so too.
+  Durability durability() const { return durability_; }
   Console& console() { return console_; }
 
   void close_all_channels(RunEnd end);
@@ -138,6 +141,7 @@ class Channels {
 
   FileSystem& file_system_;
   Console& console_;
+  const Durability durability_;
   DiskOpener disk_;
   HostRoot host_root_;
   // No channel above this number has been opened in this run, so the

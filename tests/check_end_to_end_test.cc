@@ -352,15 +352,13 @@ TEST_F(CheckRun, AWorldFileWithTheSameValuesIsNotChanged) {
 
 TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
   folder_.write("list.txt", "A1");
-  const std::vector<std::vector<std::string>> cases = {
+  std::vector<std::vector<std::string>> cases = {
       {"--tolerance", "1", "list.txt"},
       {"--report", "r.csv", "list.txt"},
       {"--check", "--report", "r.txt", "list.txt"},
       {"--check", "--tolerance", "-1", "list.txt"},
       {"--check", "--tolerance", "half", "list.txt"},
       {"--check", "--tolerance"},
-      {"--check", "--crs", "EPSG:31467", "list.txt"},
-      {"--check", "--footprints", "f.geojson", "--crs", "WGS84", "list.txt"},
       {"--check", "--keep-going", "list.txt"},
       {"--check", "--footprints", "f.json", "--crs", "EPSG:000", "list.txt"},
       {"--check", "--footprints", "f.json", "--crs", "EPSG:0", "list.txt"},
@@ -371,6 +369,15 @@ TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
       {"--bogus", "list.txt"},
       {"list.txt", "other.txt"},
   };
+  if (kKorveldHasGdal) {
+    cases.push_back({"--check", "--crs", "EPSG:99999", "list.txt"});
+    cases.push_back({"--crs", "NoSuchCRS", "list.txt"});
+  } else {
+    cases.push_back({"--check", "--crs", "EPSG:31467", "list.txt"});
+    cases.push_back(
+        {"--check", "--footprints", "f.geojson", "--crs", "WGS84", "list.txt"});
+    cases.push_back({"--crs", "EPSG:31467", "list.txt"});
+  }
   for (const std::vector<std::string>& arguments : cases) {
     RunResult run = run_korveld(folder_, "", arguments);
     EXPECT_EQ(run.status, 2) << arguments[0] << " " << arguments[1];
@@ -386,8 +393,8 @@ TEST_F(CheckRun, HelpListsEveryOption) {
   EXPECT_EQ(help.status, 0);
   for (const char* option :
        {"--check", "--tolerance PX", "--report FILE", "--footprints FILE",
-        "--crs EPSG:N", "--overview FILE", "--keep-going", "--help",
-        "--version"}) {
+        kKorveldHasGdal ? "--crs CRS" : "--crs EPSG:N", "--overview FILE",
+        "--keep-going", "--help", "--version"}) {
     EXPECT_NE(help.screen.find(std::string("  ") + option), std::string::npos)
         << option;
   }

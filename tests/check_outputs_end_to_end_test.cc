@@ -124,13 +124,21 @@ TEST_P(CheckOutputs, EveryFileIsValidAndEveryFigurePrints) {
       run_korveld(folder, "",
                   {"--check", "--report", "r.json", "--footprints", "f.geojson",
                    "--crs", "EPSG:31467", "--overview", "o.svg", "list.txt"});
-  RunResult csv_run =
-      run_korveld(folder, "", {"--check", "--report", "r.csv", "list.txt"});
+  // With GDAL, --crs also flags the sheets outside the CRS's area, so the
+  // CSV run takes it too; the rows' lines are those of a plain check.
+  std::vector<std::string> csv_arguments = {"--check", "--report", "r.csv",
+                                            "list.txt"};
+  if (kKorveldHasGdal) {
+    csv_arguments.insert(csv_arguments.begin() + 1, {"--crs", "EPSG:31467"});
+  }
+  RunResult csv_run = run_korveld(folder, "", csv_arguments);
   EXPECT_EQ(csv_run.screen, run.screen);
   EXPECT_EQ(check_screen_fault(run.screen), "") << run.screen;
+  RunResult plain =
+      kKorveldHasGdal ? run_korveld(folder, "", {"--check", "list.txt"}) : run;
   for (const std::string& text : row.screen_holds) {
-    EXPECT_NE(run.screen.find(text), std::string::npos) << text << "\n"
-                                                        << run.screen;
+    EXPECT_NE(plain.screen.find(text), std::string::npos) << text << "\n"
+                                                          << plain.screen;
   }
   std::string csv = folder.read("r.csv").value_or("");
   std::string json = folder.read("r.json").value_or("");

@@ -27,6 +27,14 @@
 
 namespace korveld::testing {
 
+// Whether the korveld under test is built with GDAL, and so has its GIS
+// parts (--crs for conversions, sidecars, shadowed and outside).
+#if KORVELD_HAVE_GDAL
+inline constexpr bool kKorveldHasGdal = true;
+#else
+inline constexpr bool kKorveldHasGdal = false;
+#endif
+
 // The words that start the built korveld: its path, after the emulator
 // that runs it when it was built for another machine.
 inline const std::vector<std::string>& korveld_command() {

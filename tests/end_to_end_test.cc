@@ -135,11 +135,20 @@ TEST(EndToEnd, HelpAndVersionWriteNoFiles) {
   write_files(folder, sheet_folder({}));
   RunResult help = run_korveld(folder, "", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.screen.find("Usage: korveld [--sync] [--keep-going] [LIST]"),
-            std::string::npos);
+  EXPECT_NE(
+      help.screen.find(
+          kKorveldHasGdal
+              ? "Usage: korveld [--sync] [--keep-going] [--crs CRS] [LIST]"
+              : "Usage: korveld [--sync] [--keep-going] [LIST]"),
+      std::string::npos);
   RunResult version = run_korveld(folder, "", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.screen.rfind("korveld ", 0), 0u);
+  // The second line says what the build has of the GIS parts.
+  EXPECT_NE(version.screen.find(kKorveldHasGdal ? "\nwith GDAL "
+                                                : "\nbuilt without GDAL: "),
+            std::string::npos)
+      << version.screen;
   EXPECT_EQ(files_in(folder), sheet_folder({}));
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/gis_parts.h"
+
 namespace korveld {
 namespace {
 
@@ -40,6 +42,7 @@ std::string described(const Options& options) {
   if (!settings.overview.empty()) {
     words.push_back("overview=" + settings.overview);
   }
+  if (!run.crs.empty()) words.push_back("crs=" + run.crs);
   if (run.list_name) words.push_back("list=" + *run.list_name);
   std::string text;
   for (const std::string& word : words) {
@@ -81,14 +84,6 @@ const Case kCases[] = {
      "check tolerance=0.250000 report=r.csv(csv) list=sheets.txt"},
     {{"--tolerance=0", "--check"}, "check tolerance=0.000000"},
     {{"--check", "--report", "maps/R.Json"}, "check report=maps/R.Json(json)"},
-    {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
-     "check footprints=f.geojson epsg=31467"},
-    {{"--check", "--footprints=f.json", "--crs=epsg:4326"},
-     "check footprints=f.json epsg=4326"},
-    {{"--check", "--footprints", "f.json", "--crs", "EPSG:0031467"},
-     "check footprints=f.json epsg=31467"},
-    {{"--check", "--crs", "EPSG:999999999", "--footprints", "f.json"},
-     "check footprints=f.json epsg=999999999"},
     {{"--check", "--overview", "batch.svg"}, "check overview=batch.svg"},
     {{"--check", "--overview", "maps/B.SVG", "--footprints", "F.GeoJSON"},
      "check footprints=F.GeoJSON overview=maps/B.SVG"},
@@ -114,7 +109,6 @@ const Case kCases[] = {
     {{"--check=yes"}, "usage: --check takes no value"},
     {{"--check", "--tolerance"}, "usage: --tolerance needs PX"},
     {{"--check", "--report"}, "usage: --report needs FILE"},
-    {{"--check", "--crs"}, "usage: --crs needs EPSG:N"},
     {{"--check", "--tolerance", "-1"},
      "usage: --tolerance needs a number of pixels, 0 or more: -1"},
     {{"--check", "--tolerance", "half"},
@@ -165,6 +159,39 @@ const Case kCases[] = {
      "usage: --footprints needs --check"},
     {{"--check", "--keep-going"},
      "usage: --keep-going is for a conversion; a check always goes on"},
+    // Each option at most once, even with the same value.
+    {{"--sync", "--sync"}, "usage: --sync given twice"},
+    {{"--check", "--check"}, "usage: --check given twice"},
+    {{"--keep-going", "a", "--keep-going"}, "usage: --keep-going given twice"},
+    {{"--help", "--help"}, "usage: --help given twice"},
+    {{"--fit", "--fit"}, "usage: --fit given twice"},
+    {{"--fit", "--pixel-is", "area", "--pixel-is", "area"},
+     "usage: --pixel-is given twice"},
+    {{"--check", "--tolerance", "1", "--tolerance=1"},
+     "usage: --tolerance given twice"},
+    {{"--check", "--report", "a.csv", "--report", "b.json"},
+     "usage: --report given twice"},
+    {{"--check", "--footprints", "f.json", "--footprints", "f.json"},
+     "usage: --footprints given twice"},
+    {{"--check", "--overview=o.svg", "--overview=p.svg"},
+     "usage: --overview given twice"},
+    // The first error found is the one shown.
+    {{"--bogus", "a", "b"}, "usage: unknown option: --bogus"},
+    {{"--check", "--check", "--bogus"}, "usage: --check given twice"},
+};
+
+// --crs in a build without GDAL: an EPSG code for the footprints of a
+// check.
+const Case kEpsgCodeCases[] = {
+    {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
+     "check footprints=f.geojson epsg=31467"},
+    {{"--check", "--footprints=f.json", "--crs=epsg:4326"},
+     "check footprints=f.json epsg=4326"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:0031467"},
+     "check footprints=f.json epsg=31467"},
+    {{"--check", "--crs", "EPSG:999999999", "--footprints", "f.json"},
+     "check footprints=f.json epsg=999999999"},
+    {{"--check", "--crs"}, "usage: --crs needs EPSG:N"},
     {{"--check", "--crs", "EPSG:31467"}, "usage: --crs needs --footprints"},
     // An EPSG code is a positive number.
     {{"--check", "--footprints", "f.json", "--crs", "WGS84"},
@@ -184,37 +211,85 @@ const Case kCases[] = {
      "EPSG:1000000000"},
     {{"--check", "--footprints", "f.json", "--crs", "EPSG 4326"},
      "usage: --crs needs an EPSG code above 0, such as EPSG:31467: EPSG 4326"},
-    // Each option at most once, even with the same value.
-    {{"--sync", "--sync"}, "usage: --sync given twice"},
-    {{"--check", "--check"}, "usage: --check given twice"},
-    {{"--keep-going", "a", "--keep-going"}, "usage: --keep-going given twice"},
-    {{"--help", "--help"}, "usage: --help given twice"},
-    {{"--fit", "--fit"}, "usage: --fit given twice"},
-    {{"--fit", "--pixel-is", "area", "--pixel-is", "area"},
-     "usage: --pixel-is given twice"},
-    {{"--check", "--tolerance", "1", "--tolerance=1"},
-     "usage: --tolerance given twice"},
-    {{"--check", "--report", "a.csv", "--report", "b.json"},
-     "usage: --report given twice"},
-    {{"--check", "--footprints", "f.json", "--footprints", "f.json"},
-     "usage: --footprints given twice"},
-    {{"--check", "--overview=o.svg", "--overview=p.svg"},
-     "usage: --overview given twice"},
     {{"--check", "--footprints", "f.json", "--crs", "EPSG:1", "--crs",
       "EPSG:2"},
      "usage: --crs given twice"},
-    // The first error found is the one shown.
-    {{"--bogus", "a", "b"}, "usage: unknown option: --bogus"},
-    {{"--check", "--check", "--bogus"}, "usage: --check given twice"},
+    {{"--crs", "EPSG:31467", "sheets.txt"},
+     "usage: --crs for a conversion needs korveld built with GDAL; this "
+     "build has no GDAL (see korveld --version)"},
 };
 
-TEST(Options, EachCommandLineGivesItsOptionsOrItsUsageMessage) {
-  for (const Case& test : kCases) {
+// --crs in a build with GDAL: any CRS it knows, for conversions and checks.
+const Case kGdalCrsCases[] = {
+    {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
+     "check footprints=f.geojson epsg=31467 crs=EPSG:31467"},
+    {{"--check", "--footprints=f.json", "--crs=epsg:4326"},
+     "check footprints=f.json epsg=4326 crs=epsg:4326"},
+    {{"--check", "--footprints", "f.json", "--crs", "EPSG:0031467"},
+     "check footprints=f.json epsg=31467 crs=EPSG:0031467"},
+    // Without footprints, for the area of use; and for a conversion.
+    {{"--check", "--crs", "EPSG:31467"}, "check epsg=31467 crs=EPSG:31467"},
+    {{"--crs", "EPSG:31467", "sheets.txt"},
+     "epsg=31467 crs=EPSG:31467 list=sheets.txt"},
+    {{"--keep-going", "--crs=EPSG:25832"},
+     "keep-going epsg=25832 crs=EPSG:25832"},
+    // Any CRS GDAL knows; one that is no EPSG code has none.
+    {{"--crs", "WGS84"}, "epsg=4326 crs=WGS84"},
+    {{"--crs", "+proj=utm +zone=32 +ellps=GRS80 +units=m"},
+     "crs=+proj=utm +zone=32 +ellps=GRS80 +units=m"},
+    {{"--check", "--crs"}, "usage: --crs needs CRS"},
+    {{"--crs", "EPSG:999999999"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:999999999"},
+    {{"--crs", "EPSG:000"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:000"},
+    {{"--crs", "EPSG:0"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:0"},
+    {{"--crs", "EPSG:-1"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:-1"},
+    {{"--crs", "EPSG:+5"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:+5"},
+    {{"--crs", "EPSG:"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG:"},
+    {{"--crs", "EPSG 4326"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: EPSG 4326"},
+    {{"--crs", "NoSuchCRS"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: NoSuchCRS"},
+    {{"--crs", "no_such_file.prj"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: no_such_file.prj"},
+    {{"--crs", "http://example.com/crs.wkt"},
+     "usage: --crs needs a coordinate system that GDAL knows, such as "
+     "EPSG:31467: http://example.com/crs.wkt"},
+    {{"--crs", "EPSG:4326", "--crs", "EPSG:4326"}, "usage: --crs given twice"},
+};
+
+void expect_each(const Case* begin, const Case* end) {
+  for (const Case* test = begin; test != end; ++test) {
     std::string arguments;
-    for (const std::string& argument : test.arguments) {
+    for (const std::string& argument : test->arguments) {
       arguments += " [" + argument + "]";
     }
-    EXPECT_EQ(parsed(test.arguments), test.expected) << arguments;
+    EXPECT_EQ(parsed(test->arguments), test->expected) << arguments;
+  }
+}
+
+TEST(Options, EachCommandLineGivesItsOptionsOrItsUsageMessage) {
+  expect_each(std::begin(kCases), std::end(kCases));
+}
+
+TEST(Options, TheCrsIsWhatThisBuildTakes) {
+  if (kHasGisParts) {
+    expect_each(std::begin(kGdalCrsCases), std::end(kGdalCrsCases));
+  } else {
+    expect_each(std::begin(kEpsgCodeCases), std::end(kEpsgCodeCases));
   }
 }
 
@@ -232,10 +307,11 @@ TEST(Options, HelpShowsEveryOptionOnALineOfItsOwn) {
         "\n  --tolerance PX        pixels a figure may be off before a flag "
         "(0.5)\n",
         "\n  --report FILE         ", "\n  --footprints FILE     ",
-        "\n  --crs EPSG:N          ", "\n  --overview FILE       ",
-        "\n  --keep-going          ", "\n  --sync                ",
-        "\n  --fit                 ", "\n  --pixel-is point|area ",
-        "\n  --help                this text\n",
+        kHasGisParts ? "\n  --crs CRS             "
+                     : "\n  --crs EPSG:N          ",
+        "\n  --overview FILE       ", "\n  --keep-going          ",
+        "\n  --sync                ", "\n  --fit                 ",
+        "\n  --pixel-is point|area ", "\n  --help                this text\n",
         "\n  --version             the version\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

@@ -1,0 +1,56 @@
+// The parts of a run that need GDAL: --crs for conversions (the scans'
+// sidecars), and in the check the scan as GDAL opens it (shadowed) and the
+// CRS's area of use (outside). A build with GDAL has them
+// (gis_parts_gdal.cc); a build without has none (gis_parts_absent.cc), and
+// says so where they are asked for.
+#ifndef KORVELD_APP_GIS_PARTS_H_
+#define KORVELD_APP_GIS_PARTS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/run.h"
+#include "check/run.h"
+#include "conversion/conversion.h"
+#include "runtime/file_system.h"
+
+namespace korveld {
+
+#if KORVELD_HAVE_GDAL
+inline constexpr bool kHasGisParts = true;
+#else
+inline constexpr bool kHasGisParts = false;
+#endif
+
+// What --version shows after the version line, one part a line.
+std::string gis_parts_text();
+
+// Takes the --crs value `text` into `request` when GDAL knows the CRS it
+// names: its text, its EPSG code for the footprints and its WKT for the
+// points files. False when GDAL knows no such CRS, and in a build without
+// GDAL.
+bool take_gis_crs(std::string_view text, RunRequest& request);
+
+// The GIS parts of one run, made for what `request` asks.
+class GisParts {
+ public:
+  GisParts(FileSystem& file_system, const RunRequest& request, bool durable);
+  ~GisParts();
+
+  // The step after each converted sheet, or nullptr when there is none.
+  SheetStep* conversion_step();
+  // The step of the check for each sheet read, or nullptr.
+  SheetProbe* check_probe();
+  // 1 when a conversion left a sidecar that overrides its world file, else
+  // 0.
+  int conversion_status() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_APP_GIS_PARTS_H_

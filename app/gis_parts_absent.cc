@@ -1,0 +1,21 @@
+// The GIS parts of a build without GDAL: there are none.
+#include "app/gis_parts.h"
+
+namespace korveld {
+
+std::string gis_parts_text() {
+  return "built without GDAL: no --crs for conversions, no scan sidecars, "
+         "no shadowed or outside flags\n";
+}
+
+bool take_gis_crs(std::string_view, RunRequest&) { return false; }
+
+struct GisParts::Parts {};
+
+GisParts::GisParts(FileSystem&, const RunRequest&, bool) {}
+GisParts::~GisParts() = default;
+SheetStep* GisParts::conversion_step() { return nullptr; }
+SheetProbe* GisParts::check_probe() { return nullptr; }
+int GisParts::conversion_status() const { return 0; }
+
+}  // namespace korveld

@@ -1,0 +1,170 @@
+#include "gis/scan_files.h"
+
+#include "gis/sidecar.h"
+#include "runtime/errors.h"
+
+namespace korveld {
+namespace {
+
+constexpr std::string_view kScanExtensions[] = {".tif", ".tiff"};
+
+std::size_t file_start(std::string_view path) {
+  return path.rfind('/') + 1;  // npos + 1 == 0
+}
+
+}  // namespace
+
+ScanFiles::ScanFiles(FileSystem& file_system, bool durable)
+    : file_system_(file_system),
+      folders_(file_system),
+      opener_(file_system, durable) {}
+
+void ScanFiles::fail(HostOperation operation, int failure,
+                     ErrorSite site) const {
+  raise_error(file_system_.host_table().error_number(operation, failure), site);
+}
+
+std::string ScanFiles::find_scan(std::string_view world_file) {
+  std::string_view folder = world_file.substr(0, file_start(world_file));
+  std::string_view file = world_file.substr(folder.size());
+  std::string_view stem = file.substr(0, file.rfind('.'));
+  for (std::string_view extension : kScanExtensions) {
+    scratch_.assign(stem);
+    scratch_.append(extension);
+    FoundEntry entry = folders_.find_entry(folder, scratch_);
+    // A short form stands for a longer name only where DOS made it; a scan
+    // is a file of the GIS's world.
+    if (entry.match != Match::kAsWritten &&
+        entry.match != Match::kIgnoringCase) {
+      continue;
+    }
+    std::string path(folder);
+    path.append(entry.name);
+    if (folders_.listed_as(folder, entry.name) !=
+        FolderIndex::ListedAs::kRegularFile) {
+      FileInfo info;
+      if (file_system_.describe_path(path, info) != 0 ||
+          !info.is_regular_file) {
+        continue;
+      }
+    }
+    return path;
+  }
+  return "";
+}
+
+const std::vector<std::string>& ScanFiles::entries(std::string_view folder) {
+  auto [found, added] = entries_.try_emplace(std::string(folder));
+  if (added) {
+    std::vector<FolderEntry> listing;
+    if (file_system_.list_folder(found->first, listing) == 0) {
+      for (FolderEntry& entry : listing) {
+        found->second.push_back(std::move(entry.name));
+      }
+    }
+  }
+  return found->second;
+}
+
+bool ScanFiles::holds_file(const std::string& path) {
+  FileInfo info;
+  return file_system_.describe_path(path, info) == 0 && info.is_regular_file;
+}
+
+std::optional<std::string> ScanFiles::read_sidecar(const std::string& scan,
+                                                   bool& too_large) {
+  too_large = false;
+  std::string path = sidecar_name(scan);
+  int handle = file_system_.open_for_reading(path);
+  if (handle < 0) {
+    if (file_system_.host_table().condition(handle) ==
+        HostCondition::kNotFound) {
+      return std::nullopt;
+    }
+    fail(HostOperation::kOpenForInput, handle, ErrorSite::kOpenChannel);
+  }
+  // A folder, FIFO or device of that name is no sidecar, and one that never
+  // delivers data would make the run wait for ever.
+  FileInfo info;
+  int status = file_system_.describe(handle, info);
+  if (status != 0 || !info.is_regular_file) {
+    file_system_.close(handle);
+    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
+                            : ErrorNumber::kPathFileAccessError,
+                ErrorSite::kOpenChannel);
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    long count = file_system_.read(handle, buffer, sizeof buffer);
+    if (count < 0) {
+      file_system_.close(handle);
+      fail(HostOperation::kTransfer, static_cast<int>(count),
+           ErrorSite::kReadData);
+    }
+    if (count == 0) break;
+    if (text.size() + static_cast<std::size_t>(count) > kLargestSidecar) {
+      file_system_.close(handle);
+      too_large = true;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  file_system_.close(handle);
+  return text;
+}
+
+bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {
+  stop_if_requested(file_system_);
+  OutputTarget target;
+  target.path = sidecar_name(scan);
+  target.file_start = file_start(target.path);
+  std::string final_path;
+  int status = file_system_.resolve_link(target.path, final_path);
+  if (status != 0)
+    fail(HostOperation::kOpenForInput, status, ErrorSite::kOpenChannel);
+  if (final_path != target.path) {
+    target.path = std::move(final_path);
+    target.file_start = file_start(target.path);
+  }
+  FileInfo info;
+  status = file_system_.describe_path(target.path, info);
+  if (status == 0) {
+    // Never the scan under another name.
+    FileInfo scan_info;
+    if (file_system_.describe_path(scan, scan_info) == 0 &&
+        scan_info.identity == info.identity) {
+      return false;
+    }
+    target.existing = info;
+  } else if (file_system_.host_table().condition(status) !=
+             HostCondition::kNotFound) {
+    fail(HostOperation::kOpenForInput, status, ErrorSite::kOpenChannel);
+  }
+  Connection connection = opener_.open_output(target, OutputUse::kWrite);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    long written =
+        file_system_.write(connection.handle, rest.data(), rest.size());
+    if (written <= 0) {
+      file_system_.close(connection.handle);
+      if (connection.replacement) connection.replacement->abandon(file_system_);
+      int failure =
+          written < 0
+              ? static_cast<int>(written)
+              : file_system_.host_table().failure_for(HostCondition::kOther);
+      fail(HostOperation::kTransfer, failure, ErrorSite::kWriteData);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  status = connection.replacement
+               ? connection.replacement->commit(file_system_, connection.handle)
+               : file_system_.close(connection.handle);
+  if (status != 0) {
+    if (connection.replacement) connection.replacement->abandon(file_system_);
+    fail(HostOperation::kTransfer, status, ErrorSite::kCloseChannel);
+  }
+  return true;
+}
+
+}  // namespace korveld

@@ -1,0 +1,100 @@
+#include "gis/scan_probe.h"
+
+#include <cpl_string.h>
+#include <gdal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "gis/gdal_library.h"
+
+namespace korveld {
+namespace {
+
+struct DatasetCloser {
+  void operator()(void* dataset) const { GDALClose(dataset); }
+};
+
+std::string_view file_part(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file among GDAL's files of the dataset that it took the placement
+// from: any file besides the scan and its sidecar, overviews and masks.
+std::string placing_file(char** files, std::string_view scan,
+                         std::string_view sidecar) {
+  for (char** file = files; file != nullptr && *file != nullptr; ++file) {
+    std::string_view name = file_part(*file);
+    if (name == scan || name == sidecar) continue;
+    std::string_view rest = name.substr(std::min(scan.size(), name.size()));
+    if (name.substr(0, scan.size()) == scan &&
+        (rest == ".ovr" || rest == ".msk" || rest == ".OVR" ||
+         rest == ".MSK")) {
+      continue;
+    }
+    return std::string(name);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<ScanView> probe_scan(const std::string& path,
+                                   bool sidecar_places_scan) {
+  start_gdal();
+  // The default order, named so that a GDAL_GEOREF_SOURCES setting of this
+  // process does not change what is found.
+  const char* options[] = {"GEOREF_SOURCES=PAM,INTERNAL,TABFILE,WORLDFILE",
+                           nullptr};
+  std::unique_ptr<void, DatasetCloser> dataset(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
+                 options, nullptr));
+  if (dataset == nullptr) return std::nullopt;
+  ScanView view;
+  view.width = GDALGetRasterXSize(dataset.get());
+  view.height = GDALGetRasterYSize(dataset.get());
+  GeoTransform transform{};
+  if (GDALGetGeoTransform(dataset.get(), transform.data()) == CE_None) {
+    view.geotransform = transform;
+  }
+  view.has_control_points = GDALGetGCPCount(dataset.get()) > 0;
+  if (!view.geotransform && !view.has_control_points) return view;
+
+  std::string_view scan = file_part(path);
+  std::string sidecar = std::string(scan) + ".aux.xml";
+  if (sidecar_places_scan) {
+    view.georef_source = sidecar;  // GDAL's first source
+    return view;
+  }
+  char** files = GDALGetFileList(dataset.get());
+  view.georef_source = placing_file(files, scan, sidecar);
+  CSLDestroy(files);
+  // No other file: the scan's own tags.
+  if (view.georef_source.empty()) view.georef_source = scan;
+  return view;
+}
+
+GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {
+  const auto& [a, d, b, e, c, f] = values;
+  return {c - 0.5 * a - 0.5 * b, a, b, f - 0.5 * d - 0.5 * e, d, e};
+}
+
+double corner_distance_px(const GeoTransform& reference,
+                          const GeoTransform& other, int width, int height) {
+  double farthest = 0;
+  for (int corner = 0; corner < 4; ++corner) {
+    double col = (corner & 1) != 0 ? width : 0;
+    double row = (corner & 2) != 0 ? height : 0;
+    double dx = (other[0] + col * other[1] + row * other[2]) -
+                (reference[0] + col * reference[1] + row * reference[2]);
+    double dy = (other[3] + col * other[4] + row * other[5]) -
+                (reference[3] + col * reference[4] + row * reference[5]);
+    farthest = std::max(farthest, std::hypot(dx, dy));
+  }
+  double pixel = std::hypot(reference[1], reference[4]);
+  return pixel > 0 ? farthest / pixel : INFINITY;
+}
+
+}  // namespace korveld

@@ -1,0 +1,164 @@
+#include "gis/sheet_steps.h"
+
+#include "gis/scan_probe.h"
+#include "gis/sidecar.h"
+#include "runtime/dos_name.h"
+#include "runtime/print.h"
+
+namespace korveld {
+namespace {
+
+std::string_view file_part(std::string_view path) {
+  return path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+}
+
+std::string_view folder_part(std::string_view path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string_view stem(std::string_view file) {
+  return file.substr(0, file.rfind('.'));
+}
+
+// Whether GDAL would take the world file named `world_file` for the scan
+// named `scan`: the same stem and an extension it looks for, in any letter
+// case, as it finds both in the folder's listing.
+bool gdal_looks_for(std::string_view world_file, std::string_view scan) {
+  std::string_view extension = world_file.substr(stem(world_file).size());
+  return equal_ignoring_case(stem(world_file), stem(scan)) &&
+         (equal_ignoring_case(extension, ".tfw") ||
+          equal_ignoring_case(extension, ".wld"));
+}
+
+std::string_view reason_left(SidecarPlacement placement) {
+  switch (placement) {
+    case SidecarPlacement::kGeoTransform:
+      return " left as it is, shadowed: its GeoTransform overrides the world "
+             "file";
+    case SidecarPlacement::kGcpList:
+      return " left as it is, shadowed: its GCP list overrides the world file";
+    case SidecarPlacement::kUnreadable:
+    case SidecarPlacement::kNone:
+      break;
+  }
+  return " left as it is: not a GDAL sidecar";
+}
+
+}  // namespace
+
+void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
+                      std::string_view world_file) {
+  std::string scan = files_.find_scan(world_file);
+  std::string line;
+  if (scan.empty()) {
+    line = sheet;
+    line += ": no scan, no sidecar";
+    print_text(screen, line, Separator::kEndOfStatement);
+    return;
+  }
+  line = sidecar_name(scan);
+  bool too_large = false;
+  std::optional<std::string> existing = files_.read_sidecar(scan, too_large);
+  SidecarUpdate update;
+  if (too_large) {
+    update.outcome = SidecarUpdate::kLeft;
+    update.placement = SidecarPlacement::kUnreadable;
+  } else {
+    update = sidecar_with_srs(existing ? &*existing : nullptr, crs_.wkt());
+  }
+  switch (update.outcome) {
+    case SidecarUpdate::kWrite:
+      if (!files_.write_sidecar(scan, update.text)) {
+        line += " left as it is: it is the scan itself";
+        ++left_count_;
+      }
+      break;
+    case SidecarUpdate::kUnchanged:
+      line += " holds the CRS";
+      break;
+    case SidecarUpdate::kLeft:
+      line += reason_left(update.placement);
+      ++left_count_;
+      break;
+  }
+  print_text(screen, line, Separator::kEndOfStatement);
+}
+
+MapPoint sheet_centre(const SheetCheck& sheet) {
+  MapPoint centre;
+  for (const MapPoint& corner : footprint_ring(sheet)) {
+    centre.x += corner.x / 4;
+    centre.y += corner.y / 4;
+  }
+  return centre;
+}
+
+void ScanProbe::probe(std::string_view world_file_path,
+                      const WorldFileValues& written, SheetCheck& sheet) {
+  if (crs_ != nullptr) {
+    MapPoint centre = sheet_centre(sheet);
+    std::optional<bool> within = crs_->within_area_of_use(centre.x, centre.y);
+    if (within && !*within) {
+      sheet.flags |= 1u << static_cast<int>(CheckFlag::kOutside);
+    }
+  }
+  std::string world_file(world_file_path);
+  std::string scan = files_.find_scan(world_file);
+  if (scan.empty()) return;
+  sheet.scan = scan;
+  if (shadowed(world_file, scan, written, sheet)) {
+    sheet.flags |= 1u << static_cast<int>(CheckFlag::kShadowed);
+  }
+}
+
+bool ScanProbe::other_world_file(const std::string& world_file,
+                                 const std::string& scan) {
+  std::string_view folder = folder_part(scan);
+  for (const std::string& entry : files_.entries(folder)) {
+    std::string path(folder);
+    path += entry;
+    if (path != world_file && gdal_looks_for(entry, file_part(scan)) &&
+        files_.holds_file(path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
+                         const WorldFileValues& written, SheetCheck& sheet) {
+  bool too_large = false;
+  std::optional<std::string> sidecar = files_.read_sidecar(scan, too_large);
+  bool sidecar_places =
+      sidecar && sidecar_placement(*sidecar) != SidecarPlacement::kNone &&
+      sidecar_placement(*sidecar) != SidecarPlacement::kUnreadable;
+  std::optional<ScanView> view = probe_scan(scan, sidecar_places);
+  // A scan GDAL cannot open is placed by nothing: there is nothing to shadow.
+  if (!view) return false;
+  sheet.scan_width = view->width;
+  sheet.scan_height = view->height;
+  if (view->georef_source.empty()) {
+    // GDAL found nothing: korveld's world file has a name it does not
+    // look for, or it passes over the one there, which korveld will not
+    // rewrite (unchanged).
+    return !gdal_looks_for(file_part(world_file), file_part(scan)) ||
+           (files_.holds_file(world_file) && !sheet.has(CheckFlag::kChanged));
+  }
+  sheet.georef_source = folder_part(scan);
+  sheet.georef_source += view->georef_source;
+  if (sheet.georef_source != world_file) return true;
+  // Another spelling beside it is taken as soon as the folder lists it
+  // first, which a rewrite of either can bring about.
+  if (other_world_file(world_file, scan)) return true;
+  // GDAL reads korveld's own world file. One that korveld will rewrite
+  // (changed) is compared once it is; the values now must be the ones
+  // korveld writes, as GDAL reads them.
+  if (sheet.has(CheckFlag::kChanged) || !view->geotransform) {
+    return !view->geotransform;
+  }
+  return corner_distance_px(geotransform_of_world_file(written),
+                            *view->geotransform, view->width,
+                            view->height) > tolerance_;
+}
+
+}  // namespace korveld
