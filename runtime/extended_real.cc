@@ -297,28 +297,36 @@ ArithmeticFault round_to_float(Extended value, float& result) {
   return ArithmeticFault::kNone;
 }
 
-}  // namespace integer_arithmetic
-
-bool operator==(Extended a, Extended b) {
-  if (a.significand_ == 0 && b.significand_ == 0) return true;
-  return a.significand_ == b.significand_ &&
-         a.sign_exponent_ == b.sign_exponent_;
+bool equal(Extended a, Extended b) {
+  if (a.significand() == 0 && b.significand() == 0) return true;
+  return a.significand() == b.significand() &&
+         a.sign_exponent() == b.sign_exponent();
 }
 
-bool operator<(Extended a, Extended b) {
-  if (a == b) return false;
-  const bool a_negative = (a.sign_exponent_ & kSignBit) != 0;
-  const bool b_negative = (b.sign_exponent_ & kSignBit) != 0;
+bool less(Extended a, Extended b) {
+  if (equal(a, b)) return false;
+  const bool a_negative = (a.sign_exponent() & kSignBit) != 0;
+  const bool b_negative = (b.sign_exponent() & kSignBit) != 0;
   if (a_negative != b_negative) return a_negative;
   // Canonical encodings order by magnitude as (exponent, significand).
   const auto magnitude = [](Extended v) {
-    return Wide{static_cast<std::uint16_t>(v.sign_exponent_ & 0x7FFF)} << 64 |
-           v.significand_;
+    return Wide{static_cast<std::uint16_t>(v.sign_exponent() & 0x7FFF)} << 64 |
+           v.significand();
   };
   return a_negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }
 
+}  // namespace integer_arithmetic
+
 #if !KORVELD_EXTENDED_ON_X87
+
+bool operator==(Extended a, Extended b) {
+  return integer_arithmetic::equal(a, b);
+}
+bool operator<(Extended a, Extended b) {
+  return integer_arithmetic::less(a, b);
+}
+
 Extended::Extended(float value) : Extended(integer_arithmetic::widen(value)) {}
 Extended::Extended(double value) : Extended(integer_arithmetic::widen(value)) {}
 

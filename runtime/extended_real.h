@@ -51,15 +51,20 @@ class Extended {
   // `significand` is the leading bit, set in every normal value. Only
   // finite, canonical encodings are valid. from_bits(0x3FFF, 1ull << 63) is
   // 1; from_bits(0xC000, 3ull << 62) is -3.
-  static constexpr Extended from_bits(std::uint16_t sign_exponent,
-                                      std::uint64_t significand) {
-    Extended value;
-    value.sign_exponent_ = sign_exponent;
-    value.significand_ = significand;
-    return value;
+  static Extended from_bits(std::uint16_t sign_exponent,
+                            std::uint64_t significand);
+  std::uint16_t sign_exponent() const;
+  std::uint64_t significand() const;
+
+#if KORVELD_EXTENDED_ON_X87
+  // The value as the x87 holds it, and a finite x87 value as an Extended.
+  long double x87_value() const { return value_; }
+  static Extended from_x87(long double value) {
+    Extended result;
+    result.value_ = value;
+    return result;
   }
-  std::uint16_t sign_exponent() const { return sign_exponent_; }
-  std::uint64_t significand() const { return significand_; }
+#endif
 
   // Ordered comparisons; -0 equals +0.
   friend bool operator==(Extended a, Extended b);
@@ -70,9 +75,52 @@ class Extended {
   friend bool operator>=(Extended a, Extended b) { return !(a < b); }
 
  private:
+#if KORVELD_EXTENDED_ON_X87
+  // The x87's 80-bit format is this encoding, so the value is kept as the
+  // x87 loads and stores it, whole.
+  long double value_ = 0;
+#else
   std::uint64_t significand_ = 0;
   std::uint16_t sign_exponent_ = 0;
+#endif
 };
+
+#if KORVELD_EXTENDED_ON_X87
+// The x87 keeps the 64-bit significand in the first 8 bytes of a long
+// double and the sign and exponent in the next 2.
+inline Extended Extended::from_bits(std::uint16_t sign_exponent,
+                                    std::uint64_t significand) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &sign_exponent, sizeof sign_exponent);
+  Extended result;
+  std::memcpy(&result.value_, bytes, sizeof bytes);
+  return result;
+}
+inline std::uint16_t Extended::sign_exponent() const {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value_, sizeof bytes);
+  std::uint16_t sign_exponent;
+  std::memcpy(&sign_exponent, bytes + sizeof(std::uint64_t),
+              sizeof sign_exponent);
+  return sign_exponent;
+}
+inline std::uint64_t Extended::significand() const {
+  std::uint64_t significand;
+  std::memcpy(&significand, &value_, sizeof significand);
+  return significand;
+}
+#else
+inline Extended Extended::from_bits(std::uint16_t sign_exponent,
+                                    std::uint64_t significand) {
+  Extended result;
+  result.sign_exponent_ = sign_exponent;
+  result.significand_ = significand;
+  return result;
+}
+inline std::uint16_t Extended::sign_exponent() const { return sign_exponent_; }
+inline std::uint64_t Extended::significand() const { return significand_; }
+#endif
 
 // What stops an operation. The operators and round_to_float raise it as a
 // run-time error (invalid operation and overflow: 6, division by zero: 11);
@@ -105,6 +153,9 @@ ArithmeticFault subtract(Extended a, Extended b, Extended& difference);
 ArithmeticFault multiply(Extended a, Extended b, Extended& product);
 ArithmeticFault divide(Extended dividend, Extended divisor, Extended& quotient);
 ArithmeticFault round_to_float(Extended value, float& result);
+// Ordered comparisons; -0 equals +0.
+bool equal(Extended a, Extended b);
+bool less(Extended a, Extended b);
 }  // namespace integer_arithmetic
 
 // Raises the run-time error of a fault (error 6 or 11).
@@ -112,79 +163,62 @@ ArithmeticFault round_to_float(Extended value, float& result);
 
 #if KORVELD_EXTENDED_ON_X87
 // The operations on the x87, inline, as a sheet's arithmetic is a few dozen
-// of them. Its 80-bit format is Extended's encoding: the significand, then
-// the sign and exponent. The operands are finite, so an operation makes no
-// NaN, and an infinite result is an overflow.
-namespace x87 {
-
-inline long double load(Extended value) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const std::uint64_t significand = value.significand();
-  const std::uint16_t sign_exponent = value.sign_exponent();
-  std::memcpy(bytes, &significand, sizeof significand);
-  std::memcpy(bytes + sizeof significand, &sign_exponent, sizeof sign_exponent);
-  long double result;
-  std::memcpy(&result, bytes, sizeof result);
-  return result;
-}
-
-inline ArithmeticFault store(long double value, Extended& result) {
+// of them. The operands are finite, so an operation makes no NaN, and an
+// infinite result is an overflow.
+inline ArithmeticFault store_x87(long double value, Extended& result) {
   if (!std::isfinite(value)) return ArithmeticFault::kOverflow;
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof value);
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::memcpy(&sign_exponent, bytes + sizeof significand, sizeof sign_exponent);
-  result = Extended::from_bits(sign_exponent, significand);
+  result = Extended::from_x87(value);
   return ArithmeticFault::kNone;
 }
 
-}  // namespace x87
-
-inline Extended::Extended(float value) {
+inline Extended::Extended(float value) : value_(value) {
   if (!std::isfinite(value)) {
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  x87::store(value, *this);
 }
 
-inline Extended::Extended(double value) {
+inline Extended::Extended(double value) : value_(value) {
   if (!std::isfinite(value)) {
     raise_arithmetic_fault(ArithmeticFault::kInvalidOperation);
   }
-  x87::store(value, *this);
 }
 
 inline ArithmeticFault add(Extended a, Extended b, Extended& sum) {
-  return x87::store(x87::load(a) + x87::load(b), sum);
+  return store_x87(a.x87_value() + b.x87_value(), sum);
 }
 
 inline ArithmeticFault subtract(Extended a, Extended b, Extended& difference) {
-  return x87::store(x87::load(a) - x87::load(b), difference);
+  return store_x87(a.x87_value() - b.x87_value(), difference);
 }
 
 inline ArithmeticFault multiply(Extended a, Extended b, Extended& product) {
-  return x87::store(x87::load(a) * x87::load(b), product);
+  return store_x87(a.x87_value() * b.x87_value(), product);
 }
 
 inline ArithmeticFault divide(Extended dividend, Extended divisor,
                               Extended& quotient) {
-  const long double x = x87::load(dividend);
-  const long double y = x87::load(divisor);
+  const long double x = dividend.x87_value();
+  const long double y = divisor.x87_value();
   // An invalid operation ranks before a division by zero.
   if (y == 0) {
     return x == 0 ? ArithmeticFault::kInvalidOperation
                   : ArithmeticFault::kDivisionByZero;
   }
-  return x87::store(x / y, quotient);
+  return store_x87(x / y, quotient);
 }
 
 inline ArithmeticFault round_to_float(Extended value, float& result) {
-  const float stored = static_cast<float>(x87::load(value));
+  const float stored = static_cast<float>(value.x87_value());
   if (!std::isfinite(stored)) return ArithmeticFault::kOverflow;
   result = stored;
   return ArithmeticFault::kNone;
+}
+
+inline bool operator==(Extended a, Extended b) {
+  return a.x87_value() == b.x87_value();
+}
+inline bool operator<(Extended a, Extended b) {
+  return a.x87_value() < b.x87_value();
 }
 #endif
 

@@ -121,13 +121,19 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem()
-    : root_(AT_FDCWD), owns_root_(false), device_wait_(kDeviceWait) {}
+    : root_(AT_FDCWD),
+      owns_root_(false),
+      device_wait_(kDeviceWait),
+      effective_user_(::geteuid()),
+      effective_group_(::getegid()) {}
 
 PosixFileSystem::PosixFileSystem(const std::string& root,
                                  std::chrono::milliseconds device_wait)
     : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       owns_root_(true),
-      device_wait_(device_wait) {}
+      device_wait_(device_wait),
+      effective_user_(::geteuid()),
+      effective_group_(::getegid()) {}
 
 PosixFileSystem::~PosixFileSystem() {
   if (owns_root_ && root_ >= 0) ::close(root_);
@@ -293,7 +299,7 @@ int PosixFileSystem::copy_attributes(const FileInfo& model, int handle) {
   const FileAttributes& wanted = model.attributes;
   // The owner first, since changing it may clear set-id bits. A process
   // that may not give the file away may still set its group.
-  if (wanted.owner != ::geteuid() || wanted.group != ::getegid()) {
+  if (wanted.owner != effective_user_ || wanted.group != effective_group_) {
     if (::fchown(handle, wanted.owner, wanted.group) != 0) {
       [[maybe_unused]] int ignored =
           ::fchown(handle, static_cast<uid_t>(-1), wanted.group);

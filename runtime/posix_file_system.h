@@ -4,6 +4,7 @@
 #define KORVELD_RUNTIME_POSIX_FILE_SYSTEM_H_
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class PosixFileSystem final : public FileSystem {
   bool owns_root_;
   std::chrono::milliseconds device_wait_;
   std::vector<int> devices_;  // handles from open_device(), still open
+  // The process's own user and group, which never change during a run:
+  // asked once instead of at every replacement.
+  const std::uint32_t effective_user_;
+  const std::uint32_t effective_group_;
 };
 
 }  // namespace korveld

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/corner_points.h"
 #include "tests/support/case_name.h"
 #if defined(KORVELD_HAVE_GMP)
 #include "tests/exact_reference.h"
@@ -21,16 +22,8 @@
 namespace korveld {
 namespace {
 
-ControlPoint point(double x, double y, double px, double py) {
-  return {static_cast<Single>(x), static_cast<Single>(y),
-          static_cast<Single>(px), static_cast<Single>(py)};
-}
-
-// A sheet of 1000 x 800 pixels of 2.5 m, upper left at (3456000, 5678000).
-std::array<ControlPoint, 4> corners() {
-  return {point(3456000, 5678000, 0, 0), point(3456000, 5676000, 0, 800),
-          point(3458500, 5678000, 1000, 0), point(3458500, 5676000, 1000, 800)};
-}
+using testing::corners;
+using testing::point;
 
 // A scan turned by `degrees` whose point 1 lies at pixel (`column`, `row`):
 // each point's map position rounded to the centimetre, as a table holds it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/figures.h"
+#include "tests/corner_points.h"
 #if defined(KORVELD_HAVE_GMP)
 #include "tests/exact_reference.h"
 #endif
@@ -41,16 +42,8 @@ std::array<mpq_class, 3> exact_fit(const std::array<ControlPoint, 4>& points,
 }
 #endif
 
-ControlPoint point(double x, double y, double px, double py) {
-  return {static_cast<Single>(x), static_cast<Single>(y),
-          static_cast<Single>(px), static_cast<Single>(py)};
-}
-
-// A sheet of 1000 x 800 pixels of 2.5 m, upper left at (3456000, 5678000).
-std::array<ControlPoint, 4> corners() {
-  return {point(3456000, 5678000, 0, 0), point(3456000, 5676000, 0, 800),
-          point(3458500, 5678000, 1000, 0), point(3458500, 5676000, 1000, 800)};
-}
+using testing::corners;
+using testing::point;
 constexpr WorldFileValues kNorthUp = {2.5, 0, 0, -2.5, 3456000, 5678000};
 
 std::vector<Case> cases() {

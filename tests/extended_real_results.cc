@@ -16,6 +16,8 @@ struct Operations {
   ArithmeticFault (*multiply)(Extended, Extended, Extended&);
   ArithmeticFault (*divide)(Extended, Extended, Extended&);
   ArithmeticFault (*round_to_float)(Extended, float&);
+  bool (*equal)(Extended, Extended);
+  bool (*less)(Extended, Extended);
 };
 
 const Operations kTypeOperations = {
@@ -26,6 +28,8 @@ const Operations kTypeOperations = {
     multiply,
     divide,
     round_to_float,
+    [](Extended a, Extended b) { return a == b; },
+    [](Extended a, Extended b) { return a < b; },
 };
 
 const Operations kIntegerOperations = {
@@ -36,6 +40,8 @@ const Operations kIntegerOperations = {
     integer_arithmetic::multiply,
     integer_arithmetic::divide,
     integer_arithmetic::round_to_float,
+    integer_arithmetic::equal,
+    integer_arithmetic::less,
 };
 
 Extended widened(const Operand& operand, const Operations& operations) {
@@ -150,7 +156,10 @@ PairResults own_results(const Operand& a, const Operand& b,
   results.outcome[kMultiply] =
       outcome_of(ops.multiply(x, y, result), result, ops);
   results.outcome[kDivide] = outcome_of(ops.divide(x, y, result), result, ops);
-  const bool comparisons[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
+  const bool equal = ops.equal(x, y);
+  const bool less = ops.less(x, y);
+  const bool greater = ops.less(y, x);
+  const bool comparisons[] = {equal, !equal, less, !greater, greater, !less};
   results.comparisons = 0;
   for (int bit = 0; bit < 6; ++bit) {
     if (comparisons[bit]) results.comparisons |= 1u << bit;

@@ -47,14 +47,18 @@ std::string points_on_a_line() {
   return line;
 }
 
+// The table of A1 with its point 4 100 m east: the fit leaves a quarter
+// of it, 25 m, at each point, 9.52 of the fit's 2.625 m columns.
+std::string point_4_east() {
+  return with_slice(sheet_registration(3456.789, 5678.901), 4, Slice::kX,
+                    "3457.889") +
+         "\r\n";
+}
+
 // An empty shift list and the registration tables of A1 and B2.
 class Fit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
+  void SetUp() override { write_files(folder_, sheet_folder({})); }
   TestFolder folder_;
 };
 
@@ -94,11 +98,7 @@ TEST_F(Fit, AddsTheShift) {
 }
 
 TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
-  // Point 4 100 m east: the fit leaves a quarter of it, 25 m, at each
-  // point, 9.52 of the fit's 2.625 m columns.
-  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
-                                     Slice::kX, "3457.889") +
-                              "\r\n");
+  folder_.write("C3.tab", point_4_east());
   folder_.write("D4.tab", exchanged_points() + "\r\n");
   folder_.write("E5.tab", points_on_a_line() + "\r\n");
   folder_.write("list.txt", "A1,C3,D4,E5,B2");
@@ -124,9 +124,7 @@ TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
 }
 
 TEST_F(Fit, ToleranceDecidesWhetherPointsDisagree) {
-  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
-                                     Slice::kX, "3457.889") +
-                              "\r\n");
+  folder_.write("C3.tab", point_4_east());
   folder_.write("list.txt", "C3");
   RunResult run =
       run_korveld(folder_, "", {"--fit", "--tolerance", "9.6", "list.txt"});
@@ -157,9 +155,7 @@ TEST_F(Fit, AFailedSheetEndsTheRunUnlessItKeepsGoing) {
 }
 
 TEST_F(Fit, CheckFitChecksTheFittedWorldFiles) {
-  folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901), 4,
-                                     Slice::kX, "3457.889") +
-                              "\r\n");
+  folder_.write("C3.tab", point_4_east());
   folder_.write("list.txt", "A1,C3,B2");
   ASSERT_EQ(run_korveld(folder_, "", {"--fit", "list.txt"}).status, 1);
   // The fitted world files on disk are what the check expects: not changed.

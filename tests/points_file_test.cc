@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/corner_points.h"
+
 namespace korveld {
 namespace {
 
@@ -56,10 +58,7 @@ LoadedPoints load_as_qgis_does(const std::string& text) {
   return loaded;
 }
 
-ControlPoint point(double x, double y, double px, double py) {
-  return {static_cast<Single>(x), static_cast<Single>(y),
-          static_cast<Single>(px), static_cast<Single>(py)};
-}
+using testing::point;
 
 // A sheet of 2.5 m pixels whose point 4 lies 100 m east of its place,
 // checked under the older world file, with a shift of (12.5, -7.25).
