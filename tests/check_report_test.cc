@@ -232,6 +232,19 @@ TEST(Overview, ADisplacedSheetIsDrawnWhereItsWorldFilePlacesItBesideItsRing) {
   EXPECT_NEAR(placed - ring, 25 * 1000.0 / 2525, 0.01) << svg;
 }
 
+TEST(Overview, ASheetWithAScanIsDrawnAsTheScansOutline) {
+  SheetCheck sheet = north_up_sheet();
+  sheet.scan = "K3120001.tif";
+  sheet.scan_width = 1000;
+  sheet.scan_height = 800;
+  std::string svg = overview_svg({sheet}, "");
+  // The scan reaches half a pixel (1.25 m) beyond the centres of its edge
+  // pixels: west of point 1 at 3456010 - 1.25. The map is 2501.25 m
+  // across, from that edge.
+  EXPECT_NEAR(first_x_of(svg, "placed"), 96, 0.006);
+  EXPECT_NEAR(first_x_of(svg, "ring"), 96 + 1.25 * 1000 / 2501.25, 0.006);
+}
+
 TEST(Overview, FillsAnyWindowAndNamesItsCoordinates) {
   std::string svg = overview_svg({north_up_sheet()}, "EPSG:31467");
   std::string tag = svg_tag(svg);
@@ -246,6 +259,19 @@ TEST(Overview, FillsAnyWindowAndNamesItsCoordinates) {
     EXPECT_NE(svg.find(tick), std::string::npos) << tick;
   }
   EXPECT_NE(svg.find(">500 m</text>"), std::string::npos) << "a scale bar";
+}
+
+TEST(Overview, TheCrsNameIsUtf8AndSheetNamesAreCodePage437) {
+  SheetCheck sheet = north_up_sheet();
+  sheet.sheet = "K\x81";
+  std::string svg =
+      overview_svg({sheet, failed_sheet("M\x9A", 53)},
+                   "EPSG:2154 RGF93 v1 / Lambert-93 \xC3\xA9t\xC3\xA9");
+  EXPECT_NE(svg.find(">CRS EPSG:2154 RGF93 v1 / Lambert-93 \xC3\xA9t\xC3\xA9<"),
+            std::string::npos)
+      << "UTF-8 as it is";
+  EXPECT_NE(svg.find(">K\xC3\xBC</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">M\xC3\x9C  53 File not found<"), std::string::npos);
 }
 
 TEST(Overview, WithoutASheetToDrawThereIsNoScaleBar) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
+#include "tests/support/fake_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace korveld {
@@ -35,11 +37,12 @@ TEST(ScanFiles, TheSidecarIsReadAndReplacedWholeAndNothingElseIsLeft) {
   MemoryFileSystem disk;
   disk.add_file("maps/K1.tif", "scan");
   ScanFiles files(disk, false);
-  bool too_large = true;
-  EXPECT_FALSE(files.read_sidecar("maps/K1.tif", too_large).has_value());
-  EXPECT_FALSE(too_large);
+  std::string text = "old";
+  EXPECT_EQ(files.read_sidecar("maps/K1.tif", text), SidecarState::kAbsent);
+  EXPECT_EQ(text, "");
   EXPECT_TRUE(files.write_sidecar("maps/K1.tif", "<PAMDataset/>\n"));
-  EXPECT_EQ(files.read_sidecar("maps/K1.tif", too_large), "<PAMDataset/>\n");
+  EXPECT_EQ(files.read_sidecar("maps/K1.tif", text), SidecarState::kRead);
+  EXPECT_EQ(text, "<PAMDataset/>\n");
   EXPECT_TRUE(files.write_sidecar("maps/K1.tif", "<PAMDataset>2</PAMDataset>"));
   EXPECT_EQ(disk.files(),
             (std::map<std::string, std::string>{
@@ -52,10 +55,63 @@ TEST(ScanFiles, AnOversizedSidecarIsNotRead) {
   MemoryFileSystem disk;
   disk.add_file("K1.tif.aux.xml", std::string(kLargestSidecar + 1, ' '));
   ScanFiles files(disk, false);
-  bool too_large = false;
-  EXPECT_FALSE(files.read_sidecar("K1.tif", too_large).has_value());
-  EXPECT_TRUE(too_large);
+  std::string text;
+  EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kTooLarge);
+  EXPECT_EQ(text, "");
   EXPECT_EQ(disk.open_handles(), 0u);
+}
+
+TEST(ScanFiles, AFolderOfTheSidecarsNameIsUnreadableWithError75) {
+  MemoryFileSystem disk;
+  disk.add_folder("K1.tif.aux.xml");
+  ScanFiles files(disk, false);
+  std::string text;
+  EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kUnreadable);
+  EXPECT_EQ(disk.open_handles(), 0u);
+  try {
+    files.raise_read_failure();
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 75);
+  }
+}
+
+// A disk that fails at any step of the sidecar's replacement: the run-time
+// error of the failure, the earlier sidecar as it was, and no temporary or
+// handle left.
+TEST(ScanFiles, AFailedReplacementLeavesTheEarlierSidecar) {
+  using testing::Call;
+  using testing::FakeFileSystem;
+  for (Call call :
+       {Call::kDescribePath, Call::kResolveLink, Call::kCheckWritable,
+        Call::kCreateNewFile, Call::kWrite, Call::kClose, Call::kRename}) {
+    FakeFileSystem disk;
+    disk.memory().add_file("K1.tif", "scan");
+    disk.memory().add_file("K1.tif.aux.xml", "<PAMDataset/>");
+    ScanFiles files(disk, false);
+    disk.fail(call, EIO);
+    try {
+      files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>");
+      ADD_FAILURE() << "no error for call " << static_cast<int>(call);
+    } catch (const RuntimeError& error) {
+      EXPECT_NE(error.number(), 0);
+    }
+    EXPECT_EQ(disk.memory().files(),
+              (std::map<std::string, std::string>{
+                  {"K1.tif", "scan"}, {"K1.tif.aux.xml", "<PAMDataset/>"}}))
+        << "call " << static_cast<int>(call);
+    EXPECT_EQ(disk.open_handles(), 0u);
+  }
+}
+
+TEST(ScanFiles, AShortWriteIsWrittenOnAndTheSidecarIsWhole) {
+  testing::FakeFileSystem disk;
+  disk.memory().add_file("K1.tif", "scan");
+  ScanFiles files(disk, false);
+  disk.store_short();
+  EXPECT_TRUE(files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>"));
+  EXPECT_EQ(disk.memory().files()["K1.tif.aux.xml"],
+            "<PAMDataset>new</PAMDataset>");
 }
 
 }  // namespace
