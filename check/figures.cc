@@ -56,6 +56,8 @@ void add_residuals(SheetCheck& record,
   record.pixel_size_y = -e;
   record.origin_x = c;
   record.origin_y = f;
+  record.column_rotation = d;
+  record.row_rotation = b;
   // The map distance of a step along a row and down a column.
   const double column_step = std::hypot(a, d);
   const double row_step = std::hypot(b, e);

@@ -80,10 +80,12 @@ struct SheetCheck {
   double shift_dx = 0;  // the shift added to the map positions
   double shift_dy = 0;
   // The world file as printed, read back.
-  double pixel_size_x = 0;  // A
-  double pixel_size_y = 0;  // -E
-  double origin_x = 0;      // C
-  double origin_y = 0;      // F
+  double pixel_size_x = 0;     // A
+  double pixel_size_y = 0;     // -E
+  double origin_x = 0;         // C
+  double origin_y = 0;         // F
+  double column_rotation = 0;  // D: the map y step along a row of pixels
+  double row_rotation = 0;     // B: the map x step down a column of pixels
   double rms_px = 0;
   double max_residual_px = 0;
   // The affine fit; all four NaN when the points allow no fit.

@@ -168,13 +168,18 @@ void add_shape(Bounds& bounds, const std::array<MapPoint, 4>& ring) {
 // its map position plus its residual.
 std::array<MapPoint, 4> placement(const SheetCheck& sheet) {
   if (sheet.scan_width > 0 && sheet.scan_height > 0) {
-    // The world file's origin is the centre of the upper-left pixel.
-    double left = sheet.origin_x - sheet.pixel_size_x / 2;
-    double top = sheet.origin_y + sheet.pixel_size_y / 2;
-    double right = left + sheet.pixel_size_x * sheet.scan_width;
-    double bottom = top - sheet.pixel_size_y * sheet.scan_height;
-    return {MapPoint{left, top}, MapPoint{right, top}, MapPoint{right, bottom},
-            MapPoint{left, bottom}};
+    // The world file's pixel (0, 0) is the centre of the upper-left pixel,
+    // so the scan's edges lie half a pixel out from the centres.
+    auto at = [&](double column, double row) {
+      return MapPoint{sheet.origin_x + sheet.pixel_size_x * column +
+                          sheet.row_rotation * row,
+                      sheet.origin_y + sheet.column_rotation * column -
+                          sheet.pixel_size_y * row};
+    };
+    double right = sheet.scan_width - 0.5;
+    double bottom = sheet.scan_height - 0.5;
+    return {at(-0.5, -0.5), at(right, -0.5), at(right, bottom),
+            at(-0.5, bottom)};
   }
   auto placed = [&](std::size_t k) {
     const PointFigures& point = sheet.points[k];
@@ -405,22 +410,26 @@ void legend_line(std::string& out, double x, double& y, std::string_view text,
 
 // The two shapes of a sheet, drawn small as in the map.
 void legend_shapes(std::string& out, double x, double& y) {
-  out += "<rect class=\"placed\"";
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y - 12);
-  out += " width=\"14\" height=\"14\" fill=\"#ccc\"/><text";
-  append_attribute(out, "x", x + 22);
-  append_attribute(out, "y", y);
-  out += ">filled: where the world file places the sheet</text>\n";
-  y += kLegendLine;
-  out += "<rect class=\"ring\"";
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y - 12);
-  out += " width=\"14\" height=\"14\"/><text";
-  append_attribute(out, "x", x + 22);
-  append_attribute(out, "y", y);
-  out += ">dashed: its control points, shift added</text>\n";
-  y += kLegendLine;
+  struct Sample {
+    const char* shape;  // the class and fill of its rect
+    const char* text;
+  };
+  for (const Sample& sample :
+       {Sample{"class=\"placed\" fill=\"#ccc\"",
+               "filled: where the world file places the sheet"},
+        Sample{"class=\"ring\"", "dashed: its control points, shift added"}}) {
+    out += "<rect ";
+    out += sample.shape;
+    append_attribute(out, "x", x);
+    append_attribute(out, "y", y - 12);
+    out += " width=\"14\" height=\"14\"/><text";
+    append_attribute(out, "x", x + 22);
+    append_attribute(out, "y", y);
+    out += '>';
+    out += sample.text;
+    out += "</text>\n";
+    y += kLegendLine;
+  }
 }
 
 void draw_legend(std::string& out, double x,

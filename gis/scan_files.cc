@@ -71,17 +71,18 @@ bool ScanFiles::holds_file(const std::string& path) {
   return file_system_.describe_path(path, info) == 0 && info.is_regular_file;
 }
 
-std::optional<std::string> ScanFiles::read_sidecar(const std::string& scan,
-                                                   bool& too_large) {
-  too_large = false;
+SidecarState ScanFiles::read_sidecar(const std::string& scan,
+                                     std::string& text) {
+  text.clear();
   std::string path = sidecar_name(scan);
   int handle = file_system_.open_for_reading(path);
   if (handle < 0) {
     if (file_system_.host_table().condition(handle) ==
         HostCondition::kNotFound) {
-      return std::nullopt;
+      return SidecarState::kAbsent;
     }
-    fail(HostOperation::kOpenForInput, handle, ErrorSite::kOpenChannel);
+    return unreadable(HostOperation::kOpenForInput, handle,
+                      ErrorSite::kOpenChannel);
   }
   // A folder, FIFO or device of that name is no sidecar, and one that never
   // delivers data would make the run wait for ever.
@@ -89,29 +90,41 @@ std::optional<std::string> ScanFiles::read_sidecar(const std::string& scan,
   int status = file_system_.describe(handle, info);
   if (status != 0 || !info.is_regular_file) {
     file_system_.close(handle);
-    raise_error(status != 0 ? ErrorNumber::kDeviceIoError
-                            : ErrorNumber::kPathFileAccessError,
-                ErrorSite::kOpenChannel);
+    read_failure_ = {status != 0 ? ErrorNumber::kDeviceIoError
+                                 : ErrorNumber::kPathFileAccessError,
+                     ErrorSite::kOpenChannel};
+    return SidecarState::kUnreadable;
   }
-  std::string text;
   char buffer[4096];
   for (;;) {
     long count = file_system_.read(handle, buffer, sizeof buffer);
     if (count < 0) {
       file_system_.close(handle);
-      fail(HostOperation::kTransfer, static_cast<int>(count),
-           ErrorSite::kReadData);
+      text.clear();
+      return unreadable(HostOperation::kTransfer, static_cast<int>(count),
+                        ErrorSite::kReadData);
     }
     if (count == 0) break;
     if (text.size() + static_cast<std::size_t>(count) > kLargestSidecar) {
       file_system_.close(handle);
-      too_large = true;
-      return std::nullopt;
+      text.clear();
+      return SidecarState::kTooLarge;
     }
     text.append(buffer, static_cast<std::size_t>(count));
   }
   file_system_.close(handle);
-  return text;
+  return SidecarState::kRead;
+}
+
+SidecarState ScanFiles::unreadable(HostOperation operation, int failure,
+                                   ErrorSite site) {
+  read_failure_ = {file_system_.host_table().error_number(operation, failure),
+                   site};
+  return SidecarState::kUnreadable;
+}
+
+void ScanFiles::raise_read_failure() const {
+  raise_error(read_failure_.number, read_failure_.site);
 }
 
 bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {

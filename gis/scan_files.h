@@ -19,6 +19,13 @@ namespace korveld {
 // A sidecar larger than this is no file korveld reads or rewrites.
 inline constexpr std::size_t kLargestSidecar = 16 << 20;
 
+enum class SidecarState {
+  kAbsent,      // the scan has none
+  kRead,        // read whole
+  kTooLarge,    // larger than kLargestSidecar
+  kUnreadable,  // no regular file, or the host failed to open or read it
+};
+
 class ScanFiles {
  public:
   // With `durable`, a written sidecar survives a power loss, as world files
@@ -39,12 +46,11 @@ class ScanFiles {
   // True when a regular file is at host path `path`.
   bool holds_file(const std::string& path);
 
-  // The text of the sidecar of the scan at `scan` (named exactly after it),
-  // or nothing when it has none. A sidecar larger than kLargestSidecar
-  // reads as nothing, with `too_large` set. Raises the run-time error of a
-  // failed read.
-  std::optional<std::string> read_sidecar(const std::string& scan,
-                                          bool& too_large);
+  // Reads the sidecar of the scan at `scan` (named exactly after it) into
+  // `text`, and says how that went; `text` is empty unless kRead.
+  SidecarState read_sidecar(const std::string& scan, std::string& text);
+  // Raises the run-time error of the last read that was kUnreadable.
+  [[noreturn]] void raise_read_failure() const;
 
   // Writes `text` as the sidecar of the scan at `scan`, through a temporary
   // renamed onto it, with the permissions of the sidecar it replaces; a
@@ -56,11 +62,19 @@ class ScanFiles {
  private:
   [[noreturn]] void fail(HostOperation operation, int failure,
                          ErrorSite site) const;
+  // Notes the run-time error of a failed read: kUnreadable.
+  SidecarState unreadable(HostOperation operation, int failure, ErrorSite site);
+
+  struct ReadFailure {
+    ErrorNumber number = ErrorNumber::kDeviceIoError;
+    ErrorSite site = ErrorSite::kOpenChannel;
+  };
 
   FileSystem& file_system_;
   FolderIndex folders_;
   DiskOpener opener_;
   std::unordered_map<std::string, std::vector<std::string>> entries_;
+  ReadFailure read_failure_;
   std::string scratch_;
 };
 

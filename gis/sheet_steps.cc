@@ -57,14 +57,21 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
     return;
   }
   line = sidecar_name(scan);
-  bool too_large = false;
-  std::optional<std::string> existing = files_.read_sidecar(scan, too_large);
+  std::string existing;
   SidecarUpdate update;
-  if (too_large) {
-    update.outcome = SidecarUpdate::kLeft;
-    update.placement = SidecarPlacement::kUnreadable;
-  } else {
-    update = sidecar_with_srs(existing ? &*existing : nullptr, crs_.wkt());
+  switch (files_.read_sidecar(scan, existing)) {
+    case SidecarState::kAbsent:
+      update = sidecar_with_srs(nullptr, crs_.wkt());
+      break;
+    case SidecarState::kRead:
+      update = sidecar_with_srs(&existing, crs_.wkt());
+      break;
+    case SidecarState::kTooLarge:
+      update.outcome = SidecarUpdate::kLeft;
+      update.placement = SidecarPlacement::kUnreadable;
+      break;
+    case SidecarState::kUnreadable:
+      files_.raise_read_failure();
   }
   switch (update.outcome) {
     case SidecarUpdate::kWrite:
@@ -127,11 +134,15 @@ bool ScanProbe::other_world_file(const std::string& world_file,
 
 bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
                          const WorldFileValues& written, SheetCheck& sheet) {
-  bool too_large = false;
-  std::optional<std::string> sidecar = files_.read_sidecar(scan, too_large);
-  bool sidecar_places =
-      sidecar && sidecar_placement(*sidecar) != SidecarPlacement::kNone &&
-      sidecar_placement(*sidecar) != SidecarPlacement::kUnreadable;
+  // A sidecar korveld cannot read is left to GDAL: what it then takes
+  // tells.
+  std::string sidecar;
+  SidecarPlacement placement =
+      files_.read_sidecar(scan, sidecar) == SidecarState::kRead
+          ? sidecar_placement(sidecar)
+          : SidecarPlacement::kUnreadable;
+  bool sidecar_places = placement == SidecarPlacement::kGeoTransform ||
+                        placement == SidecarPlacement::kGcpList;
   std::optional<ScanView> view = probe_scan(scan, sidecar_places);
   // A scan GDAL cannot open is placed by nothing: there is nothing to shadow.
   if (!view) return false;

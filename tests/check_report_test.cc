@@ -232,6 +232,19 @@ TEST(Overview, ADisplacedSheetIsDrawnWhereItsWorldFilePlacesItBesideItsRing) {
   EXPECT_NEAR(placed - ring, 25 * 1000.0 / 2525, 0.01) << svg;
 }
 
+TEST(Overview, ASheetWithAScanIsDrawnAsTheScansOutline) {
+  SheetCheck sheet = north_up_sheet();
+  sheet.scan = "K3120001.tif";
+  sheet.scan_width = 1000;
+  sheet.scan_height = 800;
+  std::string svg = overview_svg({sheet}, "");
+  // The scan reaches half a pixel (1.25 m) beyond the centres of its edge
+  // pixels: west of point 1 at 3456010 - 1.25. The map is 2501.25 m
+  // across, from that edge.
+  EXPECT_NEAR(first_x_of(svg, "placed"), 96, 0.006);
+  EXPECT_NEAR(first_x_of(svg, "ring"), 96 + 1.25 * 1000 / 2501.25, 0.006);
+}
+
 TEST(Overview, FillsAnyWindowAndNamesItsCoordinates) {
   std::string svg = overview_svg({north_up_sheet()}, "EPSG:31467");
   std::string tag = svg_tag(svg);

@@ -200,6 +200,51 @@ TEST(GisExamples, GdalPlacesEveryScanByItsWorldFileInTheCrs) {
   EXPECT_EQ(placed, 7) << run.screen;
 }
 
+// The same with --fit: GDAL places every scan by its fitted world file,
+// rotation terms and all; a sheet whose fit is not written gets no sidecar.
+TEST(GisExamples, GdalPlacesEveryScanByItsFittedWorldFileInTheCrs) {
+  TestFolder folder;
+  for (const auto& entry : fs::directory_iterator(KORVELD_EXAMPLES)) {
+    if (entry.is_regular_file()) {
+      fs::copy_file(entry.path(),
+                    fs::path(folder.path()) / entry.path().filename());
+    }
+  }
+  std::vector<std::string> sheets;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".tab") {
+      sheets.push_back(name.substr(0, name.size() - 4));
+      make_scan(folder.path_of(sheets.back() + ".tif"), 9400, 9400);
+    }
+  }
+  RunResult run = run_korveld(
+      folder, "",
+      {"--fit", "--keep-going", "--crs", "EPSG:31467", "sheets.txt"});
+  EXPECT_EQ(run.screen.find("ERROR"), std::string::npos) << run.screen;
+  int placed = 0;
+  int rotated = 0;
+  for (const std::string& sheet : sheets) {
+    if (!folder.exists(sheet + ".tif.aux.xml")) continue;
+    std::optional<std::string> world_file = folder.read(sheet + ".TFW");
+    ASSERT_TRUE(world_file.has_value()) << sheet;
+    GdalReport gdal = gdal_report(folder.path_of(sheet + ".tif"));
+    ASSERT_TRUE(gdal.geotransform.has_value()) << sheet;
+    Transform expected = geotransform_of(*world_file);
+    expect_near(*gdal.geotransform, expected, sheet);
+    EXPECT_EQ(gdal.crs_authority, "EPSG:31467") << sheet;
+    EXPECT_TRUE(gdal.x_is_east) << sheet;
+    if (expected[2] != 0 || expected[4] != 0) ++rotated;
+    ++placed;
+  }
+  EXPECT_GT(placed, 0) << run.screen;
+  EXPECT_GT(rotated, 0) << "the fit holds the scans' rotation";
+  // Every sheet the run converted got its sidecar.
+  EXPECT_NE(run.screen.find(std::to_string(placed) + " sheets converted"),
+            std::string::npos)
+      << run.screen;
+}
+
 // One case of what GDAL might place a scan by.
 struct ShadowCase {
   std::string name;
@@ -361,6 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                      folder.write("A1.TFW", kWorldFileA1);
                    },
                    false, "A1.tif", ""},
+        // One korveld cannot read is left to GDAL, which passes over it.
+        ShadowCase{"BesideASidecarThatIsAFolder",
+                   [](const TestFolder& folder) {
+                     scan_a1(folder);
+                     folder.write("A1.TFW", kWorldFileA1);
+                     folder.make_folder("A1.tif.aux.xml");
+                   },
+                   false, "A1.tif", "A1.TFW"},
         ShadowCase{"NoScan",
                    [](const TestFolder& folder) {
                      folder.write("A1.TFW", kWorldFileA1);

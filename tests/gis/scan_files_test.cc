@@ -35,11 +35,12 @@ TEST(ScanFiles, TheSidecarIsReadAndReplacedWholeAndNothingElseIsLeft) {
   MemoryFileSystem disk;
   disk.add_file("maps/K1.tif", "scan");
   ScanFiles files(disk, false);
-  bool too_large = true;
-  EXPECT_FALSE(files.read_sidecar("maps/K1.tif", too_large).has_value());
-  EXPECT_FALSE(too_large);
+  std::string text = "old";
+  EXPECT_EQ(files.read_sidecar("maps/K1.tif", text), SidecarState::kAbsent);
+  EXPECT_EQ(text, "");
   EXPECT_TRUE(files.write_sidecar("maps/K1.tif", "<PAMDataset/>\n"));
-  EXPECT_EQ(files.read_sidecar("maps/K1.tif", too_large), "<PAMDataset/>\n");
+  EXPECT_EQ(files.read_sidecar("maps/K1.tif", text), SidecarState::kRead);
+  EXPECT_EQ(text, "<PAMDataset/>\n");
   EXPECT_TRUE(files.write_sidecar("maps/K1.tif", "<PAMDataset>2</PAMDataset>"));
   EXPECT_EQ(disk.files(),
             (std::map<std::string, std::string>{
@@ -52,10 +53,25 @@ TEST(ScanFiles, AnOversizedSidecarIsNotRead) {
   MemoryFileSystem disk;
   disk.add_file("K1.tif.aux.xml", std::string(kLargestSidecar + 1, ' '));
   ScanFiles files(disk, false);
-  bool too_large = false;
-  EXPECT_FALSE(files.read_sidecar("K1.tif", too_large).has_value());
-  EXPECT_TRUE(too_large);
+  std::string text;
+  EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kTooLarge);
+  EXPECT_EQ(text, "");
   EXPECT_EQ(disk.open_handles(), 0u);
+}
+
+TEST(ScanFiles, AFolderOfTheSidecarsNameIsUnreadableWithError75) {
+  MemoryFileSystem disk;
+  disk.add_folder("K1.tif.aux.xml");
+  ScanFiles files(disk, false);
+  std::string text;
+  EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kUnreadable);
+  EXPECT_EQ(disk.open_handles(), 0u);
+  try {
+    files.raise_read_failure();
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 75);
+  }
 }
 
 }  // namespace
