@@ -193,7 +193,9 @@ TEST_F(SheetFilesTest, ATrialLeavesAnExistingWorldFileAsItWas) {
   folder_.write("a1.tfw", "old");
   ListedSheet listed = sheet("A1");
   EXPECT_TRUE(try_world_file(listed));
-  EXPECT_EQ(listed.resolved.world_file, "a1.tfw");
+  // A disk that ignores letter case finds the name as written.
+  EXPECT_EQ(listed.resolved.world_file,
+            kDiskIgnoresLetterCase ? "A1.TFW" : "a1.tfw");
   EXPECT_EQ(folder_.entries(), (Names{"A1.tab", "a1.tfw"}));
   EXPECT_EQ(folder_.read("a1.tfw"), "old");
 }
