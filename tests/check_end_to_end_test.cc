@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -325,7 +326,10 @@ TEST_F(CheckRun, AReportThatCannotBeWrittenIsRefusedBeforeTheFirstSheet) {
   EXPECT_EQ(run.status, 76);
   EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
                             report("Path not found", "0112"));
-  EXPECT_EQ(run.errors,
+  // Standard error is text: Windows ends its lines with CR LF.
+  std::string errors = run.errors;
+  errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
+  EXPECT_EQ(errors,
             "korveld: --report none/r.csv: its folder does not exist\n");
 }
 

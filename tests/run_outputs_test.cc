@@ -134,5 +134,45 @@ TEST(RunOutputs, AFailureNeverLeavesOutputsOfTwoRunsSideBySide) {
   }
 }
 
+// Outputs that the host will not let the run write are refused before the
+// first sheet, with the error of the failed call and a line that names the
+// option, the file and the reason; nothing is replaced. (Root is not held
+// to file permissions, so the refusals are injected.)
+TEST(RunOutputs, AnOutputTheHostRefusesEndsTheRunBeforeTheFirstSheet) {
+  struct Case {
+    const char* name;
+    Call call;
+    int error;
+    int status;
+    const char* errors;
+  };
+  const Case kCases[] = {
+      {"a folder that refuses new files", Call::kCreateNewFile, EACCES, 75,
+       "korveld: --report r.csv: cannot be written: 75 Path/File access "
+       "error\n"},
+      {"a read-only disk", Call::kCreateNewFile, EROFS, 70,
+       "korveld: --report r.csv: cannot be written: 70 Permission denied\n"},
+      {"a folder with no room for an entry", Call::kCreateNewFile, ENOSPC, 67,
+       "korveld: --report r.csv: cannot be written: 67 Too many files\n"},
+      {"a report that may not be written", Call::kCheckWritable, EACCES, 75,
+       "korveld: --report r.csv: cannot be written: 75 Path/File access "
+       "error\n"},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    CheckFolder folder;
+    folder.files.fail_always(test.call, test.error);
+    ::testing::internal::CaptureStderr();
+    int status = folder.run();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), test.errors);
+    EXPECT_EQ(status, test.status);
+    EXPECT_EQ(folder.outputs(), earlier_outputs());
+    EXPECT_EQ(folder.temporaries(), std::vector<std::string>{});
+    // Nothing of a sheet is shown: the run ended before the first.
+    EXPECT_EQ(folder.files.screen().find("A1 "), std::string::npos)
+        << folder.files.screen();
+  }
+}
+
 }  // namespace
 }  // namespace korveld::testing
