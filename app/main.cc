@@ -36,17 +36,13 @@ int main(int argc, char** argv) {
     std::fputs(korveld::usage_error_text(message).c_str(), stderr);
     return korveld::kUsageStatus;
   }
-  if (options.help) {
-    std::fputs(korveld::usage_text().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::fputs("korveld " KORVELD_VERSION "\n", stdout);
-    std::fputs(korveld::gis_parts_text().c_str(), stdout);
-    return 0;
-  }
   korveld::HostFileSystem file_system;
   Console console(file_system);
+  if (options.help) return korveld::show_text(console, korveld::usage_text());
+  if (options.version) {
+    return korveld::show_text(
+        console, "korveld " KORVELD_VERSION "\n" + korveld::gis_parts_text());
+  }
   show_no87(file_system, console);
   Channels channels(file_system, console,
                     options.sync ? korveld::Durability::kSynced

@@ -118,4 +118,12 @@ int run_to_the_end(Channels& channels, Console& console,
   return completed ? screen_error : status;
 }
 
+int show_text(Console& console, std::string_view text) {
+  console.write_bytes(text);
+  console.flush();
+  int screen_error = console.screen_error();
+  if (screen_error != 0) tell_screen_error(console.file_system(), screen_error);
+  return screen_error;
+}
+
 }  // namespace korveld

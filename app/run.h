@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "check/run.h"
 #include "runtime/channels.h"
@@ -43,6 +44,11 @@ struct RunRequest {
 // run-time error when the host failed it, else with kRefusedOutputStatus.
 int run_to_the_end(Channels& channels, Console& console,
                    const RunRequest& request);
+
+// Writes `text` to the screen, for --help and --version; 0, or when the
+// write fails, which is told on standard error as after a run, the failed
+// write's error number.
+int show_text(Console& console, std::string_view text);
 
 }  // namespace korveld
 

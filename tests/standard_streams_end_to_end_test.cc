@@ -195,6 +195,10 @@ std::vector<StreamCase> stream_cases() {
        {"--keep-going", "list.txt"}, "A1,M9,B2", 61, "", kDiskFullLine, kA1B2},
       {"OutputFullInACheck", kFile, kFull, kFile, {"--check", "list.txt"},
        "A1,B2", 61, "", kDiskFullLine},
+      {"HelpToAFullScreen", kFile, kFull, kFile, {"--help"}, "A1", 61, "",
+       kDiskFullLine},
+      {"VersionToABrokenPipe", kFile, kBroken, kFile, {"--version"}, "A1", 57,
+       "", kBrokenPipeLine},
       // A run that ends with an error keeps that error's number.
       {"OutputFullAndASheetFails", kFile, kFull, kFile, {}, "A1,M9,B2", 53, "",
        kDiskFullLine, kA1},
