@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
+#include "tests/support/fake_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace korveld {
@@ -72,6 +74,44 @@ TEST(ScanFiles, AFolderOfTheSidecarsNameIsUnreadableWithError75) {
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.number(), 75);
   }
+}
+
+// A disk that fails at any step of the sidecar's replacement: the run-time
+// error of the failure, the earlier sidecar as it was, and no temporary or
+// handle left.
+TEST(ScanFiles, AFailedReplacementLeavesTheEarlierSidecar) {
+  using testing::Call;
+  using testing::FakeFileSystem;
+  for (Call call :
+       {Call::kDescribePath, Call::kResolveLink, Call::kCheckWritable,
+        Call::kCreateNewFile, Call::kWrite, Call::kClose, Call::kRename}) {
+    FakeFileSystem disk;
+    disk.memory().add_file("K1.tif", "scan");
+    disk.memory().add_file("K1.tif.aux.xml", "<PAMDataset/>");
+    ScanFiles files(disk, false);
+    disk.fail(call, EIO);
+    try {
+      files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>");
+      ADD_FAILURE() << "no error for call " << static_cast<int>(call);
+    } catch (const RuntimeError& error) {
+      EXPECT_NE(error.number(), 0);
+    }
+    EXPECT_EQ(disk.memory().files(),
+              (std::map<std::string, std::string>{
+                  {"K1.tif", "scan"}, {"K1.tif.aux.xml", "<PAMDataset/>"}}))
+        << "call " << static_cast<int>(call);
+    EXPECT_EQ(disk.open_handles(), 0u);
+  }
+}
+
+TEST(ScanFiles, AShortWriteIsWrittenOnAndTheSidecarIsWhole) {
+  testing::FakeFileSystem disk;
+  disk.memory().add_file("K1.tif", "scan");
+  ScanFiles files(disk, false);
+  disk.store_short();
+  EXPECT_TRUE(files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>"));
+  EXPECT_EQ(disk.memory().files()["K1.tif.aux.xml"],
+            "<PAMDataset>new</PAMDataset>");
 }
 
 }  // namespace
