@@ -72,7 +72,11 @@ class RunOutputs {
   // The whole text of output `index`, once the sheets are done.
   void write(std::size_t index, std::string_view text);
 
-  // Gives every output its name, only once each of them is whole.
+  // Gives every output its name, only once each of them is whole. The
+  // renames come one after the other with no stop check between them, so
+  // only a kill, a crash or a power loss can fall between two: the outputs
+  // renamed before it are new, the rest as they were, and their temporaries
+  // stay hidden beside them until a later run lists that folder.
   void complete_all();
 
  private:
