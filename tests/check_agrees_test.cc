@@ -206,7 +206,6 @@ std::vector<FailureKind> failure_kinds() {
          list(b, "A1,F,B2");
        },
        {{"F", 75, "F.tab"}}},
-      // The first table opened, after shift.txt and the list.
       {"UnreadableTable",
        [](Batch& b) {
          b.folder.write("U.tab", kTableA1);
@@ -215,7 +214,7 @@ std::vector<FailureKind> failure_kinds() {
            ::chmod(b.folder.path_of("U.tab").c_str(), 0);
 #endif
          } else {
-           b.files.fail(Call::kOpenForReading, EACCES, 3);
+           b.files.fail_after_naming("U.tab", Call::kOpenForReading, EACCES);
          }
          list(b, "U,A1,B2");
        },

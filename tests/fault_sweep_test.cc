@@ -139,12 +139,18 @@ Files files_in(const TestFolder& folder, const std::string& below = "") {
 }
 
 // How a sweep's fault lasts.
-enum class Fault { kOneCall, kEveryCallFromThenOn };
+enum class Fault { kOneCall, kEveryCallFromThenOn, kTwoCalls };
 
-// Runs `test` with its `fail_at`th call failing with -error_value (none
-// when 0), and with `fault` every call after it.
-Outcome run(const SweepCase& test, int fail_at, int error_value,
-            Fault fault = Fault::kOneCall) {
+// The calls of a run that fail, by their number among all calls, with
+// -error.
+struct FailedCalls {
+  std::vector<int> once;  // each of these calls
+  int from = 0;           // this call and every later one; 0: none
+  int error = 0;
+};
+
+// Runs `test` with the calls `failing` failing.
+Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   std::unique_ptr<TestFolder> folder;
   std::unique_ptr<FakeFileSystem> files;
   if (test.on_host) {
@@ -159,10 +165,10 @@ Outcome run(const SweepCase& test, int fail_at, int error_value,
       files->memory().add_file(name, bytes);
     }
   }
-  if (fail_at > 0 && fault == Fault::kOneCall) {
-    files->fail(Call::kAnyCall, error_value, fail_at);
-  } else if (fail_at > 0) {
-    files->fail_from(Call::kAnyCall, error_value, fail_at);
+  for (int call : failing.once)
+    files->fail(Call::kAnyCall, failing.error, call);
+  if (failing.from > 0) {
+    files->fail_from(Call::kAnyCall, failing.error, failing.from);
   }
   RunRequest request;
   request.list_name = "list.txt";
@@ -276,7 +282,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {
     before_ = folder_before(test_);
-    faultless_ = run(test_, 0, 0);
+    faultless_ = run(test_);
     // A check flags D4; everything else converts or is ok.
     ASSERT_EQ(faultless_.status, test_.mode == Mode::kCheck ? 1 : 0)
         << faultless_.screen;
@@ -286,26 +292,52 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   }
 
   // Runs the batch with call n failing, for n = 1, 2, ... until a run
-  // makes fewer than n calls, with each error of the case.
+  // makes fewer than n calls, with each error of the case. With two
+  // calls, call m fails too, for each m after n until a run makes fewer
+  // than m calls.
   void sweep(Fault fault) {
-    for (int error_value : failures_for(test_)) {
+    std::vector<int> errors = failures_for(test_);
+    if (fault == Fault::kTwoCalls) errors = {EIO};
+    for (int error_value : errors) {
       int fail_at = 1;
       for (; fail_at <= kMostCalls; ++fail_at) {
-        const Outcome outcome = run(test_, fail_at, error_value, fault);
-        const std::string where =
-            "call " + std::to_string(fail_at) + " failing with errno " +
-            std::to_string(error_value) + ":\n" + outcome.screen;
-        if (outcome.failed_calls == 0) {
-          // The run made fewer calls: it is the faultless one.
-          EXPECT_EQ(outcome.status, faultless_.status) << where;
-          EXPECT_EQ(outcome.files, faultless_.files) << where;
-          break;
+        FailedCalls failing;
+        failing.error = error_value;
+        if (fault == Fault::kEveryCallFromThenOn) {
+          failing.from = fail_at;
+        } else {
+          failing.once = {fail_at};
         }
-        expect_clean_end(outcome, where);
+        if (!run_and_expect_clean_end(failing)) break;
         if (HasFatalFailure()) return;
+        if (fault != Fault::kTwoCalls) continue;
+        for (int second = fail_at + 1; second <= kMostCalls; ++second) {
+          failing.once = {fail_at, second};
+          if (!run_and_expect_clean_end(failing)) break;
+          if (HasFatalFailure()) return;
+        }
       }
       EXPECT_LE(fail_at, kMostCalls) << "the runs end";
     }
+  }
+
+  // Runs the batch with `failing` and checks its end; false when no call
+  // failed, or fewer than were to, because the run made fewer calls.
+  bool run_and_expect_clean_end(const FailedCalls& failing) {
+    const Outcome outcome = run(test_, failing);
+    std::string where = "calls";
+    for (int call : failing.once) where += " " + std::to_string(call);
+    if (failing.from > 0) where += " " + std::to_string(failing.from) + " on";
+    where += " failing with errno " + std::to_string(failing.error) + ":\n" +
+             outcome.screen;
+    if (outcome.failed_calls == 0) {
+      // The run made fewer calls: it is the faultless one.
+      EXPECT_EQ(outcome.status, faultless_.status) << where;
+      EXPECT_EQ(outcome.files, faultless_.files) << where;
+      return false;
+    }
+    expect_clean_end(outcome, where);
+    return failing.from > 0 || outcome.failed_calls == failing.once.size();
   }
 
   // The promises of a run that met a fault.
@@ -416,31 +448,50 @@ TEST_P(FaultSweep, ADiskThatStopsAtAnyCallEndsTheRunCleanly) {
   sweep(Fault::kEveryCallFromThenOn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batches, FaultSweep,
-    ::testing::Values(
-        SweepCase{"ConversionCreating", Mode::kConversion, false, false},
-        SweepCase{"ConversionReplacing", Mode::kConversion, true, false},
-        SweepCase{"KeepGoingCreating", Mode::kKeepGoing, false, false},
-        SweepCase{"KeepGoingReplacing", Mode::kKeepGoing, true, false},
-        SweepCase{"CheckCreating", Mode::kCheck, false, false},
-        SweepCase{"CheckReplacing", Mode::kCheck, true, false},
-        SweepCase{"ConversionReplacingOnTheHost", Mode::kConversion, true,
-                  true},
-        SweepCase{"KeepGoingCreatingOnTheHost", Mode::kKeepGoing, false, true},
-        SweepCase{"CheckReplacingOnTheHost", Mode::kCheck, true, true},
-        SweepCase{"KeepGoingReplacingSynced", Mode::kKeepGoing, true, false,
-                  true},
-        SweepCase{"ConversionCreatingSyncedOnTheHost", Mode::kConversion, false,
-                  true, true},
-        SweepCase{"FitConversionReplacing", Mode::kConversion, true, false,
-                  false, true},
-        SweepCase{"FitKeepGoingCreating", Mode::kKeepGoing, false, false, false,
-                  true},
-        SweepCase{"FitCheckReplacing", Mode::kCheck, true, false, false, true}),
-    [](const ::testing::TestParamInfo<SweepCase>& instance) {
-      return std::string(instance.param.name);
-    });
+// A second fault after the first: in the first one's clean-up, or in a
+// later sheet of a run that goes on.
+class FaultSweepOfTwoCalls : public FaultSweep {};
+
+TEST_P(FaultSweepOfTwoCalls, AnyTwoFailedCallsEndTheRunCleanly) {
+  sweep(Fault::kTwoCalls);
+}
+
+const SweepCase kCases[] = {
+    {"ConversionCreating", Mode::kConversion, false, false},
+    {"ConversionReplacing", Mode::kConversion, true, false},
+    {"KeepGoingCreating", Mode::kKeepGoing, false, false},
+    {"KeepGoingReplacing", Mode::kKeepGoing, true, false},
+    {"CheckCreating", Mode::kCheck, false, false},
+    {"CheckReplacing", Mode::kCheck, true, false},
+    {"ConversionReplacingOnTheHost", Mode::kConversion, true, true},
+    {"KeepGoingCreatingOnTheHost", Mode::kKeepGoing, false, true},
+    {"CheckReplacingOnTheHost", Mode::kCheck, true, true},
+    {"KeepGoingReplacingSynced", Mode::kKeepGoing, true, false, true},
+    {"ConversionCreatingSyncedOnTheHost", Mode::kConversion, false, true, true},
+    {"FitConversionReplacing", Mode::kConversion, true, false, false, true},
+    {"FitKeepGoingCreating", Mode::kKeepGoing, false, false, false, true},
+    {"FitCheckReplacing", Mode::kCheck, true, false, false, true},
+};
+
+// The cases swept for two calls: files in memory, and of the checks, whose
+// runs cost the most, the one that creates its outputs.
+std::vector<SweepCase> two_call_cases() {
+  std::vector<SweepCase> cases;
+  for (const SweepCase& test : kCases) {
+    bool costly = test.mode == Mode::kCheck && test.replacing;
+    if (!test.on_host && !costly) cases.push_back(test);
+  }
+  return cases;
+}
+
+std::string case_name(const ::testing::TestParamInfo<SweepCase>& instance) {
+  return instance.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, FaultSweep, ::testing::ValuesIn(kCases),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Batches, FaultSweepOfTwoCalls,
+                         ::testing::ValuesIn(two_call_cases()), case_name);
 
 }  // namespace
 }  // namespace korveld::testing
