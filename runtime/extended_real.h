@@ -1,5 +1,5 @@
-// Extended: the intermediate real of every expression, computed in integer
-// arithmetic so that its bits are the same on every compiler and CPU.
+// Extended: the intermediate real of every expression, with the same bits
+// on every compiler and CPU: those of the x87 at 64-bit precision.
 //
 // A value has a sign, a 15-bit exponent and a 64-bit significand with an
 // explicit leading bit, laid out as the 80-bit x87 format. Every operation
