@@ -162,6 +162,13 @@ bool equal(Extended a, Extended b);
 bool less(Extended a, Extended b);
 }  // namespace integer_arithmetic
 
+// Sets up the arithmetic for the run, once at start-up: where the
+// operations run on the x87, it is set to 64-bit precision and rounding to
+// nearest, which is how the host normally starts a program and what the
+// operations assume, whatever the host or a library did before main.
+// Elsewhere it does nothing.
+void prepare_extended_arithmetic();
+
 // Raises the run-time error of a fault (error 6 or 11).
 [[noreturn]] void raise_arithmetic_fault(ArithmeticFault fault);
 
