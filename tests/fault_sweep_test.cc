@@ -268,14 +268,14 @@ std::vector<std::string> failed_sheets(const std::string& screen) {
   return failed;
 }
 
-// The errors each call fails with in turn: in memory, every kind that the
-// host tables tell apart; on the host, where a run costs more, one that
-// reports a device error, one a refusal and one a full disk.
+// The errors each call fails with in turn: in memory, one for each kind
+// of failure that the run time tells apart (HostCondition) and the full
+// disk; on the host, where a run costs more, one that reports a device
+// error, one a refusal and one a full disk.
 std::vector<int> failures_for(const SweepCase& test) {
   if (test.on_host) return {EIO, EACCES, ENOSPC};
-  return {EIO,          EACCES, ENOSPC,  EDQUOT, EROFS,    EPERM,
-          EISDIR,       ENOENT, ENOTDIR, EEXIST, EMFILE,   EBUSY,
-          ENAMETOOLONG, ELOOP,  ENXIO,   EINTR,  ETIMEDOUT};
+  return {EIO,    ENOENT,       ENOTDIR,   EACCES, EEXIST,
+          ENOSPC, ENAMETOOLONG, ETIMEDOUT, EINTR};
 }
 
 class FaultSweep : public ::testing::TestWithParam<SweepCase> {
