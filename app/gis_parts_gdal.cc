@@ -21,6 +21,7 @@ bool take_gis_crs(std::string_view text, RunRequest& request) {
   if (!crs) return false;
   request.crs = text;
   request.check_settings.epsg_code = crs->epsg_code();
+  request.check_settings.crs_name = crs->name();
   request.check_settings.crs_wkt = crs->wkt();
   return true;
 }

@@ -48,12 +48,9 @@ const SeverityStyle& style_of(Severity severity) {
   return kStyles[static_cast<int>(severity)];
 }
 
-// Text for the SVG: markup characters escaped, bytes above 7Fh taken in
-// code page 437 as in every output, control bytes, which XML cannot hold,
-// shown as '?'.
-void append_text(std::string& out, std::string_view text) {
-  std::string utf8;
-  append_dos_text_as_utf8(utf8, text);
+// UTF-8 text for the SVG: markup characters escaped, control bytes, which
+// XML cannot hold, shown as '?'.
+void append_escaped(std::string& out, std::string_view utf8) {
   for (char byte : utf8) {
     switch (byte) {
       case '&':
@@ -73,6 +70,14 @@ void append_text(std::string& out, std::string_view text) {
         out += control ? '?' : byte;
     }
   }
+}
+
+// A sheet's name in UTF-8, its bytes above 7Fh taken in code page 437 as
+// in every output.
+std::string name_text(std::string_view name) {
+  std::string utf8;
+  append_dos_text_as_utf8(utf8, name);
+  return utf8;
 }
 
 // ' name="value"' with the value as a picture number.
@@ -230,7 +235,7 @@ void draw_label(std::string& out, double x, double y, double size,
   append_attribute(out, "font-size", size);
   out += '>';
   if (is_name) {
-    append_text(out, text);
+    append_escaped(out, name_text(text));
   } else {
     out += text;
   }
@@ -251,7 +256,7 @@ void draw_sheet(std::string& out, const SheetCheck& sheet, const View& view) {
     flags += "point " + std::to_string(sheet.suspect_point) + '?';
   }
   out += "<g><title>";
-  append_text(out, sheet.sheet);
+  append_escaped(out, name_text(sheet.sheet));
   out += ' ';
   out += status_name(sheet.status);
   if (!flags.empty()) {
@@ -387,8 +392,8 @@ void draw_scale_bar(std::string& out, const View& view) {
   out += ">N \xE2\x86\x91 (north up)</text></g>\n";
 }
 
-// One line of the legend at (x, y), after a swatch of `fill` when given;
-// moves y to the next line.
+// One line of UTF-8 text in the legend at (x, y), after a swatch of `fill`
+// when given; moves y to the next line.
 void legend_line(std::string& out, double x, double& y, std::string_view text,
                  const char* fill) {
   if (fill != nullptr) {
@@ -403,7 +408,7 @@ void legend_line(std::string& out, double x, double& y, std::string_view text,
   append_attribute(out, "x", fill != nullptr ? x + 22 : x);
   append_attribute(out, "y", y);
   out += '>';
-  append_text(out, text);
+  append_escaped(out, text);
   out += "</text>\n";
   y += kLegendLine;
 }
@@ -469,8 +474,9 @@ void draw_legend(std::string& out, double x,
     std::size_t listed = std::min(failed.size(), kMostListedFailures);
     for (std::size_t i = 0; i < listed; ++i) {
       legend_line(out, x + 8, y,
-                  failed[i]->sheet + "  " + std::to_string(failed[i]->error) +
-                      ' ' + std::string(error_text(failed[i]->error)),
+                  name_text(failed[i]->sheet) + "  " +
+                      std::to_string(failed[i]->error) + ' ' +
+                      std::string(error_text(failed[i]->error)),
                   nullptr);
     }
     if (failed.size() > listed) {
@@ -543,7 +549,7 @@ std::string overview_svg(const std::vector<SheetCheck>& sheets,
   out += "<title>korveld check";
   if (!crs_name.empty()) {
     out += ", ";
-    append_text(out, crs_name);
+    append_escaped(out, crs_name);
   }
   out += "</title>\n<rect";
   append_attribute(out, "width", width);

@@ -32,7 +32,8 @@ Severity severity_of(const SheetCheck& sheet);
 // labelled with its name, flags and suspect point where they fit inside.
 // Coordinate ticks run along the map's lower and left edges, a scale bar
 // under it (only when a sheet was drawn), and a legend beside it names
-// `crs_name` ("EPSG:31467"; "" for a CRS not given), counts each severity
+// `crs_name` (UTF-8, "EPSG:31467 DHDN / 3-degree Gauss-Kruger zone 3";
+// "" for a CRS not given), counts each severity
 // and lists the failed sheets by name and error (the first 40, then how
 // many more). The picture has a viewBox and no fixed size, so it fills any
 // window; its map is 1000 units across its longer side, so it keeps its

@@ -121,9 +121,10 @@ std::string footprints_text(const std::vector<SheetCheck>& sheets,
 
 std::string overview_text(const std::vector<SheetCheck>& sheets,
                           const CheckSettings& settings) {
-  return overview_svg(sheets, settings.epsg_code.empty()
-                                  ? std::string()
-                                  : "EPSG:" + settings.epsg_code);
+  std::string crs =
+      settings.epsg_code.empty() ? "" : "EPSG:" + settings.epsg_code;
+  if (!crs.empty() && !settings.crs_name.empty()) crs += ' ';
+  return overview_svg(sheets, crs + settings.crs_name);
 }
 
 // An output file of the check: its option, its name in the settings, and

@@ -45,7 +45,10 @@ struct CheckSettings {
   std::string report;      // ".csv" or ".json"
   std::string footprints;  // GeoJSON
   std::string epsg_code;   // "31467" for EPSG:31467
-  std::string overview;    // SVG
+  // The CRS's name in UTF-8, for the overview's legend: "DHDN / 3-degree
+  // Gauss-Kruger zone 3"; empty where it is not known.
+  std::string crs_name;
+  std::string overview;  // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
   // The step added to every sheet read, or nullptr.

@@ -32,17 +32,6 @@ using Names = std::vector<std::string>;
 constexpr ChannelMode kIn = ChannelMode::kInput;
 constexpr ChannelMode kOut = ChannelMode::kOutput;
 
-// Root is not held to file permissions, so there a test injects the
-// failure that the permissions would cause; so it does on Windows, whose
-// folders have no permission bits that refuse new entries.
-bool permissions_hold() {
-#if defined(_WIN32)
-  return false;
-#else
-  return ::geteuid() != 0;
-#endif
-}
-
 // Gives the file at `existing` a second name.
 bool make_hard_link(const std::string& existing, const std::string& name) {
 #if defined(_WIN32)

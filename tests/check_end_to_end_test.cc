@@ -310,6 +310,32 @@ TEST_F(CheckRun, SheetsThatCannotBeReadAreRecordedAndTheCheckGoesOn) {
   EXPECT_FALSE(folder_.exists("A1.TFW"));
 }
 
+// The check tries the world file as a conversion writes it, so a world
+// file that is a folder fails its sheet in both, and the check leaves it.
+TEST_F(CheckRun, AWorldFileThatCannotBeWrittenFailsItsSheetAsInAConversion) {
+  folder_.write("list.txt", "A1,B2");
+  folder_.make_folder("A1.TFW");
+  RunResult checked = run_korveld(folder_, "", {"--check", "list.txt"});
+  EXPECT_EQ(checked.screen,
+            std::string(kPrompt) +
+                "list.txt\r\n"
+                "A1        failed   75 Path/File access error: A1.TFW\r\n"
+                "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
+                "2 sheets: 1 ok, 0 flagged, 1 failed\r\n");
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(folder_.entries(),
+            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.tab", "list.txt",
+                                      "shift.txt"}));
+
+  RunResult kept_going = run_korveld(folder_, "", {"--keep-going", "list.txt"});
+  EXPECT_EQ(kept_going.screen,
+            screen_start("list.txt", " 1 ") + echo_lines("A1") +
+                report("Path/File access error", "0112") + echo_lines("B2") +
+                "1 sheet converted, 1 failed:\r\n"
+                "  A1  75 Path/File access error: A1.TFW\r\n");
+  EXPECT_EQ(kept_going.status, 1);
+}
+
 TEST_F(CheckRun, AnErrorBeforeTheFirstSheetEndsTheRunAsInAConversion) {
   ::unlink(folder_.path_of("shift.txt").c_str());
   folder_.write("list.txt", "A1");

@@ -183,5 +183,22 @@ TEST(CheckOutputNames, AFailedSheetIsNamedAlikeInEveryFile) {
             std::string::npos);
 }
 
+#if defined(KORVELD_HAVE_GDAL)
+TEST(CheckOutputNames, TheOverviewNamesTheCrsAsGdalKnowsIt) {
+  TestFolder folder;
+  folder.write("shift.txt", "");
+  folder.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
+  folder.write("list.txt", "A1");
+  ASSERT_EQ(run_korveld(folder, "",
+                        {"--check", "--crs", "EPSG:31467", "--overview",
+                         "o.svg", "list.txt"})
+                .status,
+            0);
+  EXPECT_NE(folder.read("o.svg").value_or("").find(
+                ">CRS EPSG:31467 DHDN / 3-degree Gauss-Kruger zone 3</text>"),
+            std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace korveld::testing

@@ -261,6 +261,19 @@ TEST(Overview, FillsAnyWindowAndNamesItsCoordinates) {
   EXPECT_NE(svg.find(">500 m</text>"), std::string::npos) << "a scale bar";
 }
 
+TEST(Overview, TheCrsNameIsUtf8AndSheetNamesAreCodePage437) {
+  SheetCheck sheet = north_up_sheet();
+  sheet.sheet = "K\x81";
+  std::string svg =
+      overview_svg({sheet, failed_sheet("M\x9A", 53)},
+                   "EPSG:2154 RGF93 v1 / Lambert-93 \xC3\xA9t\xC3\xA9");
+  EXPECT_NE(svg.find(">CRS EPSG:2154 RGF93 v1 / Lambert-93 \xC3\xA9t\xC3\xA9<"),
+            std::string::npos)
+      << "UTF-8 as it is";
+  EXPECT_NE(svg.find(">K\xC3\xBC</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">M\xC3\x9C  53 File not found<"), std::string::npos);
+}
+
 TEST(Overview, WithoutASheetToDrawThereIsNoScaleBar) {
   for (const std::vector<SheetCheck>& sheets :
        {std::vector<SheetCheck>{},

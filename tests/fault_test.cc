@@ -27,17 +27,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Root is not held to file permissions, so there a test injects the
-// failure that the permissions would cause; so it does on Windows, whose
-// folders have no permission bits that refuse new entries.
-bool permissions_hold() {
-#if defined(_WIN32)
-  return false;
-#else
-  return ::geteuid() != 0;
-#endif
-}
-
 // A folder with an empty shift list, the registration tables of A1 and B2
 // and a list of both, and the file system of a run in it.
 struct Sheets {
