@@ -246,7 +246,10 @@ SheetCheck check_sheet(std::string_view sheet,
   add_residuals(record, points, positions, written, rules.pixel_is);
   std::optional<AffineFit> fit = add_fit_figures(record, positions);
   raise_flags(record, positions, fit, written, on_disk, rules);
-  record.suspect_point = suspect_point(positions, rules.tolerance);
+  // Only points that disagree need one of them explained.
+  if (record.has(CheckFlag::kInconsistent)) {
+    record.suspect_point = suspect_point(positions, rules.tolerance);
+  }
   return record;
 }
 

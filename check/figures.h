@@ -102,8 +102,10 @@ struct SheetCheck {
   int scan_width = 0;
   int scan_height = 0;
   std::string georef_source;
-  // The point (1 to 4) whose removal leaves the other three consistent
-  // while it lies off their fit; 0 when no single point explains it.
+  // On a sheet whose points disagree (`inconsistent`), the point (1 to 4)
+  // whose removal leaves the other three consistent while it lies off
+  // their fit; 0 when no single point explains it, and on every other
+  // sheet, where noise alone could single a point out.
   int suspect_point = 0;
 
   bool has(CheckFlag flag) const {

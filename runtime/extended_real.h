@@ -28,10 +28,14 @@
 #include <cstdint>
 #include <cstring>
 
+// A build may choose the integer forms with -DKORVELD_EXTENDED_ON_X87=0,
+// as for running under valgrind, which computes x87 operations in doubles.
+#ifndef KORVELD_EXTENDED_ON_X87
 #if defined(__x86_64__) && !defined(_WIN32) && __LDBL_MANT_DIG__ == 64
 #define KORVELD_EXTENDED_ON_X87 1
 #else
 #define KORVELD_EXTENDED_ON_X87 0
+#endif
 #endif
 
 namespace korveld {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/figures.h"
+#include "check/suspect_point.h"
 #include "tests/corner_points.h"
 #if defined(KORVELD_HAVE_GMP)
 #include "tests/exact_reference.h"
@@ -252,6 +253,23 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
         check_sheet("S", corners(), {}, kNorthUp, &disk.text, {kTolerance});
     EXPECT_EQ(sheet.has(CheckFlag::kChanged), disk.changed) << disk.text;
   }
+}
+
+TEST(CheckFlags, APointIsSuspectedOnlyWhereThePointsDisagree) {
+  std::array<ControlPoint, 4> points = corners();
+  points[3].x += 100;  // 40 pixels: the fit leaves 10 at every point
+  EXPECT_EQ(check_sheet("S", points, {}, kNorthUp, nullptr, {kTolerance})
+                .suspect_point,
+            4);
+  // 1.9 pixels: the other three agree exactly and it alone lies off
+  // their similarity, but the fit leaves 0.475 at every point: the points
+  // agree, and nothing needs explaining.
+  points[3].x = corners()[3].x + 4.75f;
+  ASSERT_EQ(suspect_point(fit_positions(points, {}), kTolerance), 4);
+  SheetCheck sheet =
+      check_sheet("S", points, {}, kNorthUp, nullptr, {kTolerance});
+  EXPECT_FALSE(sheet.has(CheckFlag::kInconsistent));
+  EXPECT_EQ(sheet.suspect_point, 0);
 }
 
 TEST(CheckFlags, ToleranceDecidesOrigin) {

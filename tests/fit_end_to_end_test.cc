@@ -4,7 +4,9 @@
 // fitted world files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,27 @@ TEST_F(Fit, PixelIsAreaPutsTheOriginHalfAPixelIn) {
             fitted_world_file("3456790.25", "5678899.75"));
 }
 
+TEST_F(Fit, PixelIsAreaTellsTheCheckWhereTheOlderWorldFileIsOff) {
+  folder_.write("list.txt", "A1");
+  // Under area the older world file puts point 1's map position on the
+  // centre of pixel (0, 0), half a pixel off in both directions.
+  RunResult run =
+      run_korveld(folder_, "", {"--check", "--pixel-is", "area", "list.txt"});
+  EXPECT_EQ(run.screen,
+            std::string(kPrompt) + "list.txt\r\n" +
+                "A1        flagged  max 0.71 px  rotation 0.000 deg  "
+                "residual\r\n"
+                "1 sheet: 0 ok, 1 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 1);
+  run = run_korveld(folder_, "",
+                    {"--check", "--fit", "--pixel-is", "area", "list.txt"});
+  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
+                            "A1        ok       max 0.00 px  rotation 0.000 "
+                            "deg\r\n"
+                            "1 sheet: 1 ok, 0 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(Fit, AddsTheShift) {
   folder_.write("shift.txt", "\"A1\",-7.25,12.5\r\n");
   folder_.write("list.txt", "A1");
@@ -168,6 +191,93 @@ TEST_F(Fit, CheckFitChecksTheFittedWorldFiles) {
                 "B2        ok       max 0.00 px  rotation 0.000 deg\r\n"
                 "3 sheets: 2 ok, 1 flagged, 0 failed\r\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// ---- a batch as scanned ------------------------------------------------
+
+// `value` with `decimals`, as a table holds it.
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// The name of batch sheet `i`: "S1001" to "S1040".
+std::string batch_sheet(int i) { return "S" + std::to_string(1001 + i); }
+
+// 40 map sheets of 2.5 x 2 km as scanned: each scan turned by 0.2 to 0.3
+// degrees, the sheet's upper-left corner up to 400 pixels into it, pixels
+// of 2.5 m, every pixel position read to 0.3 pixels. The map position of
+// sheet S1018's point 3 was written 30 m (12 pixels) east.
+void write_scanned_batch(TestFolder& folder) {
+  unsigned state = 12345;
+  auto noise = [&state] {  // uniform in [-0.3, 0.3] pixels
+    state = state * 1103515245u + 12345u;
+    return ((state >> 8) % 601u) / 1000.0 - 0.3;
+  };
+  const double pi = 3.14159265358979323846;
+  std::string list;
+  for (int i = 0; i < 40; ++i) {
+    const double angle = (0.2 + 0.1 * (i % 11) / 10) * pi / 180;
+    const double column0 = 10.0 * (i % 41);
+    const double row0 = 7.5 * ((i * 7) % 41);
+    const double west = 3500 + 2.5 * (i % 8);
+    const double north = 5800 - 2.0 * (i / 8);
+    // The sheet's corners as km offsets from its upper-left one.
+    const double offsets[4][2] = {{0, 0}, {0, -2}, {2.5, 0}, {2.5, -2}};
+    std::array<PointTexts, 4> points;
+    for (int k = 0; k < 4; ++k) {
+      double dx = offsets[k][0] * 1000;
+      double dy = offsets[k][1] * 1000;
+      double column = column0 +
+                      (dx * std::cos(angle) + dy * std::sin(angle)) / 2.5 +
+                      noise();
+      double row =
+          row0 + (dx * std::sin(angle) - dy * std::cos(angle)) / 2.5 + noise();
+      double misread = i == 17 && k == 2 ? 0.030 : 0;
+      points[k] = {fixed(west + offsets[k][0] + misread, 3),
+                   fixed(north + offsets[k][1], 3), fixed(column, 2),
+                   fixed(row, 2)};
+    }
+    folder.write(batch_sheet(i) + ".tab", registration_line(points) + "\r\n");
+    list += batch_sheet(i) + "\r\n";
+  }
+  folder.write("shift.txt", "");
+  folder.write("batch.txt", list);
+}
+
+TEST(FitBatch, FixesEverySheetButTheOneWithAWrongPoint) {
+  TestFolder folder;
+  write_scanned_batch(folder);
+  // The older world files: every sheet is off.
+  RunResult check = run_korveld(folder, "", {"--check", "batch.txt"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.screen.find("40 sheets: 0 ok, 40 flagged, 0 failed\r\n"),
+            std::string::npos)
+      << check.screen;
+
+  RunResult fit = run_korveld(folder, "", {"--fit", "batch.txt"});
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_NE(fit.screen.find("39 sheets converted, 1 not written, 0 failed:\r\n"
+                            "  S1018     not written  fit max 3.06 px  "
+                            "inconsistent\r\n"),
+            std::string::npos)
+      << fit.screen;
+  EXPECT_FALSE(folder.read("S1018.TFW"));
+
+  // The fitted world files: only the sheet with the wrong point is off,
+  // and the point is named there alone, not on sheets whose noise lets a
+  // point stand out.
+  RunResult refit = run_korveld(folder, "", {"--check", "--fit", "batch.txt"});
+  EXPECT_EQ(refit.status, 1);
+  EXPECT_NE(refit.screen.find("40 sheets: 39 ok, 1 flagged, 0 failed\r\n"),
+            std::string::npos)
+      << refit.screen;
+  EXPECT_NE(refit.screen.find("\r\nS1018     flagged  max 3.06 px  rotation "
+                              "0.252 deg  residual inconsistent  point 3?\r\n"),
+            std::string::npos)
+      << refit.screen;
+  EXPECT_EQ(refit.screen.find("?\r\n"), refit.screen.rfind("?\r\n"));
 }
 
 // ---- the example batch, read by GDAL -----------------------------------

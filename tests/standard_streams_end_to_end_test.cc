@@ -257,13 +257,22 @@ Files many_sheets(std::string& list) {
 }
 
 // The run's standard output is a pipe that the test never reads: once it is
-// full, the run's next write waits. A stop signal must end that wait and the
+// full, the run's next write waits, in a conversion, a conversion that keeps
+// going and a check alike. A stop signal must end that wait and the
 // run, with 128 + its number, leaving no temporary and every world file
 // either absent or complete.
 TEST(BlockedScreen, AStopSignalEndsTheRunWithinOneWrite) {
-  const std::pair<int, int> cases[] = {
-      {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
-  for (auto [signal_number, status] : cases) {
+  struct Case {
+    int signal_number;
+    int status;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {SIGTERM, 143, {"--keep-going", "list.txt"}},
+      {SIGHUP, 129, {"list.txt"}},
+      {SIGQUIT, 131, {"--check", "list.txt"}},
+  };
+  for (const auto& [signal_number, status, arguments] : cases) {
     TestFolder folder;
     std::string list;
     const Files files = many_sheets(list);
@@ -275,7 +284,7 @@ TEST(BlockedScreen, AStopSignalEndsTheRunWithinOneWrite) {
     const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
     ASSERT_GT(capacity, 0);
     std::vector<std::string> words = korveld_command();
-    words.insert(words.end(), {"--keep-going", "list.txt"});
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

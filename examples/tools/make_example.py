@@ -375,7 +375,7 @@ def solve(m, r):
     return [a[i][n] / a[i][i] for i in range(n)]
 
 def suspect_point(maps, pixels):
-    """The point (1 to 4) whose removal leaves the other three within the
+    """For a sheet whose points disagree: the point (1 to 4) whose removal leaves the other three within the
     tolerance of their least-squares similarity x = s px + t py + c,
     y = t px - s py + d, while it lies farther off; "" when no single point
     does. Distances in pixels, compared as exact squares."""
@@ -464,7 +464,8 @@ def check_figures(points, dy, dx, world_text, on_disk):
                    read_back(on_disk) != read_back(world_text),
     }
     record["flags"] = [name for name in FLAG_NAMES if flags.get(name)]
-    record["suspect_point"] = suspect_point(maps, pixels)
+    record["suspect_point"] = (suspect_point(maps, pixels)
+                               if flags["inconsistent"] else "")
     record["status"] = "flagged" if record["flags"] else "ok"
     return record
 

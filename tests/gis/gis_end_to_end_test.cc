@@ -275,8 +275,13 @@ TEST_P(Shadowing, IsFlaggedAndTheReportNamesTheSource) {
   TestFolder folder;
   write_files(folder, sheet_folder({{"list.txt", "A1"}}));
   test.lay_out(folder);
+  Files before = files_in(folder);
   RunResult run =
       run_korveld(folder, "", {"--check", "--report", "r.json", "list.txt"});
+  // GDAL, too, wrote nothing: no sidecar of its own.
+  Files after = files_in(folder);
+  after.erase("r.json");
+  EXPECT_EQ(after, before);
   EXPECT_EQ(run.screen.find("ERROR"), std::string::npos) << run.screen;
   Json record = Json::parse(*folder.read("r.json")).at(0);
   std::vector<std::string> flags = record["flags"];
