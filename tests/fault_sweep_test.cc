@@ -1,8 +1,9 @@
 // Every call of the file-system seam failed in turn: for n = 1, 2, ... the
-// nth call of a run fails, until a run makes fewer than n calls. Whatever
-// call fails, the run ends with success or a numbered error, closes every
-// handle, leaves no temporary file, and leaves every world file and report
-// either as it was or complete.
+// nth call of a run fails, until a run makes fewer than n calls; then the
+// same with every call from the nth on failing, and with any two calls.
+// Whatever fails, the run ends with success or a numbered error, closes
+// every handle, leaves no temporary file, and leaves every world file,
+// report and sidecar either as it was or complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +102,8 @@ bool is_batch_output(const std::string& name) {
 }
 
 // The folder before the run: the inputs, and, when replacing, an earlier
-// version of every output.
+// version of every output; an earlier sidecar holds metadata, which its
+// rewrite keeps.
 Files folder_before(const SweepCase& test) {
   Files files = batch_inputs(test);
   if (test.replacing) {
