@@ -292,13 +292,13 @@ std::vector<std::string> failed_sheets(const std::string& screen) {
 
 // The errors each call fails with in turn: in memory, one for each kind
 // of failure that the run time tells apart (HostCondition) and the full
-// disk; on the host, where a run costs more, one that reports a device
-// error, one a refusal and one a full disk.
+// disk; on the host, where a run costs more (most under Wine), a device
+// error only.
 // A sidecar is rewritten with what it held; one that the host reports
 // missing is taken as missing and made anew, which is right for a host
 // that tells the truth, so the sidecars' runs are not told a file is gone.
 std::vector<int> failures_for(const SweepCase& test) {
-  if (test.on_host) return {EIO, EACCES, ENOSPC};
+  if (test.on_host) return {EIO};
   if (test.crs) {
     return {EIO,    ENOTDIR,      EACCES,    EEXIST,
             ENOSPC, ENAMETOOLONG, ETIMEDOUT, EINTR};
