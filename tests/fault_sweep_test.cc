@@ -1,8 +1,9 @@
 // Every call of the file-system seam failed in turn: for n = 1, 2, ... the
-// nth call of a run fails, until a run makes fewer than n calls. Whatever
-// call fails, the run ends with success or a numbered error, closes every
-// handle, leaves no temporary file, and leaves every world file and report
-// either as it was or complete.
+// nth call of a run fails, until a run makes fewer than n calls; then the
+// same with every call from the nth on failing, and with any two calls.
+// Whatever fails, the run ends with success or a numbered error, closes
+// every handle, leaves no temporary file, and leaves every world file,
+// report and sidecar either as it was or complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +102,8 @@ bool is_batch_output(const std::string& name) {
 }
 
 // The folder before the run: the inputs, and, when replacing, an earlier
-// version of every output.
+// version of every output; an earlier sidecar holds metadata, which its
+// rewrite keeps.
 Files folder_before(const SweepCase& test) {
   Files files = batch_inputs(test);
   if (test.replacing) {
@@ -290,13 +292,13 @@ std::vector<std::string> failed_sheets(const std::string& screen) {
 
 // The errors each call fails with in turn: in memory, one for each kind
 // of failure that the run time tells apart (HostCondition) and the full
-// disk; on the host, where a run costs more, one that reports a device
-// error, one a refusal and one a full disk.
+// disk; on the host, where a run costs more (most under Wine), a device
+// error only.
 // A sidecar is rewritten with what it held; one that the host reports
 // missing is taken as missing and made anew, which is right for a host
 // that tells the truth, so the sidecars' runs are not told a file is gone.
 std::vector<int> failures_for(const SweepCase& test) {
-  if (test.on_host) return {EIO, EACCES, ENOSPC};
+  if (test.on_host) return {EIO};
   if (test.crs) {
     return {EIO,    ENOTDIR,      EACCES,    EEXIST,
             ENOSPC, ENAMETOOLONG, ETIMEDOUT, EINTR};
