@@ -50,6 +50,11 @@ std::string ScanFiles::find_scan(std::string_view world_file) {
     }
     return path;
   }
+  // Only a folder listed whole shows that a sheet has no scan: one that
+  // could not be listed may hold it, under a name in other letter case.
+  if (int failure = folders_.listing_failure(folder)) {
+    fail(HostOperation::kFolderListing, failure, ErrorSite::kOpenChannel);
+  }
   return "";
 }
 

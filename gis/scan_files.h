@@ -35,7 +35,8 @@ class ScanFiles {
   // The host path of the scan beside the world file at host path
   // `world_file` (its folder resolved): the regular file named like the
   // world file with the extension .tif or .tiff, in any letter case, as the
-  // folder lists it; "" when there is none.
+  // folder lists it; "" when there is none. Raises the run-time error of a
+  // folder that cannot be listed, which may hold a scan.
   //   "maps/K3120001.TFW" with "maps/k3120001.TIF" -> "maps/k3120001.TIF"
   std::string find_scan(std::string_view world_file);
 

@@ -26,7 +26,8 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   Listing& listing = listings_[key_];
   // A folder that cannot be listed simply has no entries to offer.
   std::vector<FolderEntry> entries;
-  listing.complete = file_system_.list_folder(key_, entries) == 0;
+  listing.failure = file_system_.list_folder(key_, entries);
+  listing.complete = listing.failure == 0;
   if (listing.complete) {
     remove_stale_temporaries(file_system_, key_, entries);
     // Room for as many again: a run adds a world file per table it lists.

@@ -56,6 +56,10 @@ class FolderIndex {
   bool knows_every_entry(std::string_view folder) {
     return listing(folder).complete;
   }
+  // 0 when `folder` could be listed, else the failure of its listing.
+  int listing_failure(std::string_view folder) {
+    return listing(folder).failure;
+  }
 
   // What `folder`'s listing, when already read, shows `name` (exactly as
   // written) to be: a regular file (or one this run created), a symbolic
@@ -77,6 +81,7 @@ class FolderIndex {
   using Table = std::unordered_map<std::string, Entry>;
   struct Listing {
     bool complete = false;
+    int failure = 0;  // of the listing, when not complete
     Table by_folded_name;
   };
 

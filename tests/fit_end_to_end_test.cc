@@ -90,6 +90,27 @@ TEST_F(Fit, PixelIsAreaPutsTheOriginHalfAPixelIn) {
             fitted_world_file("3456790.25", "5678899.75"));
 }
 
+TEST_F(Fit, PixelIsAreaTellsTheCheckWhereTheOlderWorldFileIsOff) {
+  folder_.write("list.txt", "A1");
+  // Under area the older world file puts point 1's map position on the
+  // centre of pixel (0, 0), half a pixel off in both directions.
+  RunResult run =
+      run_korveld(folder_, "", {"--check", "--pixel-is", "area", "list.txt"});
+  EXPECT_EQ(run.screen,
+            std::string(kPrompt) + "list.txt\r\n" +
+                "A1        flagged  max 0.71 px  rotation 0.000 deg  "
+                "residual\r\n"
+                "1 sheet: 0 ok, 1 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 1);
+  run = run_korveld(folder_, "",
+                    {"--check", "--fit", "--pixel-is", "area", "list.txt"});
+  EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
+                            "A1        ok       max 0.00 px  rotation 0.000 "
+                            "deg\r\n"
+                            "1 sheet: 1 ok, 0 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(Fit, AddsTheShift) {
   folder_.write("shift.txt", "\"A1\",-7.25,12.5\r\n");
   folder_.write("list.txt", "A1");

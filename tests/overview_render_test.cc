@@ -89,11 +89,12 @@ bool decode_png(const std::string& png, Image& image) {
   }
   std::size_t stride = static_cast<std::size_t>(image.width) * channels;
   std::vector<std::uint8_t> raw((stride + 1) * image.height);
-  uLongf size = raw.size();
+  // zlib's lengths are longs, 32 bits on Windows.
+  uLongf size = static_cast<uLongf>(raw.size());
   if (channels == 0 ||
       uncompress(raw.data(), &size,
                  reinterpret_cast<const Bytef*>(compressed.data()),
-                 compressed.size()) != Z_OK ||
+                 static_cast<uLong>(compressed.size())) != Z_OK ||
       size != raw.size()) {
     return false;
   }
