@@ -412,6 +412,35 @@ TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
     RunResult run = run_korveld(folder_, "", arguments);
     EXPECT_EQ(run.status, 2) << arguments[0] << " " << arguments[1];
     EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.errors.rfind("korveld: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("\n\nUsage: korveld "), std::string::npos)
+        << run.errors;
+  }
+  EXPECT_EQ(
+      folder_.entries(),
+      (std::vector<std::string>{"A1.tab", "B2.tab", "list.txt", "shift.txt"}));
+}
+
+TEST_F(CheckRun, ARepeatedOptionIsAUsageErrorThatNamesIt) {
+  folder_.write("list.txt", "A1");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"--sync", "--sync", "list.txt"}, "korveld: --sync given twice\n"},
+      {{"--keep-going", "list.txt", "--keep-going"},
+       "korveld: --keep-going given twice\n"},
+      {{"--check", "--tolerance", "1", "--tolerance=1", "list.txt"},
+       "korveld: --tolerance given twice\n"},
+      {{"--check", "--report", "a.csv", "--report", "b.json", "list.txt"},
+       "korveld: --report given twice\n"},
+  };
+  for (const Case& test : cases) {
+    RunResult run = run_korveld(folder_, "", test.arguments);
+    EXPECT_EQ(run.status, 2) << test.first_line;
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), test.first_line);
   }
   EXPECT_EQ(
       folder_.entries(),
