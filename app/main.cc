@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
+#include "runtime/extended_real.h"
 #include "runtime/host_file_system.h"
 
 namespace {
@@ -30,6 +31,7 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
 
 int main(int argc, char** argv) {
   korveld::HostFileSystem::prepare_process();
+  korveld::prepare_extended_arithmetic();
   korveld::Options options;
   std::string message;
   if (!korveld::parse_options(argc, argv, options, message)) {

@@ -1,8 +1,9 @@
 // Speed of the extended arithmetic: each operation of Extended, and one
 // sheet's arithmetic (compute_georeference: two differences and a quotient
-// per pixel size, two sums, five stores). Where long double is the x87
-// format, the same with the x87 ("X87" rows) shows what computing in
-// integers costs.
+// per pixel size, two sums, five stores). Extended runs on the x87 where
+// KORVELD_EXTENDED_ON_X87 says so; the "Integer" rows time the integer
+// forms, which run everywhere else, and the "X87" rows the bare x87
+// operation where long double is the x87 format.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -55,6 +56,32 @@ BENCHMARK(BM_ExtendedAdd);
 BENCHMARK(BM_ExtendedMultiply);
 BENCHMARK(BM_ExtendedDivide);
 BENCHMARK(BM_ExtendedStore);
+
+Extended integer_quotient(Single a, Single b) {
+  Extended quotient;
+  integer_arithmetic::divide(integer_arithmetic::widen(a),
+                             integer_arithmetic::widen(b), quotient);
+  return quotient;
+}
+void BM_IntegerAdd(benchmark::State& state) {
+  run(state, [](Single a, Single b) {
+    Extended sum;
+    integer_arithmetic::add(integer_arithmetic::widen(a),
+                            integer_arithmetic::widen(b), sum);
+    return sum;
+  });
+}
+void BM_IntegerDivide(benchmark::State& state) { run(state, integer_quotient); }
+void BM_IntegerStore(benchmark::State& state) {
+  run(state, [](Single a, Single b) {
+    float stored = 0;
+    integer_arithmetic::round_to_float(integer_quotient(a, b), stored);
+    return stored;
+  });
+}
+BENCHMARK(BM_IntegerAdd);
+BENCHMARK(BM_IntegerDivide);
+BENCHMARK(BM_IntegerStore);
 
 void BM_SheetArithmetic(benchmark::State& state) {
   std::size_t i = 0;

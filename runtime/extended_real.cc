@@ -349,6 +349,16 @@ ArithmeticFault round_to_float(Extended value, float& result) {
 
 #endif
 
+void prepare_extended_arithmetic() {
+#if KORVELD_EXTENDED_ON_X87
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  // Bits 8-9: precision (11 = 64 bits); bits 10-11: rounding (00 = nearest).
+  control = static_cast<std::uint16_t>((control & ~0x0F00) | 0x0300);
+  __asm__ volatile("fldcw %0" : : "m"(control));
+#endif
+}
+
 void raise_arithmetic_fault(ArithmeticFault fault) {
   raise_error(fault == ArithmeticFault::kDivisionByZero
                   ? ErrorNumber::kDivisionByZero

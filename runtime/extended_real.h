@@ -1,5 +1,5 @@
-// Extended: the intermediate real of every expression, computed in integer
-// arithmetic so that its bits are the same on every compiler and CPU.
+// Extended: the intermediate real of every expression, with the same bits
+// on every compiler and CPU: those of the x87 at 64-bit precision.
 //
 // A value has a sign, a 15-bit exponent and a 64-bit significand with an
 // explicit leading bit, laid out as the 80-bit x87 format. Every operation
@@ -161,6 +161,13 @@ ArithmeticFault round_to_float(Extended value, float& result);
 bool equal(Extended a, Extended b);
 bool less(Extended a, Extended b);
 }  // namespace integer_arithmetic
+
+// Sets up the arithmetic for the run, once at start-up: where the
+// operations run on the x87, it is set to 64-bit precision and rounding to
+// nearest, which is how the host normally starts a program and what the
+// operations assume, whatever the host or a library did before main.
+// Elsewhere it does nothing.
+void prepare_extended_arithmetic();
 
 // Raises the run-time error of a fault (error 6 or 11).
 [[noreturn]] void raise_arithmetic_fault(ArithmeticFault fault);

@@ -233,5 +233,26 @@ TEST(ExtendedReal, ComparesByValue) {
   EXPECT_TRUE(Extended{3.0f} >= Extended{3.0});
 }
 
+#if KORVELD_EXTENDED_ON_X87
+// A program that finds the x87 at 53-bit precision (as some hosts start
+// one) gets the 64-bit results once its arithmetic is prepared.
+TEST(ExtendedReal, PreparingSetsTheX87To64Bits) {
+  std::uint16_t before;
+  __asm__ volatile("fnstcw %0" : "=m"(before));
+  const auto at_53_bits =
+      static_cast<std::uint16_t>((before & ~0x0300) | 0x0200);
+  __asm__ volatile("fldcw %0" : : "m"(at_53_bits));
+  // Read at run time, so that the sums are not worked out by the compiler.
+  volatile float one = 1.0f;
+  volatile double tiny = 0x1p-63;
+  const std::string rounded_to_53 = text(Extended{one} + tiny);
+  prepare_extended_arithmetic();
+  const std::string at_64 = text(Extended{one} + tiny);
+  __asm__ volatile("fldcw %0" : : "m"(before));
+  EXPECT_EQ(rounded_to_53, text(bits(0x3FFF, kLeading)));
+  EXPECT_EQ(at_64, text(bits(0x3FFF, kLeading | 1)));
+}
+#endif
+
 }  // namespace
 }  // namespace korveld
