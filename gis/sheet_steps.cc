@@ -47,7 +47,7 @@ std::string_view reason_left(SidecarPlacement placement) {
 }  // namespace
 
 void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
-                      std::string_view world_file) {
+                      std::string_view world_file, std::string& file_at_work) {
   std::string scan = files_.find_scan(world_file);
   std::string line;
   if (scan.empty()) {
@@ -57,6 +57,7 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
     return;
   }
   line = sidecar_name(scan);
+  file_at_work = line;
   std::string existing;
   SidecarUpdate update;
   switch (files_.read_sidecar(scan, existing)) {

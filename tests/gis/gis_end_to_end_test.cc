@@ -150,7 +150,8 @@ TEST_F(GisRun, ASidecarThatCannotBeWrittenFailsItsSheetWhichKeepsItsWorldFile) {
                             report("Path/File access error", "0112") +
                             echo_lines("B2") + "B2: no scan, no sidecar\r\n" +
                             "1 sheet converted, 1 failed:\r\n" +
-                            "  A1  75 Path/File access error\r\n");
+                            "  A1  75 Path/File access error: "
+                            "A1.tif.aux.xml\r\n");
   EXPECT_EQ(folder_.read("A1.TFW"), "earlier");
   EXPECT_EQ(folder_.read("B2.TFW"), kWorldFileB2);
 }
