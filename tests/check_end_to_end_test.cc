@@ -274,15 +274,7 @@ TEST_F(CheckExamples, ToleranceDecidesTheFlagsOfTheFigures) {
 
 // ---- small fixtures ------------------------------------------------------
 
-class CheckRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
-  TestFolder folder_;
-};
+class CheckRun : public SheetFolderTest {};
 
 TEST_F(CheckRun, SheetsThatCannotBeReadAreRecordedAndTheCheckGoesOn) {
   folder_.write("E.tab", "");

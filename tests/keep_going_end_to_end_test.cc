@@ -12,15 +12,7 @@ namespace korveld::testing {
 namespace {
 
 // An empty shift list and the registration tables of A1 and B2.
-class KeepGoing : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
-  TestFolder folder_;
-};
+class KeepGoing : public SheetFolderTest {};
 
 TEST_F(KeepGoing, ReportsAFailedSheetAndConvertsTheRest) {
   folder_.write("list.txt", "A1,C3,B2");

@@ -60,14 +60,13 @@ std::string xml_escaped(const std::string& text) {
 
 const std::string kListScreen = screen_start("list.txt", " 1 ");
 
-class GisRun : public ::testing::Test {
+class GisRun : public SheetFolderTest {
  protected:
   void SetUp() override {
-    write_files(folder_, sheet_folder({{"list.txt", "A1\r\nB2\r\n"}}));
+    SheetFolderTest::SetUp();
+    folder_.write("list.txt", "A1\r\nB2\r\n");
   }
   std::string path(const char* name) const { return folder_.path_of(name); }
-
-  TestFolder folder_;
 };
 
 TEST_F(GisRun, EachScanGetsTheCrsAndGdalPlacesItByItsWorldFile) {
