@@ -51,6 +51,8 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
   std::string scan = files_.find_scan(world_file);
   std::string line;
   if (scan.empty()) {
+    // A sidecar that was asked for is not left out unsaid.
+    files_.raise_if_unlisted(world_file);
     line = sheet;
     line += ": no scan, no sidecar";
     print_text(screen, line, Separator::kEndOfStatement);
