@@ -152,12 +152,13 @@ struct ConversionTally {
 
 // A step added to each converted sheet, such as giving its scan the map's
 // CRS: `world_file` is the host path of the sheet's world file. It may show
-// lines on `screen`.
+// lines on `screen`, and names in `file_at_work` the file it works on, for
+// the line of a failure.
 class SheetStep {
  public:
   virtual ~SheetStep() = default;
   virtual void run(PrintTarget& screen, std::string_view sheet,
-                   std::string_view world_file) = 0;
+                   std::string_view world_file, std::string& file_at_work) = 0;
 };
 
 // How a conversion treats its sheets; by default as it always has.

@@ -56,8 +56,9 @@ std::string not_written_line(const std::string& sheet,
 // earlier world file, as any failed sheet does.
 void run_step(Channels& channels, ListedSheet& sheet, SheetStep* after) {
   if (after == nullptr) return;
-  sheet.at_work = SheetFile::kNone;
-  after->run(channels.screen(), sheet.name, sheet.resolved.world_file);
+  sheet.at_work = SheetFile::kBeside;
+  after->run(channels.screen(), sheet.name, sheet.resolved.world_file,
+             sheet.files.beside);
 }
 
 // Opens the sheet's registration table and world file, reads the one and

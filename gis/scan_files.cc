@@ -50,12 +50,14 @@ std::string ScanFiles::find_scan(std::string_view world_file) {
     }
     return path;
   }
-  // Only a folder listed whole shows that a sheet has no scan: one that
-  // could not be listed may hold it, under a name in other letter case.
+  return "";
+}
+
+void ScanFiles::raise_if_unlisted(std::string_view world_file) {
+  std::string_view folder = world_file.substr(0, file_start(world_file));
   if (int failure = folders_.listing_failure(folder)) {
     fail(HostOperation::kFolderListing, failure, ErrorSite::kOpenChannel);
   }
-  return "";
 }
 
 const std::vector<std::string>& ScanFiles::entries(std::string_view folder) {

@@ -35,10 +35,14 @@ class ScanFiles {
   // The host path of the scan beside the world file at host path
   // `world_file` (its folder resolved): the regular file named like the
   // world file with the extension .tif or .tiff, in any letter case, as the
-  // folder lists it; "" when there is none. Raises the run-time error of a
-  // folder that cannot be listed, which may hold a scan.
+  // folder lists it; "" when there is none, or when the folder cannot be
+  // listed.
   //   "maps/K3120001.TFW" with "maps/k3120001.TIF" -> "maps/k3120001.TIF"
   std::string find_scan(std::string_view world_file);
+  // Raises the run-time error of listing the folder of `world_file` when
+  // it could not be listed: only a folder listed whole shows that a sheet
+  // has no scan, one that could not be may hold it.
+  void raise_if_unlisted(std::string_view world_file);
 
   // The names in `folder` (a resolved folder, "" the current one), as the
   // folder listed them once; none when it cannot be listed.

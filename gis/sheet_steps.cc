@@ -47,16 +47,19 @@ std::string_view reason_left(SidecarPlacement placement) {
 }  // namespace
 
 void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
-                      std::string_view world_file) {
+                      std::string_view world_file, std::string& file_at_work) {
   std::string scan = files_.find_scan(world_file);
   std::string line;
   if (scan.empty()) {
+    // A sidecar that was asked for is not left out unsaid.
+    files_.raise_if_unlisted(world_file);
     line = sheet;
     line += ": no scan, no sidecar";
     print_text(screen, line, Separator::kEndOfStatement);
     return;
   }
   line = sidecar_name(scan);
+  file_at_work = line;
   std::string existing;
   SidecarUpdate update;
   switch (files_.read_sidecar(scan, existing)) {

@@ -29,7 +29,7 @@ class SidecarStep final : public SheetStep {
       : files_(file_system, durable), crs_(crs) {}
 
   void run(PrintTarget& screen, std::string_view sheet,
-           std::string_view world_file) override;
+           std::string_view world_file, std::string& file_at_work) override;
 
   // How many sidecars were left as they were, the world file overridden
   // or the sidecar unreadable.

@@ -189,6 +189,16 @@ std::string deep_name() {
   return name + "S";
 }
 
+#if !defined(_WIN32)
+// A1's world file a symbolic link to `target`.
+std::function<void(Batch&)> world_file_linked_to(const std::string& target) {
+  return [=](Batch& batch) {
+    ::symlink(target.c_str(), batch.folder.path_of("A1.TFW").c_str());
+    list(batch, "A1,B2");
+  };
+}
+#endif
+
 std::vector<FailureKind> failure_kinds() {
   std::vector<FailureKind> kinds = {
       {"MissingTable",
@@ -280,28 +290,16 @@ std::vector<FailureKind> failure_kinds() {
        {{"A1", 75, "A1.TFW"}}},
       // The conversion makes the file the link leads to.
       {"WorldFileThatIsADanglingLink",
-       [](Batch& b) {
-         ::symlink("elsewhere.TFW", b.folder.path_of("A1.TFW").c_str());
-         list(b, "A1,B2");
-       },
+       world_file_linked_to("elsewhere.TFW"),
        {}},
       {"WorldFileThatIsALinkIntoAMissingFolder",
-       [](Batch& b) {
-         ::symlink("missing/A1.TFW", b.folder.path_of("A1.TFW").c_str());
-         list(b, "A1,B2");
-       },
+       world_file_linked_to("missing/A1.TFW"),
        {{"A1", 76, "A1.TFW"}}},
       {"WorldFileThatIsALinkToAFullDevice",
-       [](Batch& b) {
-         ::symlink("/dev/full", b.folder.path_of("A1.TFW").c_str());
-         list(b, "A1,B2");
-       },
+       world_file_linked_to("/dev/full"),
        {{"A1", 57, "A1.TFW"}}},
       {"WorldFileThatIsALinkToTheNullDevice",
-       [](Batch& b) {
-         ::symlink("/dev/null", b.folder.path_of("A1.TFW").c_str());
-         list(b, "A1,B2");
-       },
+       world_file_linked_to("/dev/null"),
        {}},
   };
   kinds.insert(kinds.end(), posix_kinds.begin(), posix_kinds.end());

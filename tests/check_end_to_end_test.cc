@@ -274,15 +274,7 @@ TEST_F(CheckExamples, ToleranceDecidesTheFlagsOfTheFigures) {
 
 // ---- small fixtures ------------------------------------------------------
 
-class CheckRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
-  TestFolder folder_;
-};
+class CheckRun : public SheetFolderTest {};
 
 TEST_F(CheckRun, SheetsThatCannotBeReadAreRecordedAndTheCheckGoesOn) {
   folder_.write("E.tab", "");
@@ -412,6 +404,35 @@ TEST_F(CheckRun, UsageErrorsEndWithStatus2AndRunNothing) {
     RunResult run = run_korveld(folder_, "", arguments);
     EXPECT_EQ(run.status, 2) << arguments[0] << " " << arguments[1];
     EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.errors.rfind("korveld: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("\n\nUsage: korveld "), std::string::npos)
+        << run.errors;
+  }
+  EXPECT_EQ(
+      folder_.entries(),
+      (std::vector<std::string>{"A1.tab", "B2.tab", "list.txt", "shift.txt"}));
+}
+
+TEST_F(CheckRun, ARepeatedOptionIsAUsageErrorThatNamesIt) {
+  folder_.write("list.txt", "A1");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"--sync", "--sync", "list.txt"}, "korveld: --sync given twice\n"},
+      {{"--keep-going", "list.txt", "--keep-going"},
+       "korveld: --keep-going given twice\n"},
+      {{"--check", "--tolerance", "1", "--tolerance=1", "list.txt"},
+       "korveld: --tolerance given twice\n"},
+      {{"--check", "--report", "a.csv", "--report", "b.json", "list.txt"},
+       "korveld: --report given twice\n"},
+  };
+  for (const Case& test : cases) {
+    RunResult run = run_korveld(folder_, "", test.arguments);
+    EXPECT_EQ(run.status, 2) << test.first_line;
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), test.first_line);
   }
   EXPECT_EQ(
       folder_.entries(),

@@ -105,6 +105,14 @@ inline Files sheet_folder(Files more) {
   return more;
 }
 
+// The fixture of tests of whole runs on small fixtures: a fresh folder that
+// holds sheet_folder({}), to which each test adds its list and files.
+class SheetFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_files(folder_, sheet_folder({})); }
+  TestFolder folder_;
+};
+
 // One whole run of korveld in a fresh folder holding `files`.
 struct RunCase {
   std::string name;

@@ -128,10 +128,8 @@ class SmallDisk {
 
 #endif  // _WIN32
 
-class FaultEndToEnd : public ::testing::Test {
+class FaultEndToEnd : public SheetFolderTest {
  protected:
-  void SetUp() override { write_files(folder_, sheet_folder({})); }
-
   // The screen of a run of a list of A1 and then `sheet`, which fails.
   static std::string screen_failing_after_a1(std::string_view sheet,
                                              std::string_view message,
@@ -139,8 +137,6 @@ class FaultEndToEnd : public ::testing::Test {
     return screen_start("list.txt", " 1 ") + echo_lines("A1") +
            echo_lines(sheet) + report(message, offset);
   }
-
-  TestFolder folder_;
 };
 
 // A read-only folder holds no temporary: its writable world file B2.TFW is

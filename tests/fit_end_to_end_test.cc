@@ -49,20 +49,8 @@ std::string points_on_a_line() {
   return line;
 }
 
-// The table of A1 with its point 4 100 m east: the fit leaves a quarter
-// of it, 25 m, at each point, 9.52 of the fit's 2.625 m columns.
-std::string point_4_east() {
-  return with_slice(sheet_registration(3456.789, 5678.901), 4, Slice::kX,
-                    "3457.889") +
-         "\r\n";
-}
-
 // An empty shift list and the registration tables of A1 and B2.
-class Fit : public ::testing::Test {
- protected:
-  void SetUp() override { write_files(folder_, sheet_folder({})); }
-  TestFolder folder_;
-};
+class Fit : public SheetFolderTest {};
 
 TEST_F(Fit, WritesEachWorldFileFromTheFitOfItsPoints) {
   folder_.write("list.txt", "A1,B2");
@@ -121,7 +109,7 @@ TEST_F(Fit, AddsTheShift) {
 }
 
 TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
-  folder_.write("C3.tab", point_4_east());
+  folder_.write("C3.tab", kTableA1Point4East);
   folder_.write("D4.tab", exchanged_points() + "\r\n");
   folder_.write("E5.tab", points_on_a_line() + "\r\n");
   folder_.write("list.txt", "A1,C3,D4,E5,B2");
@@ -147,7 +135,7 @@ TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
 }
 
 TEST_F(Fit, ToleranceDecidesWhetherPointsDisagree) {
-  folder_.write("C3.tab", point_4_east());
+  folder_.write("C3.tab", kTableA1Point4East);
   folder_.write("list.txt", "C3");
   RunResult run =
       run_korveld(folder_, "", {"--fit", "--tolerance", "9.6", "list.txt"});
@@ -178,7 +166,7 @@ TEST_F(Fit, AFailedSheetEndsTheRunUnlessItKeepsGoing) {
 }
 
 TEST_F(Fit, CheckFitChecksTheFittedWorldFiles) {
-  folder_.write("C3.tab", point_4_east());
+  folder_.write("C3.tab", kTableA1Point4East);
   folder_.write("list.txt", "A1,C3,B2");
   ASSERT_EQ(run_korveld(folder_, "", {"--fit", "list.txt"}).status, 1);
   // The fitted world files on disk are what the check expects: not changed.

@@ -11,59 +11,48 @@
 namespace korveld::testing {
 namespace {
 
-// An empty shift list and the registration tables of A1 and B2.
-class KeepGoing : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n");
-  }
-  TestFolder folder_;
-};
+const std::string kListScreen = screen_start("list.txt", " 1 ");
+const std::vector<std::string> kKeepGoing = {"--keep-going", "list.txt"};
 
-TEST_F(KeepGoing, ReportsAFailedSheetAndConvertsTheRest) {
-  folder_.write("list.txt", "A1,C3,B2");
-  folder_.write("C3.TFW", "earlier world file");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("C3") +
-                            report("File not found", "0112") +
-                            echo_lines("B2") +
-                            "2 sheets converted, 1 failed:\r\n"
-                            "  C3  53 File not found: C3.tab\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(folder_.read("A1.TFW"), world_file(" 3456789.00", " 5678901.00"));
-  EXPECT_EQ(folder_.read("B2.TFW"), world_file(" 1234500.00", " 2345250.00"));
-  EXPECT_EQ(folder_.read("C3.TFW"), "earlier world file");
+// Each run leaves no temporary file behind.
+std::vector<RunCase> keep_going_cases() {
+  return {
+      {"ReportsAFailedSheetAndConvertsTheRest",
+       sheet_folder(
+           {{"list.txt", "A1,C3,B2"}, {"C3.TFW", "earlier world file"}}),
+       "",
+       kListScreen + echo_lines("A1") + echo_lines("C3") +
+           report("File not found", "0112") + echo_lines("B2") +
+           "2 sheets converted, 1 failed:\r\n"
+           "  C3  53 File not found: C3.tab\r\n",
+       1,
+       {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}},
+       kKeepGoing},
+      {"KeepsTheEarlierWorldFileOfASheetThatFailsLater",
+       sheet_folder({{"list.txt", "A1,B2"},
+                     {"A1.tab", ""},
+                     {"A1.TFW", "earlier world file"}}),
+       "",
+       kListScreen + echo_lines("A1") +
+           report("Input past end of file", "02F8") + echo_lines("B2") +
+           "1 sheet converted, 1 failed:\r\n"
+           "  A1  62 Input past end of file: A1.tab\r\n",
+       1,
+       {{"B2.TFW", kWorldFileB2}},
+       kKeepGoing},
+      {"WithoutAFailureEndsWithStatus0",
+       sheet_folder({{"list.txt", "A1,B2"}}),
+       "",
+       kListScreen + echo_lines("A1") + echo_lines("B2") +
+           "2 sheets converted, 0 failed\r\n",
+       0,
+       {{"A1.TFW", kWorldFileA1}, {"B2.TFW", kWorldFileB2}},
+       kKeepGoing},
+  };
 }
 
-TEST_F(KeepGoing, KeepsTheEarlierWorldFileOfASheetThatFailsLater) {
-  folder_.write("list.txt", "A1,B2");
-  folder_.write("A1.tab", "");
-  folder_.write("A1.TFW", "earlier world file");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            report("Input past end of file", "02F8") +
-                            echo_lines("B2") +
-                            "1 sheet converted, 1 failed:\r\n"
-                            "  A1  62 Input past end of file: A1.tab\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(folder_.read("A1.TFW"), "earlier world file");
-  EXPECT_EQ(folder_.entries(),
-            (std::vector<std::string>{"A1.TFW", "A1.tab", "B2.TFW", "B2.tab",
-                                      "list.txt", "shift.txt"}))
-      << "no temporary file is left";
-}
-
-TEST_F(KeepGoing, WithoutAFailureEndsWithStatus0) {
-  folder_.write("list.txt", "A1,B2");
-  RunResult run = run_korveld(folder_, "", {"--keep-going", "list.txt"});
-  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("A1") +
-                            echo_lines("B2") +
-                            "2 sheets converted, 0 failed\r\n");
-  EXPECT_EQ(run.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(KeepGoing, WholeRun,
+                         ::testing::ValuesIn(keep_going_cases()), CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

@@ -14,11 +14,9 @@ namespace {
 class Points : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("shift.txt", "");
-    folder_.write("A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n");
-    folder_.write("C3.tab", with_slice(sheet_registration(3456.789, 5678.901),
-                                       4, Slice::kX, "3457.889") +
-                                "\r\n");
+    write_files(folder_, {{"shift.txt", ""},
+                          {"A1.tab", kTableA1},
+                          {"C3.tab", kTableA1Point4East}});
   }
   TestFolder folder_;
 };

@@ -36,21 +36,22 @@ class SheetFilesTest : public ::testing::Test {
   // Opens the sheet's table and world file as a conversion does, writes
   // "new" and closes both.
   void convert(ListedSheet& listed) {
-    open_registration_table(channels_, listed);
-    open_world_file(channels_, listed, OutputUse::kWrite);
-    print_text(channels_.select_output(kWorldFileChannel), "new",
-               Separator::kContinue);
-    channels_.close_channel(kRegistrationChannel);
+    write_world_file(listed, OutputUse::kWrite);
     channels_.close_channel(kWorldFileChannel);
   }
   // The sheet's world file opened on trial and written, then ended.
   bool try_world_file(ListedSheet& listed) {
+    write_world_file(listed, OutputUse::kTrial);
+    return channels_.end_trial(kWorldFileChannel);
+  }
+  // Opens the sheet's table, then its world file for `use`, writes "new"
+  // there and closes the table; the world file stays open.
+  void write_world_file(ListedSheet& listed, OutputUse use) {
     open_registration_table(channels_, listed);
-    open_world_file(channels_, listed, OutputUse::kTrial);
+    open_world_file(channels_, listed, use);
     print_text(channels_.select_output(kWorldFileChannel), "new",
                Separator::kContinue);
     channels_.close_channel(kRegistrationChannel);
-    return channels_.end_trial(kWorldFileChannel);
   }
 
   TestFolder folder_;
@@ -102,38 +103,45 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
+// Each way the table may be found, with each world file there before: the
+// entry of that world file ("" for none), and the entry the world file goes
+// to for a table found as written, in other case and by its short form.
 std::vector<NameCase> name_cases() {
-  const std::string kAsWritten = "longsheetname.tab";
-  const std::string kOtherCase = "LongSheetName.TAB";
-  const std::string kShortForm = "LONGSHEE.TAB";
-  return {
-      {"TableAsWrittenNoWorldFile", kAsWritten, Match::kAsWritten, "",
-       "longsheetname.TFW"},
-      {"TableInOtherCaseNoWorldFile", kOtherCase, Match::kIgnoringCase, "",
-       "longsheetname.TFW"},
-      {"TableByShortFormNoWorldFile", kShortForm, Match::kShortForm, "",
-       "longsheetname.TFW"},
-      {"TableAsWrittenWorldFileAsWritten", kAsWritten, Match::kAsWritten,
-       "longsheetname.TFW", "longsheetname.TFW"},
-      {"TableInOtherCaseWorldFileAsWritten", kOtherCase, Match::kIgnoringCase,
-       "longsheetname.TFW", "longsheetname.TFW"},
-      {"TableByShortFormWorldFileAsWritten", kShortForm, Match::kShortForm,
-       "longsheetname.TFW", "longsheetname.TFW"},
-      {"TableAsWrittenWorldFileInOtherCase", kAsWritten, Match::kAsWritten,
-       "LONGSHEETNAME.tfw", "LONGSHEETNAME.tfw"},
-      {"TableInOtherCaseWorldFileInOtherCase", kOtherCase, Match::kIgnoringCase,
-       "LONGSHEETNAME.tfw", "LONGSHEETNAME.tfw"},
-      {"TableByShortFormWorldFileInOtherCase", kShortForm, Match::kShortForm,
-       "LONGSHEETNAME.tfw", "LONGSHEETNAME.tfw"},
-      // Another sheet's 8.3 world file is left alone by a long table ...
-      {"TableAsWrittenWorldFileByShortForm", kAsWritten, Match::kAsWritten,
-       "LONGSHEE.TFW", "longsheetname.TFW"},
-      {"TableInOtherCaseWorldFileByShortForm", kOtherCase, Match::kIgnoringCase,
-       "LONGSHEE.TFW", "longsheetname.TFW"},
-      // ... and is the world file of the 8.3 table.
-      {"TableByShortFormWorldFileByShortForm", kShortForm, Match::kShortForm,
-       "LONGSHEE.TFW", "LONGSHEE.TFW"},
+  const std::string kTables[] = {"longsheetname.tab", "LongSheetName.TAB",
+                                 "LONGSHEE.TAB"};
+  const Match kFoundAs[] = {Match::kAsWritten, Match::kIgnoringCase,
+                            Match::kShortForm};
+  const std::string kTableNames[] = {"TableAsWritten", "TableInOtherCase",
+                                     "TableByShortForm"};
+  struct WorldFileRow {
+    std::string name;
+    std::string world_file;
+    std::string written[3];  // by how the table is found, as above
   };
+  const WorldFileRow kRows[] = {
+      {"NoWorldFile",
+       "",
+       {"longsheetname.TFW", "longsheetname.TFW", "longsheetname.TFW"}},
+      {"WorldFileAsWritten",
+       "longsheetname.TFW",
+       {"longsheetname.TFW", "longsheetname.TFW", "longsheetname.TFW"}},
+      {"WorldFileInOtherCase",
+       "LONGSHEETNAME.tfw",
+       {"LONGSHEETNAME.tfw", "LONGSHEETNAME.tfw", "LONGSHEETNAME.tfw"}},
+      // Another sheet's 8.3 world file is left alone by a long table, and
+      // is the world file of the 8.3 table.
+      {"WorldFileByShortForm",
+       "LONGSHEE.TFW",
+       {"longsheetname.TFW", "longsheetname.TFW", "LONGSHEE.TFW"}},
+  };
+  std::vector<NameCase> cases;
+  for (const WorldFileRow& row : kRows) {
+    for (int found = 0; found < 3; ++found) {
+      cases.push_back({kTableNames[found] + row.name, kTables[found],
+                       kFoundAs[found], row.world_file, row.written[found]});
+    }
+  }
+  return cases;
 }
 
 class WorldFileName : public SheetFilesTest,

@@ -30,6 +30,7 @@ TEST(StandardStreams, NeedPosixProcesses) {
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -106,6 +107,26 @@ bool make_stream(int target, Stream stream, const std::string& file) {
   return true;
 }
 
+// Starts korveld in `folder` with `arguments` once `prepare` has set up
+// the child's descriptors (when it cannot, the child ends with 126); the
+// child's process id.
+pid_t start_korveld(const TestFolder& folder,
+                    const std::vector<std::string>& arguments,
+                    const std::function<bool()>& prepare) {
+  std::vector<std::string> words = korveld_command();
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (!prepare() || ::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
 // Runs korveld in `folder` with its three standard descriptors as given;
 // `typed` is standard input when that is a file.
 Ended run_with_streams(const TestFolder& folder, const std::string& typed,
@@ -115,22 +136,14 @@ Ended run_with_streams(const TestFolder& folder, const std::string& typed,
   const std::string files[] = {base + "stdin", base + "stdout",
                                base + "stderr"};
   std::ofstream(files[0], std::ios::binary) << typed;
-  std::vector<std::string> words = korveld_command();
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
+  pid_t child = start_korveld(folder, arguments, [&] {
     // Standard error last, so that a failure before it can still be told.
     const Stream streams[] = {input, output, error};
     for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-      if (!make_stream(target, streams[target], files[target])) ::_exit(126);
+      if (!make_stream(target, streams[target], files[target])) return false;
     }
-    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+    return true;
+  });
   Ended ended;
   ended.status = wait_for_end(child);
   ended.screen = read_whole_file(files[1]);
@@ -283,20 +296,12 @@ TEST(BlockedScreen, AStopSignalEndsTheRunWithinOneWrite) {
     ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
     const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
     ASSERT_GT(capacity, 0);
-    std::vector<std::string> words = korveld_command();
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::dup2(ends[1], STDOUT_FILENO);
+    pid_t child = start_korveld(folder, arguments, [&] {
+      bool led = ::dup2(ends[1], STDOUT_FILENO) >= 0;
       ::close(ends[0]);
       ::close(ends[1]);
-      if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+      return led;
+    });
     ::close(ends[1]);
     // Waits until the pipe is all but full and the run sleeps, in its write:
     // a small write waits for room for all its bytes.

@@ -60,14 +60,13 @@ std::string xml_escaped(const std::string& text) {
 
 const std::string kListScreen = screen_start("list.txt", " 1 ");
 
-class GisRun : public ::testing::Test {
+class GisRun : public SheetFolderTest {
  protected:
   void SetUp() override {
-    write_files(folder_, sheet_folder({{"list.txt", "A1\r\nB2\r\n"}}));
+    SheetFolderTest::SetUp();
+    folder_.write("list.txt", "A1\r\nB2\r\n");
   }
   std::string path(const char* name) const { return folder_.path_of(name); }
-
-  TestFolder folder_;
 };
 
 TEST_F(GisRun, EachScanGetsTheCrsAndGdalPlacesItByItsWorldFile) {
@@ -150,7 +149,8 @@ TEST_F(GisRun, ASidecarThatCannotBeWrittenFailsItsSheetWhichKeepsItsWorldFile) {
                             report("Path/File access error", "0112") +
                             echo_lines("B2") + "B2: no scan, no sidecar\r\n" +
                             "1 sheet converted, 1 failed:\r\n" +
-                            "  A1  75 Path/File access error\r\n");
+                            "  A1  75 Path/File access error: "
+                            "A1.tif.aux.xml\r\n");
   EXPECT_EQ(folder_.read("A1.TFW"), "earlier");
   EXPECT_EQ(folder_.read("B2.TFW"), kWorldFileB2);
 }
@@ -163,10 +163,9 @@ TEST_F(GisRun, AConversionWithoutCrsWritesNoSidecar) {
   EXPECT_FALSE(folder_.exists("A1.tif.aux.xml"));
 }
 
-// The example batch converted with --crs EPSG:31467: GDAL places every
-// scan by the world file korveld wrote, in that CRS.
-TEST(GisExamples, GdalPlacesEveryScanByItsWorldFileInTheCrs) {
-  TestFolder folder;
+// A folder holding the example batch, and a 9400 x 9400 scan of every
+// sheet in it; the names of those sheets.
+std::vector<std::string> examples_with_scans(const TestFolder& folder) {
   for (const auto& entry : fs::directory_iterator(KORVELD_EXAMPLES)) {
     if (entry.is_regular_file()) {
       fs::copy_file(entry.path(),
@@ -181,20 +180,38 @@ TEST(GisExamples, GdalPlacesEveryScanByItsWorldFileInTheCrs) {
       make_scan(folder.path_of(sheets.back() + ".tif"), 9400, 9400);
     }
   }
+  return sheets;
+}
+
+// GDAL places the scan of `sheet` by its world file, in EPSG:31467 with x
+// east; `placement` gets the geotransform of that world file.
+void expect_placed_by_world_file(const TestFolder& folder,
+                                 const std::string& sheet,
+                                 Transform* placement) {
+  std::optional<std::string> world_file = folder.read(sheet + ".TFW");
+  ASSERT_TRUE(world_file.has_value()) << sheet;
+  GdalReport gdal = gdal_report(folder.path_of(sheet + ".tif"));
+  ASSERT_TRUE(gdal.geotransform.has_value()) << sheet;
+  *placement = geotransform_of(*world_file);
+  expect_near(*gdal.geotransform, *placement, sheet);
+  EXPECT_EQ(gdal.crs_authority, "EPSG:31467") << sheet;
+  EXPECT_TRUE(gdal.x_is_east) << sheet;
+}
+
+// The example batch converted with --crs EPSG:31467: GDAL places every
+// scan by the world file korveld wrote, in that CRS.
+TEST(GisExamples, GdalPlacesEveryScanByItsWorldFileInTheCrs) {
+  TestFolder folder;
+  const std::vector<std::string> sheets = examples_with_scans(folder);
   RunResult run = run_korveld(
       folder, "", {"--keep-going", "--crs", "EPSG:31467", "sheets.txt"});
   EXPECT_EQ(run.screen.find("ERROR"), std::string::npos) << run.screen;
   int placed = 0;
   for (const std::string& sheet : sheets) {
-    std::optional<std::string> world_file = folder.read(sheet + ".TFW");
-    std::string scan = folder.path_of(sheet + ".tif");
     if (!folder.exists(sheet + ".tif.aux.xml")) continue;  // not listed
-    ASSERT_TRUE(world_file.has_value()) << sheet;
-    GdalReport gdal = gdal_report(scan);
-    ASSERT_TRUE(gdal.geotransform.has_value()) << sheet;
-    expect_near(*gdal.geotransform, geotransform_of(*world_file), sheet);
-    EXPECT_EQ(gdal.crs_authority, "EPSG:31467") << sheet;
-    EXPECT_TRUE(gdal.x_is_east) << sheet;
+    Transform placement{};
+    ASSERT_NO_FATAL_FAILURE(
+        expect_placed_by_world_file(folder, sheet, &placement));
     ++placed;
   }
   EXPECT_EQ(placed, 7) << run.screen;
@@ -204,20 +221,7 @@ TEST(GisExamples, GdalPlacesEveryScanByItsWorldFileInTheCrs) {
 // rotation terms and all; a sheet whose fit is not written gets no sidecar.
 TEST(GisExamples, GdalPlacesEveryScanByItsFittedWorldFileInTheCrs) {
   TestFolder folder;
-  for (const auto& entry : fs::directory_iterator(KORVELD_EXAMPLES)) {
-    if (entry.is_regular_file()) {
-      fs::copy_file(entry.path(),
-                    fs::path(folder.path()) / entry.path().filename());
-    }
-  }
-  std::vector<std::string> sheets;
-  for (const auto& entry : fs::directory_iterator(folder.path())) {
-    std::string name = entry.path().filename().string();
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".tab") {
-      sheets.push_back(name.substr(0, name.size() - 4));
-      make_scan(folder.path_of(sheets.back() + ".tif"), 9400, 9400);
-    }
-  }
+  const std::vector<std::string> sheets = examples_with_scans(folder);
   RunResult run = run_korveld(
       folder, "",
       {"--fit", "--keep-going", "--crs", "EPSG:31467", "sheets.txt"});
@@ -226,15 +230,10 @@ TEST(GisExamples, GdalPlacesEveryScanByItsFittedWorldFileInTheCrs) {
   int rotated = 0;
   for (const std::string& sheet : sheets) {
     if (!folder.exists(sheet + ".tif.aux.xml")) continue;
-    std::optional<std::string> world_file = folder.read(sheet + ".TFW");
-    ASSERT_TRUE(world_file.has_value()) << sheet;
-    GdalReport gdal = gdal_report(folder.path_of(sheet + ".tif"));
-    ASSERT_TRUE(gdal.geotransform.has_value()) << sheet;
-    Transform expected = geotransform_of(*world_file);
-    expect_near(*gdal.geotransform, expected, sheet);
-    EXPECT_EQ(gdal.crs_authority, "EPSG:31467") << sheet;
-    EXPECT_TRUE(gdal.x_is_east) << sheet;
-    if (expected[2] != 0 || expected[4] != 0) ++rotated;
+    Transform placement{};
+    ASSERT_NO_FATAL_FAILURE(
+        expect_placed_by_world_file(folder, sheet, &placement));
+    if (placement[2] != 0 || placement[4] != 0) ++rotated;
     ++placed;
   }
   EXPECT_GT(placed, 0) << run.screen;
@@ -256,8 +255,14 @@ struct ShadowCase {
 
 class Shadowing : public ::testing::TestWithParam<ShadowCase> {};
 
-void scan_a1(const TestFolder& folder) {
-  make_scan(folder.path_of("A1.tif"), 40, 30);
+// Lays out a 40 x 30 scan named `scan` (none when it is empty) and the
+// files and folders of `beside`.
+std::function<void(const TestFolder&)> scan_beside(const std::string& scan,
+                                                   const Files& beside) {
+  return [=](const TestFolder& folder) {
+    if (!scan.empty()) make_scan(folder.path_of(scan), 40, 30);
+    write_files(folder, beside);
+  };
 }
 
 // A MapInfo raster table with Unix line ends, which korveld reads as one
@@ -309,52 +314,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Shadowing,
     ::testing::Values(
         ShadowCase{"ByTheWorldFile",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                   },
-                   false, "A1.tif", "A1.TFW"},
-        ShadowCase{"ByTheWorldFileNotYetWritten", scan_a1, false, "A1.tif", ""},
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1}}), false,
+                   "A1.tif", "A1.TFW"},
+        ShadowCase{"ByTheWorldFileNotYetWritten", scan_beside("A1.tif", {}),
+                   false, "A1.tif", ""},
         ShadowCase{"ByTheWorldFileWithTheCrsInTheSidecar",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.write("A1.tif.aux.xml",
-                                  "<PAMDataset><SRS>EPSG:31467</SRS>"
-                                  "</PAMDataset>");
-                   },
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"A1.tif.aux.xml",
+                                           "<PAMDataset><SRS>EPSG:31467</SRS>"
+                                           "</PAMDataset>"}}),
                    false, "A1.tif", "A1.TFW"},
         // korveld rewrites it; it is changed, not shadowed.
         ShadowCase{"ByAnEarlierWorldFile",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileB2);
-                   },
-                   false, "A1.tif", "A1.TFW"},
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileB2}}), false,
+                   "A1.tif", "A1.TFW"},
         ShadowCase{"BySidecarGeoTransform",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.write("A1.tif.aux.xml",
-                                  "<PAMDataset><GeoTransform>3456788, 2.5, 0, "
-                                  "5678902, 0, -2.5</GeoTransform>"
-                                  "</PAMDataset>");
-                   },
+                   scan_beside("A1.tif",
+                               {{"A1.TFW", kWorldFileA1},
+                                {"A1.tif.aux.xml",
+                                 "<PAMDataset><GeoTransform>3456788, 2.5, 0, "
+                                 "5678902, 0, -2.5</GeoTransform>"
+                                 "</PAMDataset>"}}),
                    true, "A1.tif", "A1.tif.aux.xml"},
-        ShadowCase{"BySidecarGcps",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.write(
-                         "A1.tif.aux.xml",
-                         "<PAMDataset><GCPList><GCP Id=\"1\" Pixel=\"0\" "
-                         "Line=\"0\" X=\"3456789\" Y=\"5678901\"/><GCP "
-                         "Id=\"2\" Pixel=\"40\" Line=\"0\" X=\"3456889\" "
-                         "Y=\"5678901\"/><GCP Id=\"3\" Pixel=\"0\" "
-                         "Line=\"30\" X=\"3456789\" Y=\"5678826\"/>"
-                         "</GCPList></PAMDataset>");
-                   },
-                   true, "A1.tif", "A1.tif.aux.xml"},
+        ShadowCase{
+            "BySidecarGcps",
+            scan_beside("A1.tif",
+                        {{"A1.TFW", kWorldFileA1},
+                         {"A1.tif.aux.xml",
+                          "<PAMDataset><GCPList><GCP Id=\"1\" Pixel=\"0\" "
+                          "Line=\"0\" X=\"3456789\" Y=\"5678901\"/><GCP "
+                          "Id=\"2\" Pixel=\"40\" Line=\"0\" X=\"3456889\" "
+                          "Y=\"5678901\"/><GCP Id=\"3\" Pixel=\"0\" "
+                          "Line=\"30\" X=\"3456789\" Y=\"5678826\"/>"
+                          "</GCPList></PAMDataset>"}}),
+            true, "A1.tif", "A1.tif.aux.xml"},
         ShadowCase{"ByTheScansOwnTags",
                    [](const TestFolder& folder) {
                      Transform tags = {3456788, 2.5, 0, 5678902, 0, -2.5};
@@ -363,67 +356,41 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true, "A1.tif", "A1.tif"},
         ShadowCase{"ByAMapInfoTable",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.tab", kMapInfoTable);
-                   },
-                   true, "A1.tif", "A1.tab"},
+                   scan_beside("A1.tif", {{"A1.tab", kMapInfoTable}}), true,
+                   "A1.tif", "A1.tab"},
         ShadowCase{"ByAWldFile",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.wld", kWorldFileA1);
-                   },
-                   true, "A1.tif", "A1.wld"},
+                   scan_beside("A1.tif", {{"A1.wld", kWorldFileA1}}), true,
+                   "A1.tif", "A1.wld"},
         // Whichever the folder lists first wins, and a rewrite can change
         // that: the other spelling is flagged even while GDAL takes
         // korveld's.
         ShadowCase{"WithAnotherSpellingBeside",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.write("A1.tfw", kWorldFileA1);
-                   },
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"A1.tfw", kWorldFileA1}}),
                    true, "A1.tif", ""},
         // GDAL finds a world file in any letter case in the folder's
         // listing.
         ShadowCase{"ByTheWorldFileWhenTheScansNameDiffersInCase",
-                   [](const TestFolder& folder) {
-                     make_scan(folder.path_of("a1.tif"), 40, 30);
-                     folder.write("A1.TFW", kWorldFileA1);
-                   },
-                   false, "a1.tif", "A1.TFW"},
+                   scan_beside("a1.tif", {{"A1.TFW", kWorldFileA1}}), false,
+                   "a1.tif", "A1.TFW"},
         ShadowCase{"WithAnotherSpellingInAnyCaseBeside",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.write("a1.Tfw", kWorldFileA1);
-                   },
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"a1.Tfw", kWorldFileA1}}),
                    true, "A1.tif", ""},
         ShadowCase{"ATiffByTheWorldFile",
-                   [](const TestFolder& folder) {
-                     make_scan(folder.path_of("A1.TIFF"), 40, 30);
-                     folder.write("A1.TFW", kWorldFileA1);
-                   },
-                   false, "A1.TIFF", "A1.TFW"},
+                   scan_beside("A1.TIFF", {{"A1.TFW", kWorldFileA1}}), false,
+                   "A1.TIFF", "A1.TFW"},
         ShadowCase{"UnreadableScan",
-                   [](const TestFolder& folder) {
-                     folder.write("A1.tif", "not a TIFF");
-                     folder.write("A1.TFW", kWorldFileA1);
-                   },
+                   scan_beside("", {{"A1.tif", "not a TIFF"},
+                                    {"A1.TFW", kWorldFileA1}}),
                    false, "A1.tif", ""},
         // One korveld cannot read is left to GDAL, which passes over it.
         ShadowCase{"BesideASidecarThatIsAFolder",
-                   [](const TestFolder& folder) {
-                     scan_a1(folder);
-                     folder.write("A1.TFW", kWorldFileA1);
-                     folder.make_folder("A1.tif.aux.xml");
-                   },
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"A1.tif.aux.xml/", ""}}),
                    false, "A1.tif", "A1.TFW"},
-        ShadowCase{"NoScan",
-                   [](const TestFolder& folder) {
-                     folder.write("A1.TFW", kWorldFileA1);
-                   },
-                   false, "", ""}),
+        ShadowCase{"NoScan", scan_beside("", {{"A1.TFW", kWorldFileA1}}), false,
+                   "", ""}),
     CaseName());
 
 // The line of `sheet` on a check's screen, without its line end.

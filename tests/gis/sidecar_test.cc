@@ -25,6 +25,15 @@ std::string value_at(const std::string& text, const char* path) {
   return CPLGetXMLValue(tree.get(), path, "");
 }
 
+// The sidecar `existing` given the CRS kWkt, which it must take: its new
+// text, or "" when it is not to be written.
+std::string rewritten(const std::string& existing) {
+  SidecarUpdate update = sidecar_with_srs(&existing, kWkt);
+  EXPECT_EQ(update.outcome, SidecarUpdate::kWrite);
+  EXPECT_EQ(value_at(update.text, "=PAMDataset.SRS"), kWkt);
+  return update.text;
+}
+
 TEST(Sidecar, NewOneHoldsTheCrsAlone) {
   SidecarUpdate update = sidecar_with_srs(nullptr, kWkt);
   EXPECT_EQ(update.outcome, SidecarUpdate::kWrite);
@@ -52,18 +61,14 @@ TEST(Sidecar, OtherContentIsKeptAndTheCrsComesFirst) {
       "    <Description>grey</Description>\n"
       "  </PAMRasterBand>\n"
       "</PAMDataset>\n";
-  SidecarUpdate update = sidecar_with_srs(&existing, kWkt);
-  ASSERT_EQ(update.outcome, SidecarUpdate::kWrite);
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.SRS"), kWkt);
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.Metadata.MDI"), "Contex");
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.Metadata.MDI.key"), "SCANNER");
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.PAMRasterBand.band"), "1");
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.PAMRasterBand.Description"),
-            "grey");
-  EXPECT_NE(update.text.find("<!-- scanned 1998 -->"), std::string::npos)
-      << update.text;
-  EXPECT_LT(update.text.find("<SRS>"), update.text.find("<!--")) << update.text;
-  EXPECT_EQ(update.text.find("GeoTransform"), std::string::npos);
+  const std::string text = rewritten(existing);
+  EXPECT_EQ(value_at(text, "=PAMDataset.Metadata.MDI"), "Contex");
+  EXPECT_EQ(value_at(text, "=PAMDataset.Metadata.MDI.key"), "SCANNER");
+  EXPECT_EQ(value_at(text, "=PAMDataset.PAMRasterBand.band"), "1");
+  EXPECT_EQ(value_at(text, "=PAMDataset.PAMRasterBand.Description"), "grey");
+  EXPECT_NE(text.find("<!-- scanned 1998 -->"), std::string::npos) << text;
+  EXPECT_LT(text.find("<SRS>"), text.find("<!--")) << text;
+  EXPECT_EQ(text.find("GeoTransform"), std::string::npos);
 }
 
 TEST(Sidecar, AnEarlierSrsIsReplacedWithoutItsAxisMapping) {
@@ -73,14 +78,12 @@ TEST(Sidecar, AnEarlierSrsIsReplacedWithoutItsAxisMapping) {
       "  <Metadata><MDI key=\"a\">b</MDI></Metadata>\n"
       "  <SRS dataAxisToSRSAxisMapping=\"1,2\">EPSG:4326</SRS>\n"
       "</PAMDataset>\n";
-  SidecarUpdate update = sidecar_with_srs(&existing, kWkt);
-  ASSERT_EQ(update.outcome, SidecarUpdate::kWrite);
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.SRS"), kWkt);
-  EXPECT_EQ(update.text.find("dataAxisToSRSAxisMapping"), std::string::npos);
-  EXPECT_EQ(update.text.find("EPSG:4326"), std::string::npos);
-  EXPECT_EQ(value_at(update.text, "=PAMDataset.Metadata.MDI"), "b");
+  const std::string text = rewritten(existing);
+  EXPECT_EQ(text.find("dataAxisToSRSAxisMapping"), std::string::npos);
+  EXPECT_EQ(text.find("EPSG:4326"), std::string::npos);
+  EXPECT_EQ(value_at(text, "=PAMDataset.Metadata.MDI"), "b");
   // It keeps its place, after the metadata.
-  EXPECT_LT(update.text.find("<Metadata>"), update.text.find("<SRS>"));
+  EXPECT_LT(text.find("<Metadata>"), text.find("<SRS>"));
 }
 
 TEST(Sidecar, OneThatHoldsTheCrsAlreadyIsNotRewritten) {

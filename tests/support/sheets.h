@@ -18,6 +18,14 @@ inline const std::string kTableA1 =
 inline const std::string kTableB2 =
     sheet_registration(1234.5, 2345.25) + "\r\n";
 
+// A1's table with its point 4 100 m east: the four points disagree, and
+// their fit leaves a quarter of that, 25 m, at each point, 9.52 of the
+// fit's 2.625 m columns.
+inline const std::string kTableA1Point4East =
+    with_slice(sheet_registration(3456.789, 5678.901), 4, Slice::kX,
+               "3457.889") +
+    "\r\n";
+
 inline const std::string kWorldFileA1 =
     world_file(" 3456789.00", " 5678901.00");
 inline const std::string kWorldFileB2 =
