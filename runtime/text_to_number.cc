@@ -236,14 +236,79 @@ double radix_integer(const char* p, const char* end) {
   return value < 0x8000 ? unsigned_value : unsigned_value - 65536.0;
 }
 
-}  // namespace
+// Whether a character after a number's digits asks the general reading to
+// go on: an exponent letter or a type suffix.
+bool continues_beyond_digits(char c) {
+  return is_exponent_letter(c) || c == '#' || c == '!' || c == '%' || c == '&';
+}
 
-double text_to_number(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end && *p == ' ') ++p;
+// Digits of which a whole number is always below 2^53, an exact double.
+constexpr long long kPlainDigits = 15;
+
+// Adds the decimal digits at p to `whole` (digit by digit, times ten and
+// plus the digit); returns their end.
+const char* add_digits(const char* p, const char* end, std::uint64_t& whole) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
+  }
+  return p;
+}
+
+// The common form of a registration column, an optional sign, digits and
+// optionally a point and digits, in one pass: at most 15 digits and no
+// exponent or suffix after them, so the digits make an exact whole number
+// and one division by an exact power of ten gives the nearest double, as
+// `nearest_double` computes it. False for any other text, which the
+// general reading takes.
+//   "-3400.125" -> true, -3400.125   "1E3" -> false   "." -> false
+bool plain_decimal(const char* p, const char* end, double& value) {
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  std::uint64_t whole = 0;
+  const char* const integer = p;
+  p = add_digits(p, end, whole);
+  long long digit_count = p - integer;
+  long long fraction_digits = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = add_digits(p, end, whole);
+    fraction_digits = p - fraction;
+    digit_count += fraction_digits;
+  }
+  if (digit_count == 0 || digit_count > kPlainDigits) return false;
+  if (p != end && continues_beyond_digits(*p)) return false;
+  const double magnitude =
+      static_cast<double>(whole) / kExactPowersOfTen[fraction_digits];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The general reading of the text after its leading spaces.
+double number_after_spaces(const char* p, const char* end) {
   if (p != end && *p == '&') return radix_integer(p + 1, end);
   return decimal_number(p, end);
+}
+
+const char* skip_spaces(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p;
+}
+
+}  // namespace
+
+double general_text_to_number(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  return number_after_spaces(skip_spaces(text.data(), end), end);
+}
+
+double text_to_number(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const char* const p = skip_spaces(text.data(), end);
+  double value;
+  if (plain_decimal(p, end, value)) return value;
+  return number_after_spaces(p, end);
 }
 
 }  // namespace korveld

@@ -32,6 +32,11 @@ namespace korveld {
 // 16 bits ("&H10000%" -> error 6).
 double text_to_number(std::string_view text);
 
+// The same value, always read by the general reading that handles every
+// form; `text_to_number` takes the common plain decimal ("-3400.125") by a
+// direct path. Tests compare the two.
+double general_text_to_number(std::string_view text);
+
 }  // namespace korveld
 
 #endif  // KORVELD_RUNTIME_TEXT_TO_NUMBER_H_

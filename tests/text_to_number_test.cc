@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "runtime/errors.h"
@@ -172,6 +175,123 @@ TEST(TextToNumber, RaisesOverflowAndTypeMismatch) {
     EXPECT_EQ(error.number(), c.error) << "text \"" << c.text << "\"";
     EXPECT_EQ(error.site(), ErrorSite::kTextToNumber)
         << "text \"" << c.text << "\"";
+  }
+}
+
+// What a reading of a text ends with: its value, or the error it raises.
+struct Reading {
+  double value = 0;
+  int error = 0;
+};
+
+template <class Read>
+Reading read_with(Read read, const std::string& text) {
+  Reading reading;
+  reading.error = testing::raised([&] { reading.value = read(text); }).number();
+  return reading;
+}
+
+// The direct path for plain decimals must give what the general reading
+// gives, bit for bit, and fail where it fails.
+void expect_both_readings_agree(const std::string& text) {
+  const Reading direct = read_with(text_to_number, text);
+  const Reading general = read_with(general_text_to_number, text);
+  ASSERT_EQ(direct.error, general.error) << "text \"" << text << "\"";
+  if (direct.error == 0) expect_same_double(direct.value, general.value, text);
+}
+
+TEST(TextToNumber, DirectPathAgreesWithTheGeneralReadingAtTheEdges) {
+  const std::string kTexts[] = {
+      "",
+      " ",
+      "-",
+      "+",
+      ".",
+      "-.",
+      "+.",
+      "0",
+      "-0",
+      "+0",
+      "-0.000",
+      "5.",
+      ".5",
+      "-.5",
+      "  -3400.125",
+      "3400.125   ",
+      "007",
+      "-007.50",
+      "999999999999999",
+      "9999999999999999",
+      "99999999999999.9",
+      "9999999999999.99",
+      ".999999999999999",
+      ".9999999999999999",
+      "0.00000000000001",
+      "0.000000000000001",
+      "000000000000000000001",
+      "123456789012345",
+      "1234567890123456",
+      "9007199254740993",
+      "1.5E3",
+      "1.5e",
+      "1.5D-2",
+      "1.5d",
+      "12#",
+      "12!",
+      "12%",
+      "12&",
+      "12.5%",
+      "1.5&",
+      "32768%",
+      "-2147483649&",
+      "1.5.3",
+      "1-2",
+      "1+2",
+      "12 34",
+      "1,5",
+      "&H1F",
+      "&",
+      "-&H1",
+      "- 5",
+      "\t5",
+      "1\0"
+      "5",
+  };
+  for (const std::string& text : kTexts) expect_both_readings_agree(text);
+}
+
+TEST(TextToNumber, DirectPathAgreesWithTheGeneralReadingOnRandomSlices) {
+  std::mt19937_64 random(20261231);
+  // Mostly digits, so that long plain forms come up, and every character
+  // that ends, continues or changes a number.
+  const std::string kAlphabet =
+      "0123456789012345678901234567890123456789"
+      "  ..--+EeDd#!%&Hx,";
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 20);
+  for (int i = 0; i < 200'000; ++i) {
+    std::string text(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : text) c = kAlphabet[pick(random)];
+    expect_both_readings_agree(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Registration columns as they are written: a right-aligned fixed-point
+// number. Both readings, and the C library's correctly rounded reading,
+// give the same double.
+TEST(TextToNumber, DirectPathReadsFixedPointColumnsAsTheNearestDouble) {
+  std::mt19937_64 random(1994);
+  std::uniform_real_distribution<double> magnitude(-1e7, 1e7);
+  std::uniform_int_distribution<int> decimals(0, 9);
+  std::uniform_int_distribution<int> width(1, 20);
+  for (int i = 0; i < 200'000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.*f", width(random), decimals(random),
+                  magnitude(random));
+    expect_both_readings_agree(text);
+    expect_same_double(text_to_number(text), std::strtod(text, nullptr), text);
+    if (HasFatalFailure()) return;
   }
 }
 
