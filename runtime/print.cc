@@ -33,12 +33,15 @@ void write_item(PrintTarget& target, std::string_view first,
                 std::string_view second, Separator separator) {
   make_room(target, first.size() + second.size());
   target.write_bytes(first);
-  advance_column(target, first);
-  if (!second.empty()) {
-    target.write_bytes(second);
-    advance_column(target, second);
+  if (!second.empty()) target.write_bytes(second);
+  // The line end that closes a statement sets the column to 0, so the
+  // bytes of its last item need no counting.
+  if (separator == Separator::kEndOfStatement) {
+    print_end_line(target);
+    return;
   }
-  if (separator == Separator::kEndOfStatement) print_end_line(target);
+  advance_column(target, first);
+  advance_column(target, second);
 }
 
 }  // namespace
