@@ -68,10 +68,22 @@ done
 echo "== install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
-printf './bin/korveld\n./share/man/man1/korveld.1\n' | diff - "$work/installed" ||
-  fail "install puts other files than the program and its manual page"
+# A build with GDAL has its GDAL parts in a module that korveld loads from
+# ../lib/korveld, only for the runs that use GDAL.
+files=(./bin/korveld ./share/man/man1/korveld.1)
+gdal_module=""
+if [ -e "$build/korveld-gdal.so" ]; then
+  gdal_module=lib/korveld/korveld-gdal.so
+  files=(./bin/korveld "./$gdal_module" ./share/man/man1/korveld.1)
+fi
+printf '%s\n' "${files[@]}" | diff - "$work/installed" ||
+  fail "install puts other files than the program, its module and its manual page"
 [ "$("$work/prefix/bin/korveld" --version)" = "$version" ] ||
   fail "the installed korveld gives another version"
+if [ -n "$gdal_module" ]; then
+  "$work/prefix/bin/korveld" --version | grep -q '^with GDAL ' ||
+    fail "the installed korveld does not find its GDAL module"
+fi
 
 echo "== Debian package"
 (cd "$build" && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cpack -G DEB >/dev/null)
@@ -80,9 +92,13 @@ deb="$(ls "$build"/korveld_*.deb)"
 dpkg-deb -f "$deb" Maintainer | grep -q . || fail "no maintainer"
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no libc6 dependency"
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
-for path in ./usr/bin/korveld ./usr/share/man/man1/korveld.1; do
+for path in ./usr/bin/korveld ./usr/share/man/man1/korveld.1 \
+            ${gdal_module:+./usr/$gdal_module}; do
   grep -qx "$path" "$work/contents" || fail "$deb lacks $path"
 done
+if [ -n "$gdal_module" ]; then
+  dpkg-deb -f "$deb" Depends | grep -q libgdal || fail "no libgdal dependency"
+fi
 dpkg -x "$deb" "$work/root"
 man -l "$work/root/usr/share/man/man1/korveld.1" >/dev/null 2>"$work/man.log"
 [ ! -s "$work/man.log" ] || fail "the packaged manual page does not render"
@@ -93,6 +109,17 @@ cp -r examples "$work/example"
   "$work/root/usr/bin/korveld" sheets.txt </dev/null >"$work/screen.txt") ||
   fail "the packaged korveld failed on the example folder"
 cmp "$work/screen.txt" examples/expected/screen.txt || fail "example screen"
+if [ -n "$gdal_module" ]; then
+  "$work/root/usr/bin/korveld" --version | grep -q '^with GDAL ' ||
+    fail "the packaged korveld does not find its GDAL module"
+  # A default conversion loads neither the module nor GDAL.
+  (cd "$work/example" && LD_DEBUG=libs "$work/root/usr/bin/korveld" \
+    sheets.txt </dev/null 2>"$work/libs.txt" >/dev/null) ||
+    fail "the packaged korveld failed on the example folder"
+  grep -q 'libc\.so' "$work/libs.txt" || fail "no account of the loaded libraries"
+  ! grep -q 'korveld-gdal\|libgdal' "$work/libs.txt" ||
+    fail "a default conversion loads GDAL"
+fi
 for expected in examples/expected/*.TFW; do
   cmp "$work/example/$(basename "$expected")" "$expected" ||
     fail "example $(basename "$expected")"

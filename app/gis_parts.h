@@ -1,8 +1,9 @@
 // The parts of a run that need GDAL: --crs for conversions (the scans'
 // sidecars), and in the check the scan as GDAL opens it (shadowed) and the
-// CRS's area of use (outside). A build with GDAL has them
-// (gis_parts_gdal.cc); a build without has none (gis_parts_absent.cc), and
-// says so where they are asked for.
+// CRS's area of use (outside). A build with GDAL has them in its module,
+// loaded at the first call that needs it (gis_parts_module.cc); a build
+// without has none (gis_parts_absent.cc), and says so where they are asked
+// for.
 #ifndef KORVELD_APP_GIS_PARTS_H_
 #define KORVELD_APP_GIS_PARTS_H_
 

@@ -33,6 +33,7 @@ TEST(Console, CtrlCWhileReadingABatchInputBreaksTheRun) {
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -105,12 +106,14 @@ class ConsoleSession {
   // The exit status once the program has ended, or -1. With `key` set, it
   // is pressed again every 50 ms until then, as a user would: the program
   // empties the keyboard buffer after its prompt shows, so a key pressed at
-  // once may be lost, above all on a slow (emulated) machine.
+  // once may be lost, above all on a slow (emulated) machine. The key is
+  // pressed only once the terminal has stopped echoing, as the program
+  // makes it for its wait; pressed before, the terminal would show it.
   int finish(const char* key = nullptr) {
     auto deadline = steady_clock::now() + kPatience;
     auto next_key = steady_clock::now();
     while (status_ == kRunning && steady_clock::now() < deadline) {
-      if (key != nullptr && steady_clock::now() >= next_key) {
+      if (key != nullptr && steady_clock::now() >= next_key && !echoes()) {
         type(key);
         next_key = steady_clock::now() + std::chrono::milliseconds(50);
       }
@@ -123,6 +126,13 @@ class ConsoleSession {
     while (status_ != kRunning && read_some()) {
     }
     return status_;
+  }
+
+  // Whether the terminal shows what is typed on it. The terminal's mode is
+  // the one the program set on its side of the pseudo-terminal.
+  bool echoes() const {
+    struct termios mode;
+    return ::tcgetattr(terminal_, &mode) != 0 || (mode.c_lflag & ECHO) != 0;
   }
 
   // The screen with the terminal's carriage returns taken out, so that the

@@ -19,8 +19,11 @@ out="$(cd "$out" && pwd)"
 build() {
   local name="$1" binary="$2" toolchain="${3:-}"
   local dir="build-release-$name"
+  # Static and on their own: without GDAL, whose parts a static program
+  # could not load.
   local options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-                 -DKORVELD_BENCHMARKS=OFF -DKORVELD_FUZZERS=OFF)
+                 -DKORVELD_BENCHMARKS=OFF -DKORVELD_FUZZERS=OFF
+                 -DCMAKE_DISABLE_FIND_PACKAGE_GDAL=ON)
   if [ -n "$toolchain" ]; then
     options+=(--toolchain "$toolchain")
   else

@@ -1,0 +1,54 @@
+// The GDAL side of the GIS parts, as one table of entries. A build with
+// GDAL puts it in a loadable module (korveld-gdal.so), so that only the
+// runs that need GDAL load it and its libraries; the tests link it in.
+#ifndef KORVELD_APP_GIS_MODULE_H_
+#define KORVELD_APP_GIS_MODULE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/run.h"
+#include "check/run.h"
+#include "conversion/conversion.h"
+#include "runtime/file_system.h"
+
+namespace korveld {
+
+// The GIS parts of one run, as GisModule::make_parts makes them.
+class GisRunParts {
+ public:
+  virtual ~GisRunParts() = default;
+  // The step after each converted sheet, or nullptr when there is none.
+  virtual SheetStep* conversion_step() = 0;
+  // The step of the check for each sheet read, or nullptr.
+  virtual SheetProbe* check_probe() = 0;
+  // 1 when a conversion left a sidecar that overrides its world file.
+  virtual int conversion_status() const = 0;
+};
+
+// What the module offers; see app/gis_parts.h for each entry.
+class GisModule {
+ public:
+  virtual std::string parts_text() const = 0;
+  virtual bool take_crs(std::string_view text, RunRequest& request) const = 0;
+  virtual std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
+                                                  const RunRequest& request,
+                                                  bool durable) const = 0;
+
+ protected:
+  ~GisModule() = default;
+};
+
+// The module's one exported entry, by this name.
+inline constexpr char kGisModuleEntry[] = "korveld_gis_module";
+using GisModuleEntry = const GisModule* (*)();
+
+// The module as this program has it: loaded at the first call, or linked
+// in. nullptr when it cannot be had, with the reason in `why` ("korveld-
+// gdal.so: cannot open shared object file"); later calls give the same.
+const GisModule* find_gis_module(std::string& why);
+
+}  // namespace korveld
+
+#endif  // KORVELD_APP_GIS_MODULE_H_

@@ -1,0 +1,76 @@
+// The GDAL side of the GIS parts: the entry of korveld-gdal.so.
+#include <optional>
+
+#include "app/gis_module.h"
+#include "gis/coordinate_system.h"
+#include "gis/gdal_library.h"
+#include "gis/sheet_steps.h"
+
+namespace korveld {
+namespace {
+
+class GdalRunParts final : public GisRunParts {
+ public:
+  GdalRunParts(FileSystem& file_system, const RunRequest& request,
+               bool durable) {
+    if (!request.crs.empty()) {
+      std::string message;
+      crs_ = CoordinateSystem::from_user_input(request.crs, message);
+    }
+    const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
+    if (request.check) {
+      probe_.emplace(file_system, crs, request.check_settings.tolerance);
+    } else if (crs != nullptr) {
+      sidecars_.emplace(file_system, *crs, durable);
+    }
+  }
+
+  SheetStep* conversion_step() override {
+    return sidecars_ ? &*sidecars_ : nullptr;
+  }
+  SheetProbe* check_probe() override { return probe_ ? &*probe_ : nullptr; }
+  int conversion_status() const override {
+    return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
+  }
+
+ private:
+  std::optional<CoordinateSystem> crs_;
+  std::optional<SidecarStep> sidecars_;
+  std::optional<ScanProbe> probe_;
+};
+
+class GdalModule final : public GisModule {
+ public:
+  std::string parts_text() const override {
+    return "with GDAL " + gdal_release() +
+           ": --crs CRS for conversions and checks, scan sidecars, the "
+           "shadowed and outside flags\n";
+  }
+
+  bool take_crs(std::string_view text, RunRequest& request) const override {
+    std::string message;
+    std::optional<CoordinateSystem> crs =
+        CoordinateSystem::from_user_input(text, message);
+    if (!crs) return false;
+    request.crs = text;
+    request.check_settings.epsg_code = crs->epsg_code();
+    request.check_settings.crs_name = crs->name();
+    request.check_settings.crs_wkt = crs->wkt();
+    return true;
+  }
+
+  std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
+                                          const RunRequest& request,
+                                          bool durable) const override {
+    return std::make_unique<GdalRunParts>(file_system, request, durable);
+  }
+};
+
+}  // namespace
+}  // namespace korveld
+
+extern "C" __attribute__((visibility("default"))) const korveld::GisModule*
+korveld_gis_module() {
+  static const korveld::GdalModule module;
+  return &module;
+}

@@ -1,0 +1,52 @@
+// The GIS parts of a build with GDAL, from its module; where the module
+// cannot be had, a run goes on as in a build without GDAL.
+#include "app/gis_module.h"
+#include "app/gis_parts.h"
+
+namespace korveld {
+
+std::string gis_parts_text() {
+  std::string why;
+  const GisModule* module = find_gis_module(why);
+  if (module != nullptr) return module->parts_text();
+  return "without GDAL, its module could not be loaded (" + why +
+         "): no --crs for conversions, no scan sidecars, no shadowed or "
+         "outside flags\n";
+}
+
+bool take_gis_crs(std::string_view text, RunRequest& request) {
+  std::string why;
+  const GisModule* module = find_gis_module(why);
+  return module != nullptr && module->take_crs(text, request);
+}
+
+struct GisParts::Parts {
+  std::unique_ptr<GisRunParts> run_parts;
+};
+
+GisParts::GisParts(FileSystem& file_system, const RunRequest& request,
+                   bool durable)
+    : parts_(std::make_unique<Parts>()) {
+  // A default conversion needs no GDAL: it never loads the module.
+  if (!request.check && request.crs.empty()) return;
+  std::string why;
+  const GisModule* module = find_gis_module(why);
+  if (module == nullptr) return;
+  parts_->run_parts = module->make_parts(file_system, request, durable);
+}
+
+GisParts::~GisParts() = default;
+
+SheetStep* GisParts::conversion_step() {
+  return parts_->run_parts ? parts_->run_parts->conversion_step() : nullptr;
+}
+
+SheetProbe* GisParts::check_probe() {
+  return parts_->run_parts ? parts_->run_parts->check_probe() : nullptr;
+}
+
+int GisParts::conversion_status() const {
+  return parts_->run_parts ? parts_->run_parts->conversion_status() : 0;
+}
+
+}  // namespace korveld
