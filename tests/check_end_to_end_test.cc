@@ -344,10 +344,7 @@ TEST_F(CheckRun, AReportThatCannotBeWrittenIsRefusedBeforeTheFirstSheet) {
   EXPECT_EQ(run.status, 76);
   EXPECT_EQ(run.screen, std::string(kPrompt) + "list.txt\r\n" +
                             report("Path not found", "0112"));
-  // Standard error is text: Windows ends its lines with CR LF.
-  std::string errors = run.errors;
-  errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
-  EXPECT_EQ(errors,
+  EXPECT_EQ(run.errors,
             "korveld: --report none/r.csv: its folder does not exist\n");
 }
 

@@ -255,7 +255,11 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
     ::SetFilePointer(output, 0, nullptr, FILE_BEGIN);
     result.screen = read_all(output);
     ::SetFilePointer(errors, 0, nullptr, FILE_BEGIN);
-    result.errors = read_all(errors);
+    // Standard error is text, whose lines end in CR LF on Windows; the
+    // tests compare its lines as on every other host.
+    for (char byte : read_all(errors)) {
+      if (byte != '\r') result.errors.push_back(byte);
+    }
   } else {
     result.screen = "cannot start " + program + ": error " +
                     std::to_string(::GetLastError());
