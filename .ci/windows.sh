@@ -34,4 +34,7 @@ trap 'wineserver -k || true' EXIT
 wineboot --init >/dev/null 2>&1 </dev/null
 
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" -j"$jobs" --output-on-failure
+# Wine now and then fails to start a process under a full load ("cannot
+# start ...: error 1359", or a test program that ends before its first
+# line); such a test is run again, and one that fails three times fails.
+ctest --test-dir "$build" -j"$jobs" --output-on-failure --repeat until-pass:3
