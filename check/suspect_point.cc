@@ -67,7 +67,7 @@ int suspect_point(const FitPositions& positions, double tolerance) {
       if (k != left_out && !(distances[k] <= tolerance)) others_agree = false;
     }
     if (others_agree && distances[left_out] > tolerance) {
-      if (suspect != 0) return 0;  // two points would explain it: neither
+      if (suspect != 0) return 0;  // a second such point: name neither
       suspect = static_cast<int>(left_out) + 1;
     }
   }

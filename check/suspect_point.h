@@ -1,10 +1,10 @@
 // Which of a sheet's four control points is wrong, when one is.
 //
-// With four points an affine fit cannot tell: one wrong point moves the fit
-// so that the residuals are equal in size at all four. A similarity (scale,
-// rotation and shift: four parameters) fitted to three points leaves them
-// two degrees of freedom to disagree, so three good points agree with each
-// other and the wrong one lies off their fit.
+// An affine fit has six parameters for eight coordinates, so one bad point
+// pulls it towards itself and spreads its error over all four points: its
+// residuals do not single the bad one out. A similarity (scale, rotation,
+// shift) has four; through three points it has two coordinates to spare,
+// so three sound points fit it closely and a bad fourth stays off it.
 #ifndef KORVELD_CHECK_SUSPECT_POINT_H_
 #define KORVELD_CHECK_SUSPECT_POINT_H_
 
@@ -21,9 +21,9 @@ namespace korveld {
 std::array<double, 4> similarity_residuals_px(const FitPositions& positions,
                                               const std::array<bool, 4>& used);
 
-// The point, 1 to 4, whose removal leaves the other three within
-// `tolerance` pixels of their similarity fit while it lies farther than
-// `tolerance` from that fit; 0 when no point or more than one does.
+// The one point, 1 to 4, that lies more than `tolerance` pixels off the
+// similarity fitted to the other three while those three lie within
+// `tolerance` of it; 0 when no point, or more than one, is such a point.
 //   a scan whose point 4 was typed 36 m (14 pixels) off -> 4
 int suspect_point(const FitPositions& positions, double tolerance);
 

@@ -1,7 +1,7 @@
-// The suspect point against the rule worked out in exact rational
-// arithmetic (GMP): each similarity fitted to three points from its normal
-// equations, and every distance compared with the tolerance as its exact
-// square.
+// suspect_point against exact rational arithmetic (GMP): for each point
+// left out, the similarity through the other three solved from its normal
+// equations, and every distance compared with the tolerance through its
+// exact square.
 #include "check/suspect_point.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ std::vector<Case> cases() {
   all.push_back({"Point3Wrong", moved(turned_scan(), 3, 100, 0), 3});
   all.push_back({"Point4Wrong", moved(turned_scan(), 4, 36, 0), 4});
   // 1.5 px: three points that hold it also fit a similarity within the
-  // tolerance, so more than one point would explain it.
+  // tolerance, so more than one point lies off the other three.
   all.push_back(
       {"Point4SlightlyOffIsAmbiguous", moved(turned_scan(), 4, 3.75, 0), 0});
   all.push_back({"Point4BelowTheTolerance", moved(turned_scan(), 4, 1, 0), 0});
@@ -88,7 +88,7 @@ std::vector<Case> cases() {
 
 class SuspectPoint : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SuspectPoint, FollowsTheExactRule) {
+TEST_P(SuspectPoint, AgreesWithTheExactFits) {
   const Case& c = GetParam();
   EXPECT_EQ(suspect_point(c.positions, kTolerance), c.suspect);
 #if !defined(KORVELD_HAVE_GMP)
