@@ -83,21 +83,6 @@ inline void write_files(const TestFolder& folder, const Files& files) {
   }
 }
 
-// Every file and folder in `folder`, at any depth, with its bytes.
-inline Files files_in(const TestFolder& folder, const std::string& below = "") {
-  Files files;
-  for (const std::string& entry : folder.entries(below)) {
-    std::string name = below + entry;
-    if (folder.is_folder(name)) {
-      files[name + "/"] = "";
-      files.merge(files_in(folder, name + "/"));
-    } else {
-      files[name] = folder.read(name).value_or("<unreadable>");
-    }
-  }
-  return files;
-}
-
 // The folder of the tests of the dialogue: an empty shift list and the
 // tables of A1 and B2, with `more` added or put in their place.
 inline Files sheet_folder(Files more) {

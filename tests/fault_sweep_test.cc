@@ -143,20 +143,6 @@ struct Outcome {
   int descriptors_left = 0;  // of the whole process
 };
 
-Files files_in(const TestFolder& folder, const std::string& below = "") {
-  Files files;
-  for (const std::string& entry : folder.entries(below)) {
-    std::string name = below + entry;
-    if (folder.is_folder(name)) {
-      files[name + "/"] = "";
-      files.merge(files_in(folder, name + "/"));
-    } else {
-      files[name] = folder.read(name).value_or("<unreadable>");
-    }
-  }
-  return files;
-}
-
 // How a sweep's fault lasts.
 enum class Fault { kOneCall, kEveryCallFromThenOn, kTwoCalls };
 

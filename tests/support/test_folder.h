@@ -2,6 +2,7 @@
 #ifndef KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
 #define KORVELD_TESTS_SUPPORT_TEST_FOLDER_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,24 @@ class TestFolder {
  private:
   std::string path_;
 };
+
+// Every file and folder in `folder` below `below`, at any depth, with its
+// bytes: a folder as "NAME/" with none, a file that cannot be read as
+// "<unreadable>".
+inline std::map<std::string, std::string> files_in(
+    const TestFolder& folder, const std::string& below = "") {
+  std::map<std::string, std::string> files;
+  for (const std::string& entry : folder.entries(below)) {
+    std::string name = below + entry;
+    if (folder.is_folder(name)) {
+      files[name + "/"] = "";
+      files.merge(files_in(folder, name + "/"));
+    } else {
+      files[name] = folder.read(name).value_or("<unreadable>");
+    }
+  }
+  return files;
+}
 
 struct RunResult {
   std::string screen;  // everything written to standard output
