@@ -7,6 +7,7 @@
 #include "app/gis_parts.h"
 #include "conversion/conversion.h"
 #include "conversion/run_outputs.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -26,6 +27,20 @@ void end_failed_run(Channels& channels, Console& console) {
   console.flush();
 }
 
+// "korveld: 3 names of the list after the first 5000 were not converted,
+// the first of them K3125001 (--keep-going converts every name)", on
+// standard error, so that a long list is never cut short unsaid.
+void tell_names_left(FileSystem& file_system, const NamesLeft& left) {
+  std::string message = "korveld: " + std::to_string(left.count);
+  message += left.count == 1 ? " name" : " names";
+  message += " of the list after the first " + std::to_string(kMostSheets);
+  message += left.count == 1 ? " was" : " were";
+  message += " not converted, the first of them ";
+  message += left.first;
+  message += " (--keep-going converts every name)\n";
+  file_system.write(kStandardError, message.data(), message.size());
+}
+
 // The run itself; its exit status when it ends without an error.
 int run(Channels& channels, const RunRequest& request) {
   const std::string* list_name =
@@ -43,6 +58,10 @@ int run(Channels& channels, const RunRequest& request) {
   if (settings.fit) rules.fit = FitRules{settings.pixel_is, settings.tolerance};
   rules.after = gis.conversion_step();
   ConversionTally tally = run_conversion(channels, list_name, rules);
+  if (tally.names_left.count > 0) {
+    tell_names_left(channels.console().file_system(), tally.names_left);
+    return 1;
+  }
   return tally.failed.empty() && tally.not_written.empty()
              ? gis.conversion_status()
              : 1;

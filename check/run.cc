@@ -1,5 +1,6 @@
 #include "check/run.h"
 
+#include <array>
 #include <optional>
 
 #include "check/footprints.h"
@@ -7,6 +8,7 @@
 #include "check/overview.h"
 #include "check/points_file.h"
 #include "check/report.h"
+#include "conversion/judged_figure.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
@@ -100,6 +102,7 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   }
   SheetCheck record = check_sheet(sheet.name, points, sheet.shift, written,
                                   world_file_exists ? &text : nullptr, rules);
+  note_shift(record, sheet.shift, sheet.shift_key, sheet.shift_matched);
   if (probe != nullptr) {
     sheet.at_work = SheetFile::kNone;
     probe->probe(sheet.resolved.world_file, written, record);
@@ -146,7 +149,9 @@ void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
 }
 
-std::string screen_line(const SheetCheck& sheet) {
+// The sheet's line; its largest residual shows, with as many places as it
+// takes, why it is above `tolerance`.
+std::string screen_line(const SheetCheck& sheet, double tolerance) {
   std::string line = sheet.sheet;
   line += "  ";
   pad_to(line, 10);
@@ -160,7 +165,7 @@ std::string screen_line(const SheetCheck& sheet) {
     return line;
   }
   line += "max ";
-  append_screen_figure(line, sheet.max_residual_px, 2);
+  append_judged_figure(line, sheet.max_residual_px, 2, tolerance);
   line += " px  rotation ";
   append_screen_figure(line, sheet.fit_rotation_deg, 3);
   line += " deg";
@@ -173,31 +178,38 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.suspect_point);
     line += '?';
   }
+  if (sheet.has(CheckFlag::kShift)) {
+    line += "  kept the shift of ";
+    line += sheet.shift_key;
+  }
   return line;
 }
 
-std::string summary_line(const std::vector<SheetCheck>& sheets) {
-  int counts[3] = {0, 0, 0};
-  for (const SheetCheck& sheet : sheets) {
-    ++counts[static_cast<int>(sheet.status)];
-  }
-  std::string line = std::to_string(sheets.size());
-  line += sheets.size() == 1 ? " sheet: " : " sheets: ";
+// How many sheets have each status, in the order of SheetStatus.
+using StatusCounts = std::array<std::size_t, 3>;
+
+std::string summary_line(const StatusCounts& counts) {
+  std::size_t total = counts[0] + counts[1] + counts[2];
+  std::string line = std::to_string(total);
+  line += total == 1 ? " sheet: " : " sheets: ";
   line += std::to_string(counts[0]) + " ok, ";
   line += std::to_string(counts[1]) + " flagged, ";
   line += std::to_string(counts[2]) + " failed";
   return line;
 }
 
-// Each sheet checked, its record kept and its line shown; a sheet that
-// cannot be read is recorded as failed.
+// Each sheet checked, counted and its line shown, and its record kept when
+// `keep_records` (for the outputs); a sheet that cannot be read is recorded
+// as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
+  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs,
+        bool keep_records)
       : channels_(channels),
         settings_(settings),
         rules_{settings.tolerance, settings.pixel_is, settings.fit},
         outputs_(outputs),
+        keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
@@ -212,23 +224,27 @@ class Check final : public SheetVisitor {
     if (settings_.points && record.status == SheetStatus::kFlagged) {
       write_points_file(sheet, record);
     }
-    sheets_.push_back(std::move(record));
-    show_sheet();
+    take(std::move(record));
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
-    sheets_.push_back(failed_sheet(sheet.name, error.number()));
-    sheets_.back().error_file = sheet.file_at_work();
-    show_sheet();
+    SheetCheck record = failed_sheet(sheet.name, error.number());
+    record.error_file = sheet.file_at_work();
+    note_shift(record, sheet.shift, sheet.shift_key, sheet.shift_matched);
+    take(std::move(record));
   }
 
   std::vector<SheetCheck>& sheets() { return sheets_; }
+  const StatusCounts& counts() const { return counts_; }
 
  private:
-  void show_sheet() {
-    print_text(channels_.screen(), screen_line(sheets_.back()),
+  // Shows the sheet's line, counts it, and keeps its record if asked to.
+  void take(SheetCheck&& record) {
+    print_text(channels_.screen(), screen_line(record, settings_.tolerance),
                Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
+    ++counts_[static_cast<std::size_t>(record.status)];
+    if (keep_records_) sheets_.push_back(std::move(record));
   }
 
   // NAME.points beside the sheet's table, written as a world file is: on
@@ -236,8 +252,11 @@ class Check final : public SheetVisitor {
   void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
     sheet.files.beside = join(sheet.name, ".points");
     sheet.at_work = SheetFile::kBeside;
+    // Under its own name, whole: never onto "NAME.POI", which only its
+    // short form would find.
     channels_.open_channel(sheet.files.beside, kWorldFileChannel,
-                           kDefaultRecordLength, ChannelMode::kOutput);
+                           kDefaultRecordLength, ChannelMode::kOutput,
+                           {ShortFormEntry::kWhole, OutputUse::kWrite});
     channels_.select_output(kWorldFileChannel)
         .write_bytes(
             points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
@@ -248,11 +267,25 @@ class Check final : public SheetVisitor {
   const CheckSettings& settings_;
   const CheckRules rules_;
   RunOutputs* const outputs_;
+  const bool keep_records_;
   const bool show_progress_;
+  StatusCounts counts_{};
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
   std::string text_;
 };
+
+// The walk of a check: every name of the list, a failed sheet recorded.
+void walk_check(Channels& channels, const std::string* typed_answer,
+                Check& check) {
+  WalkRules walk;
+  walk.count = ShiftCount::kHidden;
+  walk.failures = SheetFailure::kRecorded;
+  walk.names = ListNames::kEvery;
+  for_each_listed_sheet(channels, typed_answer, walk, check);
+  print_text(channels.screen(), summary_line(check.counts()),
+             Separator::kEndOfStatement);
+}
 
 }  // namespace
 
@@ -260,11 +293,8 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
                                      const CheckSettings& settings,
                                      RunOutputs* outputs) {
-  Check check(channels, settings, outputs);
-  for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
-                        SheetFailure::kRecorded, check);
-  print_text(channels.screen(), summary_line(check.sheets()),
-             Separator::kEndOfStatement);
+  Check check(channels, settings, outputs, true);
+  walk_check(channels, typed_answer, check);
   return std::move(check.sheets());
 }
 
@@ -278,16 +308,21 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
-  std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings, &outputs);
+  if (settings.probe != nullptr) {
+    for (std::string_view ending : settings.probe->endings_read()) {
+      outputs.add_sheet_input(ending);
+    }
+  }
+  // Only the outputs need the records; a check without them holds
+  // nothing per sheet, however long its list.
+  Check check(channels, settings, &outputs, !asked.empty());
+  walk_check(channels, typed_answer, check);
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    outputs.write(i, asked[i]->text(sheets, settings));
+    outputs.write(i, asked[i]->text(check.sheets(), settings));
   }
   outputs.complete_all();
-  for (const SheetCheck& sheet : sheets) {
-    if (sheet.status != SheetStatus::kOk) return 1;
-  }
-  return 0;
+  const StatusCounts& counts = check.counts();
+  return counts[1] + counts[2] == 0 ? 0 : 1;
 }
 
 }  // namespace korveld

@@ -28,6 +28,9 @@ class SheetProbe {
   virtual ~SheetProbe() = default;
   virtual void probe(std::string_view world_file,
                      const WorldFileValues& written, SheetCheck& sheet) = 0;
+  // The endings of the files it reads beside a sheet, each after the
+  // sheet's name (".tif"): inputs of the run, which no output may replace.
+  virtual std::vector<std::string_view> endings_read() const = 0;
 };
 
 // What a check is asked for. File names follow the rules of every other
@@ -56,7 +59,7 @@ struct CheckSettings {
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
-// checks every listed sheet, at most 5000. A sheet that cannot be read is
+// checks every listed sheet, however many. A sheet that cannot be read is
 // recorded as failed and the check goes on; an error before the first
 // sheet ends the run. The screen shows a line per sheet as it is checked,
 // then the counts:
@@ -64,11 +67,14 @@ struct CheckSettings {
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
+//   "K3120006  flagged  max 0.00 px  rotation 0.000 deg  shift  kept the
+//    shift of K312" (one line): its name matched no key of shift.txt
 //   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // The files asked for are guarded and opened before the first sheet (a
 // refusal throws OutputRefused), and written and renamed together after
-// the last. Returns 0 when every sheet is ok (or there is none), else 1.
+// the last; only they keep a record per sheet. Returns 0 when every sheet
+// is ok (or there is none), else 1.
 int run_check(Channels& channels, const std::string* typed_answer,
               const CheckSettings& settings);
 

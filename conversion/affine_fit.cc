@@ -10,6 +10,12 @@ namespace {
 // then lie on one line (or nearly), and no plane can be fitted.
 constexpr double kSingularPart = 1e-12;
 
+// A GIS inverts a world file, from map positions back to pixels; it can do
+// so with a clear margin only when, on the map, a row of pixels and a
+// column of pixels lie at least 1 degree from parallel (the sine of the
+// angle between them at least this). A scan's are near 90 degrees.
+constexpr double kLeastSine = 0.0175;
+
 // The orientation of c seen from the line a -> b: > 0 left, < 0 right.
 double orientation(MapPoint a, MapPoint b, MapPoint c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -114,6 +120,12 @@ double fit_max_residual_px(const AffineFit& fit,
     if (std::isnan(distance) || distance > largest) largest = distance;
   }
   return largest;
+}
+
+bool can_be_inverted(const AffineFit& fit) {
+  double area =
+      fit.x_per_column * fit.y_per_row - fit.x_per_row * fit.y_per_column;
+  return std::fabs(area) >= kLeastSine * fit.column_scale() * fit.row_scale();
 }
 
 bool ring_crosses_itself(const FitPositions& positions) {

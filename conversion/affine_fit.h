@@ -67,6 +67,12 @@ std::optional<AffineFit> fit_affine(const FitPositions& positions);
 // 0 when the four points agree exactly.
 double fit_max_residual_px(const AffineFit& fit, const FitPositions& positions);
 
+// True when a GIS can invert the fit, from map positions back to pixels,
+// with a clear margin: on the map a row and a column of pixels lie at least
+// 1 degree from parallel. False when the fit maps the sheet (nearly) onto
+// one line, as four map positions on one line that fit exactly give.
+bool can_be_inverted(const AffineFit& fit);
+
 // True when the four points are out of order: the ring of points
 // 1 -> 3 -> 4 -> 2 (upper left, upper right, lower right, lower left)
 // crosses itself on the map or in the pixels.
@@ -84,7 +90,8 @@ struct FittedSheet {
   double max_residual_px = 0;             // of the fit; NaN without one
   bool no_fit = false;           // pixel positions on one line, or overflow
   bool points_disagree = false;  // max_residual_px > tolerance
-  bool out_of_order = false;     // A <= 0, E >= 0, or a ring crosses itself
+  // A <= 0, E >= 0, a ring crosses itself, or the fit cannot be inverted.
+  bool out_of_order = false;
 };
 
 // Fits the sheet's points (shift added) and judges the fit against

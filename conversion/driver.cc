@@ -1,8 +1,6 @@
-#include <charconv>
-#include <cmath>
-
 #include "conversion/affine_fit.h"
 #include "conversion/conversion.h"
+#include "conversion/judged_figure.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/errors.h"
 #include "runtime/print.h"
@@ -12,29 +10,11 @@
 namespace korveld {
 namespace {
 
-// A figure of the line with two places: 3.2149 -> "3.21"; one of a
-// billion or more in the exponent form, 5.3e+12 -> "5.30e+12"; one that
-// could not be formed -> "-".
-void append_figure(std::string& line, double value) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[32];
-  std::to_chars_result result =
-      std::fabs(value) < 1e9
-          ? std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::fixed, 2)
-          : std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::scientific, 2);
-  line.append(digits, result.ptr);
-}
-
 // "K3120004  not written  fit max 3.21 px  inconsistent", in the form of
 // the check's lines: the sheet, what became of it, the figure and the
 // reasons by the names of the check's flags.
 std::string not_written_line(const std::string& sheet,
-                             const FittedSheet& fitted) {
+                             const FittedSheet& fitted, double tolerance) {
   std::string line = sheet;
   line += "  ";
   if (line.size() < 10) line.resize(10, ' ');
@@ -44,7 +24,7 @@ std::string not_written_line(const std::string& sheet,
     return line;
   }
   line += "fit max ";
-  append_figure(line, fitted.max_residual_px);
+  append_judged_figure(line, fitted.max_residual_px, 2, tolerance);
   line += " px ";
   if (fitted.points_disagree) line += " inconsistent";
   if (fitted.out_of_order) line += " order";
@@ -89,7 +69,9 @@ std::string convert_sheet_by_fit(Channels& channels, ListedSheet& sheet,
   FittedSheet fitted = fit_sheet(read_control_points(line), sheet.shift,
                                  rules.pixel_is, rules.tolerance);
   channels.close_channel(kRegistrationChannel);
-  if (!fitted.values) return not_written_line(sheet.name, fitted);
+  if (!fitted.values) {
+    return not_written_line(sheet.name, fitted, rules.tolerance);
+  }
   open_world_file(channels, sheet, OutputUse::kWrite);
   print_fitted_world_file(channels.select_output(kWorldFileChannel),
                           *fitted.values);
@@ -183,13 +165,16 @@ ConversionTally run_conversion(Channels& channels,
                                const ConversionRules& rules) {
   ConversionTally tally;
   Conversion conversion(channels, rules, tally);
-  for_each_listed_sheet(
-      channels, typed_answer, ShiftCount::kShown,
-      rules.keep_going ? SheetFailure::kRecorded : SheetFailure::kEndsTheRun,
-      conversion);
+  WalkRules walk;
+  walk.failures =
+      rules.keep_going ? SheetFailure::kRecorded : SheetFailure::kEndsTheRun;
+  if (rules.keep_going || rules.fit) walk.names = ListNames::kEvery;
+  tally.names_left =
+      for_each_listed_sheet(channels, typed_answer, walk, conversion);
   if (rules.keep_going || rules.fit) {
     print_summary(channels.screen(), tally, rules.fit.has_value());
   }
+  if (rules.after != nullptr) rules.after->end(channels.screen());
   return tally;
 }
 

@@ -28,8 +28,8 @@ FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
   WorldFileValues values = fitted_world_file(*fit, pixel_is);
   sheet.max_residual_px = fit_max_residual_px(*fit, positions);
   sheet.points_disagree = !(sheet.max_residual_px <= tolerance);
-  sheet.out_of_order =
-      !(values[0] > 0) || !(values[3] < 0) || ring_crosses_itself(positions);
+  sheet.out_of_order = !(values[0] > 0) || !(values[3] < 0) ||
+                       ring_crosses_itself(positions) || !can_be_inverted(*fit);
   if (!sheet.points_disagree && !sheet.out_of_order) sheet.values = values;
   return sheet;
 }
