@@ -114,7 +114,7 @@ Failures check(Batch& batch, int& passed) {
   Channels channels(batch.files, console);
   const std::string list_name(kList);
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, &list_name, CheckSettings{});
+      check_sheets(channels, &list_name, SheetRules{}, CheckSettings{});
   channels.close_all_channels(RunEnd::kNormal);
   passed = 0;
   Failures failed;
