@@ -122,10 +122,12 @@ double fit_max_residual_px(const AffineFit& fit,
   return largest;
 }
 
-bool can_be_inverted(const AffineFit& fit) {
-  double area =
-      fit.x_per_column * fit.y_per_row - fit.x_per_row * fit.y_per_column;
-  return std::fabs(area) >= kLeastSine * fit.column_scale() * fit.row_scale();
+bool can_be_inverted(const WorldFileValues& values) {
+  const double a = values[0], d = values[1], b = values[2], e = values[3];
+  // The signed area of a pixel on the map, against that of a square pixel
+  // of the same sides: the sine of the angle between its row and column.
+  return std::fabs(a * e - b * d) >=
+         kLeastSine * std::hypot(a, d) * std::hypot(b, e);
 }
 
 bool ring_crosses_itself(const FitPositions& positions) {

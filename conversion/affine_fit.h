@@ -67,37 +67,23 @@ std::optional<AffineFit> fit_affine(const FitPositions& positions);
 // 0 when the four points agree exactly.
 double fit_max_residual_px(const AffineFit& fit, const FitPositions& positions);
 
-// True when a GIS can invert the fit, from map positions back to pixels,
-// with a clear margin: on the map a row and a column of pixels lie at least
-// 1 degree from parallel. False when the fit maps the sheet (nearly) onto
-// one line, as four map positions on one line that fit exactly give.
-bool can_be_inverted(const AffineFit& fit);
-
 // True when the four points are out of order: the ring of points
 // 1 -> 3 -> 4 -> 2 (upper left, upper right, lower right, lower left)
 // crosses itself on the map or in the pixels.
 bool ring_crosses_itself(const FitPositions& positions);
 
+// True when a GIS can invert the world file `values`, from map positions
+// back to pixels, with a clear margin: on the map a row and a column of
+// pixels lie at least 1 degree from parallel. False for one that maps the
+// sheet (nearly) onto a line, as four map positions on one line that fit
+// exactly give, and for NaN values.
+//   {2.5, 0, 0, -2.5, ...} -> true   {2.5, -2.5, 2.5, -2.5, ...} -> false
+bool can_be_inverted(const WorldFileValues& values);
+
 // The world file of the fit: A, D, B, E as fitted; C, F the fit's map
 // position at the centre of the upper-left pixel, (0, 0) for kPoint and
 // (0.5, 0.5) for kArea.
 WorldFileValues fitted_world_file(const AffineFit& fit, PixelIs pixel_is);
-
-// What a conversion with fitted world files makes of a sheet: the world
-// file it writes, or why it writes none and the sheet keeps its earlier one.
-struct FittedSheet {
-  std::optional<WorldFileValues> values;  // set when the file is written
-  double max_residual_px = 0;             // of the fit; NaN without one
-  bool no_fit = false;           // pixel positions on one line, or overflow
-  bool points_disagree = false;  // max_residual_px > tolerance
-  // A <= 0, E >= 0, a ring crosses itself, or the fit cannot be inverted.
-  bool out_of_order = false;
-};
-
-// Fits the sheet's points (shift added) and judges the fit against
-// `tolerance`, in pixels.
-FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
-                      PixelIs pixel_is, double tolerance);
 
 // The text of one value of a fitted world file: the shortest decimal that
 // reads back as the same double, with a "." whatever the locale, written

@@ -17,8 +17,8 @@
 // An output is written under its own name, whole (ShortFormEntry::kWhole):
 // never cut to its 8.3 short form, never onto a file that only that short
 // form would find.
-#ifndef KORVELD_CONVERSION_RUN_OUTPUTS_H_
-#define KORVELD_CONVERSION_RUN_OUTPUTS_H_
+#ifndef KORVELD_CHECK_RUN_OUTPUTS_H_
+#define KORVELD_CHECK_RUN_OUTPUTS_H_
 
 #include <array>
 #include <optional>
@@ -123,4 +123,4 @@ class RunOutputs {
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_RUN_OUTPUTS_H_
+#endif  // KORVELD_CHECK_RUN_OUTPUTS_H_
