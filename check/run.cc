@@ -188,18 +188,20 @@ std::string summary_line(const StatusCounts& counts) {
 }
 
 // Each sheet checked, counted and its line shown, and its record kept when
-// `keep_records` (for the outputs); a sheet that cannot be read is recorded
-// as failed.
+// `keep_records` (for the files of the whole batch); a sheet that cannot be
+// read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
   Check(Channels& channels, const SheetRules& rules,
         const CheckSettings& settings, SheetProbe* probe, RunOutputs* outputs,
-        bool keep_records)
+        BatchFile* batch, std::size_t batch_output, bool keep_records)
       : channels_(channels),
         rules_(rules),
         settings_(settings),
         probe_(probe),
         outputs_(outputs),
+        batch_(batch),
+        batch_output_(batch_output),
         keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
@@ -207,6 +209,7 @@ class Check final : public SheetVisitor {
 
   void begin(const std::string& list_name) override {
     if (outputs_ != nullptr) outputs_->open_all(list_name);
+    if (batch_ != nullptr) batch_->begin(outputs_->file(batch_output_));
   }
 
   void visit(ListedSheet& sheet) override {
@@ -215,7 +218,11 @@ class Check final : public SheetVisitor {
     if (settings_.points && record.status == SheetStatus::kFlagged) {
       write_points_file(sheet, record);
     }
-    take(std::move(record));
+    if (batch_ == nullptr) {
+      take(std::move(record));
+      return;
+    }
+    take(std::move(record), batch_->add(sheet, outcome_));
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -229,10 +236,15 @@ class Check final : public SheetVisitor {
   const StatusCounts& counts() const { return counts_; }
 
  private:
-  // Shows the sheet's line, counts it, and keeps its record if asked to.
-  void take(SheetCheck&& record) {
-    print_text(channels_.screen(), screen_line(record, rules_.tolerance),
-               Separator::kEndOfStatement);
+  // Shows the sheet's line, ended by `batch_phrase` when it is not empty,
+  // counts the sheet, and keeps its record if asked to.
+  void take(SheetCheck&& record, std::string_view batch_phrase = {}) {
+    std::string line = screen_line(record, rules_.tolerance);
+    if (!batch_phrase.empty()) {
+      line += "  ";
+      line += batch_phrase;
+    }
+    print_text(channels_.screen(), line, Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
     ++counts_[static_cast<std::size_t>(record.status)];
     if (keep_records_) sheets_.push_back(std::move(record));
@@ -259,6 +271,8 @@ class Check final : public SheetVisitor {
   const CheckSettings& settings_;
   SheetProbe* const probe_;
   RunOutputs* const outputs_;
+  BatchFile* const batch_;
+  const std::size_t batch_output_;
   const bool keep_records_;
   const bool show_progress_;
   StatusCounts counts_{};
@@ -282,19 +296,19 @@ void walk_check(Channels& channels, const std::string* typed_answer,
 
 }  // namespace
 
-std::vector<SheetCheck> check_sheets(Channels& channels,
-                                     const std::string* typed_answer,
-                                     const SheetRules& rules,
-                                     const CheckSettings& settings,
-                                     SheetProbe* probe, RunOutputs* outputs) {
-  Check check(channels, rules, settings, probe, outputs, true);
+std::vector<SheetCheck> check_sheets(
+    Channels& channels, const std::string* typed_answer,
+    const SheetRules& rules, const CheckSettings& settings, SheetProbe* probe,
+    RunOutputs* outputs, BatchFile* batch, std::size_t batch_output) {
+  Check check(channels, rules, settings, probe, outputs, batch, batch_output,
+              true);
   walk_check(channels, typed_answer, check);
   return std::move(check.sheets());
 }
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe) {
+              SheetProbe* probe, BatchFile* batch) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -303,21 +317,28 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
+  if (settings.annotations.empty()) batch = nullptr;
+  const std::size_t batch_output =
+      batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
+                       : 0;
   if (probe != nullptr) {
     for (std::string_view ending : probe->endings_read()) {
       outputs.add_sheet_input(ending);
     }
   }
-  // Only the outputs need the records; a check without them holds
-  // nothing per sheet, however long its list.
-  Check check(channels, rules, settings, probe, &outputs, !asked.empty());
+  // Only the files of the whole batch need the records; a check without
+  // them holds nothing per sheet, however long its list.
+  Check check(channels, rules, settings, probe, &outputs, batch, batch_output,
+              !asked.empty());
   walk_check(channels, typed_answer, check);
+  if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(check.sheets(), settings));
   }
   outputs.complete_all();
   const StatusCounts& counts = check.counts();
-  return counts[1] + counts[2] == 0 ? 0 : 1;
+  if (counts[1] + counts[2] != 0) return 1;
+  return batch != nullptr ? batch->status() : 0;
 }
 
 }  // namespace korveld

@@ -5,14 +5,14 @@
 // names, and renamed only when every one of them is whole.
 //
 // Guarded means: an output never replaces an input of the run (shift.txt,
-// the list, a listed sheet's registration table or world file, and every
-// file a step reads beside a sheet, such as its scan) nor another output,
-// whatever name reaches it (letter case, the 8.3 short form, a long name
-// cut to it, "./", an absolute path, a symbolic or hard link); it is a
-// file that can be written (no folder, FIFO, socket or device, in a folder
-// that exists and takes new files); and no other run on this machine is
-// writing it at the same time: of two runs that open one output together,
-// the one with the lower process id goes ahead, and the other refuses.
+// the list, a listed sheet's registration table, world file or scan, and
+// every file a step reads beside a sheet) nor another output, whatever name
+// reaches it (letter case, the 8.3 short form, a long name cut to it, "./",
+// an absolute path, a symbolic or hard link); it is a file that can be
+// written (no folder, FIFO, socket or device, in a folder that exists and
+// takes new files); and no other run on this machine is writing it at the
+// same time: of two runs that open one output together, the one with the
+// lower process id goes ahead, and the other refuses.
 //
 // An output is written under its own name, whole (ShortFormEntry::kWhole):
 // never cut to its 8.3 short form, never onto a file that only that short
@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/batch_file.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
 #include "runtime/errors.h"
@@ -56,7 +57,7 @@ struct OutputRefused {
 //   {".csv", ".json"}: "r.CSV" -> true   "r.txt", "csv" -> false
 bool has_ending_of(const OutputKind& kind, std::string_view name);
 
-class RunOutputs {
+class RunOutputs final : public BatchOutputs {
  public:
   explicit RunOutputs(Channels& channels) : channels_(channels) {}
   RunOutputs(const RunOutputs&) = delete;
@@ -77,17 +78,19 @@ class RunOutputs {
   // for its sheets' names; then opens each under a temporary name, and
   // refuses one that another run is writing at this moment. Nothing is
   // replaced yet.
-  void open_all(const std::string& list_name);
+  void open_all(const std::string& list_name) override;
 
   // The whole text of output `index`, once the sheets are done.
   void write(std::size_t index, std::string_view text);
+  // Output `index`, open, for writing it piece by piece.
+  PrintTarget& file(std::size_t index) override;
 
   // Gives every output its name, only once each of them is whole. The
   // renames come one after the other with no stop check between them, so
   // only a kill, a crash or a power loss can fall between two: the outputs
   // renamed before it are new, the rest as they were, and their temporaries
   // stay hidden beside them until a later run lists that folder.
-  void complete_all();
+  void complete_all() override;
 
  private:
   struct Output {
@@ -103,10 +106,10 @@ class RunOutputs {
   void locate_outputs();
   // Refuses an output that is the file `name`, an input of the run.
   void guard_input(std::string_view name, std::string_view what);
-  // Refuses an output that is a registration table or world file of a
+  // Refuses an output that is a registration table, world file or scan of a
   // sheet named in the list `list_name`.
   void guard_sheets(const std::string& list_name);
-  // Refuses an output that is the registration table or world file of
+  // Refuses an output that is the registration table, world file or scan of
   // `sheet`, whose name is read, or one of its files that a step reads.
   void guard_sheet(ListedSheet& sheet);
   void open_outputs();

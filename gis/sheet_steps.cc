@@ -96,8 +96,8 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
 
 std::vector<std::string_view> ScanProbe::endings_read() const {
   // Letter case aside, as names match: "NAME.TIF" is ".tif" too.
-  return {".tif",      ".tiff",    ".tif.aux.xml", ".tiff.aux.xml", ".tif.ovr",
-          ".tiff.ovr", ".tif.msk", ".tiff.msk",    ".aux",          ".wld"};
+  return {".tif.aux.xml", ".tiff.aux.xml", ".tif.ovr", ".tiff.ovr",
+          ".tif.msk",     ".tiff.msk",     ".aux",     ".wld"};
 }
 
 void SidecarStep::end(PrintTarget& screen) {

@@ -60,8 +60,8 @@ class ScanProbe final : public SheetProbe {
 
   void probe(std::string_view world_file, const WorldFileValues& written,
              SheetCheck& sheet) override;
-  // The scan in each spelling GDAL opens, and the files GDAL reads beside
-  // it: ".tif", ".tif.aux.xml", ".tif.ovr", ...
+  // The files GDAL reads beside a scan (the scan itself is always an
+  // input): ".tif.aux.xml", ".tif.ovr", ...
   std::vector<std::string_view> endings_read() const override;
 
  private:

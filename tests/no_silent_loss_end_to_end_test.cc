@@ -241,9 +241,21 @@ std::vector<LossCase> output_name_cases() {
        {"--check", "--report", "r.csv", "list.txt"},
        2,
        {},
-       "korveld: --report r.csv: is an input of this run: A1.tif\n",
+       "korveld: --report r.csv: is a sheet's scan: A1.tif\n",
        {},
        {{"r.csv", "A1.tif"}},
+       true},
+      {"AnOutputLinkedToAFileGdalReadsBesideAScanIsRefused",
+       sheet_folder({{"A1.tif", std::string("II*\0scan", 8)},
+                     {"A1.aux", "aux"},
+                     {"list.txt", "A1"}}),
+       {"--check", "--footprints", "f.geojson", "list.txt"},
+       2,
+       {},
+       "korveld: --footprints f.geojson: is read beside a sheet's scan: "
+       "A1.aux\n",
+       {},
+       {{"f.geojson", "A1.aux"}},
        true},
   };
 }
