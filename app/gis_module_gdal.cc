@@ -19,7 +19,7 @@ class GdalRunParts final : public GisRunParts {
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(file_system, crs, request.check_settings.tolerance);
+      probe_.emplace(file_system, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
       sidecars_.emplace(file_system, *crs, durable);
     }

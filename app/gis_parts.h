@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
+#include "app/request.h"
 #include "check/run.h"
 #include "conversion/conversion.h"
 #include "runtime/file_system.h"

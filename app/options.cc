@@ -52,7 +52,7 @@ bool take_tolerance(std::string_view value, Options& options) {
       !std::isfinite(tolerance) || tolerance < 0) {
     return false;
   }
-  options.run.check_settings.tolerance = tolerance;
+  options.run.rules.tolerance = tolerance;
   return true;
 }
 
@@ -75,7 +75,7 @@ bool take_report(std::string_view value, Options& options) {
 
 // "point" or "area".
 bool take_pixel_is(std::string_view value, Options& options) {
-  PixelIs& pixel_is = options.run.check_settings.pixel_is;
+  PixelIs& pixel_is = options.run.rules.pixel_is;
   if (value == "point") {
     pixel_is = PixelIs::kPoint;
   } else if (value == "area") {
@@ -116,7 +116,7 @@ constexpr OptionEntry kOptions[] = {
     {"--check", "", "", false, set_flag<&Options::run, &RunRequest::check>,
      "check every sheet and write no world file"},
     {"--fit", "", "", false,
-     set_flag<&Options::run, kSettings, &CheckSettings::fit>,
+     set_flag<&Options::run, &RunRequest::rules, &SheetRules::fit>,
      "world files from the fit of all four points"},
     {"--pixel-is", "point|area", "point or area", false, take_pixel_is,
      "a table's pixel (0, 0): centre or corner (point)"},
@@ -180,7 +180,7 @@ bool check_combination(const Options& options, const bool* given,
     message = std::string(check_option->name) + " needs --check";
     return false;
   }
-  if (!run.check && !run.check_settings.fit) {
+  if (!run.check && !run.rules.fit) {
     for (std::string_view option : {"--tolerance", "--pixel-is"}) {
       if (given[find_option(option) - kOptions]) {
         message = std::string(option) + " needs --check or --fit";

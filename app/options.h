@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "app/request.h"
 
 namespace korveld {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/gis_parts.h"
+#include "check/run_outputs.h"
 #include "conversion/conversion.h"
-#include "conversion/run_outputs.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -33,14 +33,12 @@ int run(Channels& channels, const RunRequest& request) {
   GisParts gis(channels.console().file_system(), request,
                channels.durability() == Durability::kSynced);
   if (request.check) {
-    CheckSettings settings = request.check_settings;
-    settings.probe = gis.check_probe();
-    return run_check(channels, list_name, settings);
+    return run_check(channels, list_name, request.rules, request.check_settings,
+                     gis.check_probe());
   }
-  const CheckSettings& settings = request.check_settings;
   ConversionRules rules;
   rules.keep_going = request.keep_going;
-  if (settings.fit) rules.fit = FitRules{settings.pixel_is, settings.tolerance};
+  rules.sheets = request.rules;
   rules.after = gis.conversion_step();
   ConversionTally tally = run_conversion(channels, list_name, rules);
   return tally.failed.empty() && tally.not_written.empty()

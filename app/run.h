@@ -2,11 +2,9 @@
 #ifndef KORVELD_APP_RUN_H_
 #define KORVELD_APP_RUN_H_
 
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "check/run.h"
+#include "app/request.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 
@@ -16,17 +14,6 @@ inline constexpr int kBreakStatus = 130;
 inline constexpr int kLowLevelFaultStatus = 255;
 // An output file refused before the first sheet, like a usage error.
 inline constexpr int kRefusedOutputStatus = 2;
-
-// What a run is asked to do: by default the plain conversion, asking for
-// the list's name unless `list_name` is set.
-struct RunRequest {
-  std::optional<std::string> list_name;  // taken as the typed answer
-  bool keep_going = false;  // a failed sheet does not end the conversion
-  bool check = false;       // check instead of converting
-  CheckSettings check_settings;
-  // --crs as given, in a build with GDAL: a CRS that GDAL knows.
-  std::string crs;
-};
 
 // Runs what `request` asks and ends the run: normally by completing every
 // channel, or after a run-time error by writing its report, removing

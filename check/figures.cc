@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "check/suspect_point.h"
+#include "conversion/sheet_pass.h"
 
 namespace korveld {
 namespace {
@@ -128,7 +129,7 @@ bool rotation_shows(const AffineFit& fit, const FitPositions& positions,
 void raise_flags(SheetCheck& record, const FitPositions& positions,
                  const std::optional<AffineFit>& fit,
                  const WorldFileValues& written, const std::string* on_disk,
-                 const CheckRules& rules) {
+                 const SheetRules& rules) {
   const double tolerance = rules.tolerance;
   if (!(record.max_residual_px <= tolerance)) {
     raise(record, CheckFlag::kResidual);
@@ -136,17 +137,14 @@ void raise_flags(SheetCheck& record, const FitPositions& positions,
   if (!(record.fit_max_residual_px <= tolerance)) {
     raise(record, CheckFlag::kInconsistent);
   }
-  if (!rules.fitted && fit && rotation_shows(*fit, positions, tolerance)) {
+  if (!rules.fit && fit && rotation_shows(*fit, positions, tolerance)) {
     raise(record, CheckFlag::kRotated);
   }
   const MapPoint& first_pixel = positions.pixel[0];
-  if (!rules.fitted && std::hypot(first_pixel.x, first_pixel.y) > tolerance) {
+  if (!rules.fit && std::hypot(first_pixel.x, first_pixel.y) > tolerance) {
     raise(record, CheckFlag::kOrigin);
   }
-  if (!(written[0] > 0) || !(written[3] < 0) ||
-      ring_crosses_itself(positions)) {
-    raise(record, CheckFlag::kOrder);
-  }
+  if (out_of_order(written, positions)) raise(record, CheckFlag::kOrder);
   if (on_disk != nullptr) {
     std::optional<WorldFileValues> existing = read_world_file_values(*on_disk);
     if (!existing || *existing != written) raise(record, CheckFlag::kChanged);
@@ -161,13 +159,13 @@ std::string_view flag_name(CheckFlag flag) {
     case CheckFlag::kResidual:
       return "residual";
     case CheckFlag::kInconsistent:
-      return "inconsistent";
+      return kInconsistentReason;
     case CheckFlag::kRotated:
       return "rotated";
     case CheckFlag::kOrigin:
       return "origin";
     case CheckFlag::kOrder:
-      return "order";
+      return kOrderReason;
     case CheckFlag::kChanged:
       return "changed";
     case CheckFlag::kShadowed:
@@ -236,7 +234,7 @@ SheetCheck failed_sheet(std::string_view sheet, int error) {
 SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
-                       const std::string* on_disk, const CheckRules& rules) {
+                       const std::string* on_disk, const SheetRules& rules) {
   SheetCheck record;
   record.sheet = sheet;
   record.has_figures = true;

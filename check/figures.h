@@ -113,26 +113,18 @@ struct SheetCheck {
   }
 };
 
-// How a sheet is checked.
-struct CheckRules {
-  double tolerance = kDefaultTolerancePx;  // in pixels
-  // What the table's pixel positions mean: under kArea the world file's
-  // pixel (0, 0) lies at the table's (0.5, 0.5).
-  PixelIs pixel_is = PixelIs::kPoint;
-  // The world file is the fit of all four points, which holds the scan's
-  // rotation and origin: neither `rotated` nor `origin` is raised.
-  bool fitted = false;
-};
-
 // The check of one sheet whose registration line was read: `points` as
 // stored, `shift` the sheet's shift, `written` the world file's values as a
 // conversion writes them, `on_disk` the text of the world file already
 // there (nullptr when there is none; one whose values cannot be read counts
-// as changed).
+// as changed). Under `rules.pixel_is` kArea the world file's pixel (0, 0)
+// lies at the table's (0.5, 0.5); a fitted world file (`rules.fit`) holds
+// the scan's rotation and origin, so neither `rotated` nor `origin` is
+// raised.
 SheetCheck check_sheet(std::string_view sheet,
                        const std::array<ControlPoint, 4>& points, Shift shift,
                        const WorldFileValues& written,
-                       const std::string* on_disk, const CheckRules& rules);
+                       const std::string* on_disk, const SheetRules& rules);
 
 // The footprint of a sheet with figures: the map positions of its points
 // 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift

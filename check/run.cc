@@ -1,5 +1,6 @@
 #include "check/run.h"
 
+#include <cmath>
 #include <optional>
 
 #include "check/footprints.h"
@@ -8,6 +9,7 @@
 #include "check/points_file.h"
 #include "check/report.h"
 #include "conversion/sheet_loop.h"
+#include "conversion/sheet_pass.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
 #include "runtime/text_input.h"
@@ -44,62 +46,49 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// Writes, on trial, the world file a conversion writes for the sheet, and
-// returns its values: the fit of its points when the world files are
-// fitted (and a fit can be formed), else the older form, read back from
-// its text. `text` is scratch space.
-WorldFileValues write_trial_world_file(
-    Channels& channels, ListedSheet& sheet,
-    const std::array<ControlPoint, 4>& points, const CheckRules& rules,
-    std::string& text) {
-  if (rules.fitted) {
-    std::optional<AffineFit> fit =
-        fit_affine(fit_positions(points, sheet.shift));
-    if (fit) {
-      WorldFileValues values = fitted_world_file(*fit, rules.pixel_is);
-      sheet.at_work = SheetFile::kWorldFile;
-      print_fitted_world_file(channels.select_output(kWorldFileChannel),
-                              values);
-      return values;
-    }
+// The world file's values as a conversion writes them and a GIS reads
+// them: the older form as printed, read back from its text (`text` is
+// scratch space); the fit's values; NaN where the points allow no fit.
+WorldFileValues written_values(const SheetOutcome& outcome,
+                               const SheetRules& rules, std::string& text) {
+  if (rules.fit) {
+    if (outcome.fitted.values) return *outcome.fitted.values;
+    WorldFileValues none;
+    none.fill(NAN);
+    return none;
   }
-  GeoReference reference = compute_georeference(points, sheet.shift);
-  sheet.at_work = SheetFile::kWorldFile;
-  write_world_file(channels, kWorldFileChannel, reference);
   text.clear();
   TextTarget printed(text);
-  print_world_file(printed, reference);
+  print_world_file(printed, outcome.reference);
   // The printed text is always six numbers.
   return *read_world_file_values(text);
 }
 
-// Reads, computes and checks one sheet, and adds `probe`'s step if any;
-// raises the sheet's run-time error.
-// Its files are opened, read and written as a conversion does, the world
-// file only on trial, so that a sheet a conversion would fail fails here
-// with the same error and every file stays as it was.
+// Passes one sheet as a conversion does, its world file on trial, so that
+// a sheet a conversion would fail fails here with the same error and every
+// file stays as it was; then reads the world file there now, if the
+// conversion would replace it, checks the figures, and adds `probe`'s step
+// if any. Raises the sheet's run-time error.
 SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
-                           const CheckRules& rules, SheetProbe* probe,
-                           std::string& line, std::string& text) {
+                           const SheetRules& rules, SheetProbe* probe,
+                           std::string& line, std::string& text,
+                           SheetOutcome& outcome) {
   name_files(sheet);
-  open_registration_table(channels, sheet);
-  open_world_file(channels, sheet, OutputUse::kTrial);
-  sheet.at_work = SheetFile::kRegistrationTable;
-  read_line(channels.select_input(kRegistrationChannel), line);
-  std::array<ControlPoint, 4> points = read_control_points(line);
-  WorldFileValues written =
-      write_trial_world_file(channels, sheet, points, rules, text);
-  channels.close_channel(kRegistrationChannel);
-  const bool world_file_exists = channels.end_trial(kWorldFileChannel);
-
-  if (world_file_exists) {
+  pass_sheet(channels, sheet, rules, WorldFileUse::kTrial, nullptr, line,
+             outcome);
+  WorldFileValues written = written_values(outcome, rules, text);
+  // A fit the conversion refuses replaces nothing: the sheet keeps the
+  // world file it has, which is then no figure of the check.
+  const bool on_disk = outcome.world_file == WorldFileFate::kWritten &&
+                       outcome.replaces_existing;
+  if (on_disk) {
     channels.open_channel(sheet.files.world_file, kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);
   }
-  SheetCheck record = check_sheet(sheet.name, points, sheet.shift, written,
-                                  world_file_exists ? &text : nullptr, rules);
+  SheetCheck record = check_sheet(sheet.name, outcome.points, sheet.shift,
+                                  written, on_disk ? &text : nullptr, rules);
   if (probe != nullptr) {
     sheet.at_work = SheetFile::kNone;
     probe->probe(sheet.resolved.world_file, written, record);
@@ -193,10 +182,12 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 // cannot be read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
-  Check(Channels& channels, const CheckSettings& settings, RunOutputs* outputs)
+  Check(Channels& channels, const SheetRules& rules,
+        const CheckSettings& settings, SheetProbe* probe, RunOutputs* outputs)
       : channels_(channels),
+        rules_(rules),
         settings_(settings),
-        rules_{settings.tolerance, settings.pixel_is, settings.fit},
+        probe_(probe),
         outputs_(outputs),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
@@ -207,8 +198,8 @@ class Check final : public SheetVisitor {
   }
 
   void visit(ListedSheet& sheet) override {
-    SheetCheck record = check_one_sheet(channels_, sheet, rules_,
-                                        settings_.probe, line_, text_);
+    SheetCheck record = check_one_sheet(channels_, sheet, rules_, probe_, line_,
+                                        text_, outcome_);
     if (settings_.points && record.status == SheetStatus::kFlagged) {
       write_points_file(sheet, record);
     }
@@ -240,27 +231,30 @@ class Check final : public SheetVisitor {
                            kDefaultRecordLength, ChannelMode::kOutput);
     channels_.select_output(kWorldFileChannel)
         .write_bytes(
-            points_file_text(record, settings_.pixel_is, settings_.crs_wkt));
+            points_file_text(record, rules_.pixel_is, settings_.crs_wkt));
     channels_.close_channel(kWorldFileChannel);
   }
 
   Channels& channels_;
+  const SheetRules& rules_;
   const CheckSettings& settings_;
-  const CheckRules rules_;
+  SheetProbe* const probe_;
   RunOutputs* const outputs_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
   std::string text_;
+  SheetOutcome outcome_;
 };
 
 }  // namespace
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
+                                     const SheetRules& rules,
                                      const CheckSettings& settings,
-                                     RunOutputs* outputs) {
-  Check check(channels, settings, outputs);
+                                     SheetProbe* probe, RunOutputs* outputs) {
+  Check check(channels, rules, settings, probe, outputs);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -269,7 +263,8 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 }
 
 int run_check(Channels& channels, const std::string* typed_answer,
-              const CheckSettings& settings) {
+              const SheetRules& rules, const CheckSettings& settings,
+              SheetProbe* probe) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -279,7 +274,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
     asked.push_back(&output);
   }
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, settings, &outputs);
+      check_sheets(channels, typed_answer, rules, settings, probe, &outputs);
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(sheets, settings));
   }

@@ -1,5 +1,6 @@
-// The check of a whole batch: every listed sheet read as a conversion reads
-// it, checked, and shown on the screen; no world file is written.
+// The check of a whole batch: every listed sheet passed as a conversion
+// passes it, with its world file on trial, checked, and shown on the
+// screen with a line of its own; no world file is written.
 #ifndef KORVELD_CHECK_RUN_H_
 #define KORVELD_CHECK_RUN_H_
 
@@ -8,7 +9,7 @@
 
 #include "check/figures.h"
 #include "check/report.h"
-#include "conversion/run_outputs.h"
+#include "check/run_outputs.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -30,14 +31,9 @@ class SheetProbe {
                      const WorldFileValues& written, SheetCheck& sheet) = 0;
 };
 
-// What a check is asked for. File names follow the rules of every other
-// file name of the run; an empty one means the file is not wanted. The
-// tolerance, the fit and the pixels' meaning are also those of a
-// conversion that fits its world files.
+// The check's own outputs. File names follow the rules of every other
+// file name of the run; an empty one means the file is not wanted.
 struct CheckSettings {
-  double tolerance = kDefaultTolerancePx;  // in pixels
-  bool fit = false;  // world files from the fit of all four points
-  PixelIs pixel_is = PixelIs::kPoint;
   bool points = false;  // NAME.points beside each flagged sheet's table
   // The CRS as WKT, for the first line of the .points files: the one --crs
   // names in a build with GDAL; empty when no CRS is known.
@@ -51,33 +47,36 @@ struct CheckSettings {
   std::string overview;  // SVG
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
-  // The step added to every sheet read, or nullptr.
-  SheetProbe* probe = nullptr;
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
-// checks every listed sheet, at most 5000. A sheet that cannot be read is
-// recorded as failed and the check goes on; an error before the first
-// sheet ends the run. The screen shows a line per sheet as it is checked,
-// then the counts:
+// checks every listed sheet, at most 5000, as a conversion by `rules` would
+// make its world file. A sheet that cannot be read is recorded as failed
+// and the check goes on; an error before the first sheet ends the run. The
+// screen shows a line per sheet as it is checked, then the counts:
 //   "K3120001  ok       max 0.00 px  rotation 0.000 deg"
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
 //   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
-// The files asked for are guarded and opened before the first sheet (a
-// refusal throws OutputRefused), and written and renamed together after
-// the last. Returns 0 when every sheet is ok (or there is none), else 1.
+// `probe`, when not nullptr, is added to every sheet read. The files asked
+// for are guarded and opened before the first sheet (a refusal throws
+// OutputRefused), and written and renamed together after the last.
+// Returns 0 when every sheet is ok (or there is none), else 1.
 int run_check(Channels& channels, const std::string* typed_answer,
-              const CheckSettings& settings);
+              const SheetRules& rules, const CheckSettings& settings,
+              SheetProbe* probe = nullptr);
 
-// The records of every listed sheet, without the screen and the files.
-// With `outputs`, they are opened (RunOutputs::open_all) once the list's
-// name is known, before the first sheet.
+// The records of every listed sheet, with the screen's lines but without
+// the files of the whole batch. With `outputs`, they are opened
+// (RunOutputs::open_all) once the list's name is known, before the first
+// sheet.
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,
+                                     const SheetRules& rules,
                                      const CheckSettings& settings,
+                                     SheetProbe* probe = nullptr,
                                      RunOutputs* outputs = nullptr);
 
 }  // namespace korveld

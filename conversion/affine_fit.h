@@ -77,21 +77,6 @@ bool ring_crosses_itself(const FitPositions& positions);
 // (0.5, 0.5) for kArea.
 WorldFileValues fitted_world_file(const AffineFit& fit, PixelIs pixel_is);
 
-// What a conversion with fitted world files makes of a sheet: the world
-// file it writes, or why it writes none and the sheet keeps its earlier one.
-struct FittedSheet {
-  std::optional<WorldFileValues> values;  // set when the file is written
-  double max_residual_px = 0;             // of the fit; NaN without one
-  bool no_fit = false;           // pixel positions on one line, or overflow
-  bool points_disagree = false;  // max_residual_px > tolerance
-  bool out_of_order = false;     // A <= 0, E >= 0, or a ring crosses itself
-};
-
-// Fits the sheet's points (shift added) and judges the fit against
-// `tolerance`, in pixels.
-FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
-                      PixelIs pixel_is, double tolerance);
-
 // The text of one value of a fitted world file: the shortest decimal that
 // reads back as the same double, with a "." whatever the locale, written
 // without an exponent below 1e15 and up to 24 characters.

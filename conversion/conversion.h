@@ -97,11 +97,6 @@ std::array<ControlPoint, 4> read_control_points(std::string_view line);
 GeoReference compute_georeference(const std::array<ControlPoint, 4>& points,
                                   Shift shift);
 
-// Reads the first line of the registration table open on `channel` and
-// computes its GeoReference. `line` is scratch space kept by the caller.
-GeoReference read_registration(Channels& channels, int channel, Shift shift,
-                               std::string& line);
-
 // ---- World file ----------------------------------------------------------
 
 // Prints the six lines of a world file and the closing 1Ah line to `file`.
@@ -121,11 +116,14 @@ enum class PixelIs {
 // Pixels by which control points may disagree, by default.
 inline constexpr double kDefaultTolerancePx = 0.5;
 
-// A conversion that writes each world file from the least-squares affine
-// fit of the sheet's four points instead of points 1, 2 and 3 alone.
-struct FitRules {
-  PixelIs pixel_is = PixelIs::kPoint;
-  double tolerance = kDefaultTolerancePx;  // in pixels
+// How each sheet's world file is made, and how far its points may
+// disagree: the rules of a conversion, which a check of it shares.
+struct SheetRules {
+  // The world file from the least-squares fit of all four points (--fit),
+  // not from points 1, 2 and 3 alone.
+  bool fit = false;
+  PixelIs pixel_is = PixelIs::kPoint;      // --pixel-is
+  double tolerance = kDefaultTolerancePx;  // --tolerance, in pixels
 };
 
 // ---- Driver --------------------------------------------------------------
@@ -163,8 +161,8 @@ class SheetStep {
 
 // How a conversion treats its sheets; by default as it always has.
 struct ConversionRules {
-  bool keep_going = false;      // a failed sheet does not end the run
-  std::optional<FitRules> fit;  // world files from the fit of all points
+  bool keep_going = false;  // a failed sheet does not end the run
+  SheetRules sheets;        // how each world file is made
   // Added to every sheet whose world file is written, before it replaces
   // the earlier one; a run-time error it raises fails the sheet as any
   // other. None when nullptr.
@@ -179,7 +177,7 @@ struct ConversionRules {
 //   "6 sheets converted, 1 failed:" /
 //   "  K3130017  53 File not found: K3130017.tab"
 //
-// With `fit` each world file is written from the fit of its four points,
+// With `sheets.fit` each world file is written from the fit of its four points,
 // or, when they disagree, are out of order or allow no fit, not written:
 // the sheet keeps its earlier world file, a line after its name and files
 // says why, and the run goes on. The end prints the tally:

@@ -1,9 +1,6 @@
-#include <charconv>
-#include <cmath>
-
-#include "conversion/affine_fit.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
+#include "conversion/sheet_pass.h"
 #include "runtime/errors.h"
 #include "runtime/print.h"
 #include "runtime/strings.h"
@@ -11,92 +8,6 @@
 
 namespace korveld {
 namespace {
-
-// A figure of the line with two places: 3.2149 -> "3.21"; one of a
-// billion or more in the exponent form, 5.3e+12 -> "5.30e+12"; one that
-// could not be formed -> "-".
-void append_figure(std::string& line, double value) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[32];
-  std::to_chars_result result =
-      std::fabs(value) < 1e9
-          ? std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::fixed, 2)
-          : std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::scientific, 2);
-  line.append(digits, result.ptr);
-}
-
-// "K3120004  not written  fit max 3.21 px  inconsistent", in the form of
-// the check's lines: the sheet, what became of it, the figure and the
-// reasons by the names of the check's flags.
-std::string not_written_line(const std::string& sheet,
-                             const FittedSheet& fitted) {
-  std::string line = sheet;
-  line += "  ";
-  if (line.size() < 10) line.resize(10, ' ');
-  line += "not written  ";
-  if (fitted.no_fit) {
-    line += "no fit  inconsistent";
-    return line;
-  }
-  line += "fit max ";
-  append_figure(line, fitted.max_residual_px);
-  line += " px ";
-  if (fitted.points_disagree) line += " inconsistent";
-  if (fitted.out_of_order) line += " order";
-  return line;
-}
-
-// Runs the step `after`, if any, on a sheet whose world file is written
-// but not yet complete, so that a step that fails leaves the sheet's
-// earlier world file, as any failed sheet does.
-void run_step(Channels& channels, ListedSheet& sheet, SheetStep* after) {
-  if (after == nullptr) return;
-  sheet.at_work = SheetFile::kBeside;
-  after->run(channels.screen(), sheet.name, sheet.resolved.world_file,
-             sheet.files.beside);
-}
-
-// Opens the sheet's registration table and world file, reads the one and
-// writes the other, adds the step `after`, and closes both.
-void convert_sheet(Channels& channels, ListedSheet& sheet, SheetStep* after,
-                   std::string& line) {
-  open_registration_table(channels, sheet);
-  open_world_file(channels, sheet, OutputUse::kWrite);
-  sheet.at_work = SheetFile::kRegistrationTable;
-  GeoReference reference =
-      read_registration(channels, kRegistrationChannel, sheet.shift, line);
-  sheet.at_work = SheetFile::kWorldFile;
-  write_world_file(channels, kWorldFileChannel, reference);
-  channels.close_channel(kRegistrationChannel);
-  run_step(channels, sheet, after);
-  channels.close_channel(kWorldFileChannel);
-}
-
-// Opens the sheet's registration table, reads it and fits its points; when
-// the fit may be written, writes it as the sheet's world file. Returns the
-// line that says why it was not written, or "" when it was.
-std::string convert_sheet_by_fit(Channels& channels, ListedSheet& sheet,
-                                 const FitRules& rules, SheetStep* after,
-                                 std::string& line) {
-  open_registration_table(channels, sheet);
-  sheet.at_work = SheetFile::kRegistrationTable;
-  read_line(channels.select_input(kRegistrationChannel), line);
-  FittedSheet fitted = fit_sheet(read_control_points(line), sheet.shift,
-                                 rules.pixel_is, rules.tolerance);
-  channels.close_channel(kRegistrationChannel);
-  if (!fitted.values) return not_written_line(sheet.name, fitted);
-  open_world_file(channels, sheet, OutputUse::kWrite);
-  print_fitted_world_file(channels.select_output(kWorldFileChannel),
-                          *fitted.values);
-  run_step(channels, sheet, after);
-  channels.close_channel(kWorldFileChannel);
-  return "";
-}
 
 // "6 sheets converted, 1 failed:" and a line per failed sheet, naming the
 // file it failed on: "  K3130017  53 File not found: K3130017.tab"; with
@@ -147,17 +58,13 @@ class Conversion final : public SheetVisitor {
     // The screen shows ".tfw"; the file is created as ".TFW".
     print_text(screen, sheet.files.world_file_shown,
                Separator::kEndOfStatement);
-    if (!rules_.fit) {
-      convert_sheet(channels_, sheet, rules_.after, line_);
+    pass_sheet(channels_, sheet, rules_.sheets, WorldFileUse::kWrite,
+               rules_.after, line_, outcome_);
+    if (outcome_.world_file == WorldFileFate::kWritten) {
       ++tally_.converted;
       return;
     }
-    std::string why = convert_sheet_by_fit(channels_, sheet, *rules_.fit,
-                                           rules_.after, line_);
-    if (why.empty()) {
-      ++tally_.converted;
-      return;
-    }
+    std::string why = not_written_line(sheet.name, outcome_.fitted);
     print_text(screen, why, Separator::kEndOfStatement);
     tally_.not_written.push_back({std::move(why)});
   }
@@ -174,6 +81,7 @@ class Conversion final : public SheetVisitor {
   const ConversionRules& rules_;
   ConversionTally& tally_;
   std::string line_;  // the registration line, kept from sheet to sheet
+  SheetOutcome outcome_;
 };
 
 }  // namespace
@@ -187,8 +95,8 @@ ConversionTally run_conversion(Channels& channels,
       channels, typed_answer, ShiftCount::kShown,
       rules.keep_going ? SheetFailure::kRecorded : SheetFailure::kEndsTheRun,
       conversion);
-  if (rules.keep_going || rules.fit) {
-    print_summary(channels.screen(), tally, rules.fit.has_value());
+  if (rules.keep_going || rules.sheets.fit) {
+    print_summary(channels.screen(), tally, rules.sheets.fit);
   }
   return tally;
 }

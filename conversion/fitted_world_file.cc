@@ -13,27 +13,6 @@ constexpr double kLargestPlainValue = 1e15;
 
 }  // namespace
 
-FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
-                      PixelIs pixel_is, double tolerance) {
-  FittedSheet sheet;
-  FitPositions positions = fit_positions(points, shift);
-  std::optional<AffineFit> fit = fit_affine(positions);
-  // Positions and products of singles stay far inside the range of
-  // doubles, so a fit that was formed is finite.
-  if (!fit) {
-    sheet.no_fit = true;
-    sheet.max_residual_px = NAN;
-    return sheet;
-  }
-  WorldFileValues values = fitted_world_file(*fit, pixel_is);
-  sheet.max_residual_px = fit_max_residual_px(*fit, positions);
-  sheet.points_disagree = !(sheet.max_residual_px <= tolerance);
-  sheet.out_of_order =
-      !(values[0] > 0) || !(values[3] < 0) || ring_crosses_itself(positions);
-  if (!sheet.points_disagree && !sheet.out_of_order) sheet.values = values;
-  return sheet;
-}
-
 ValueText fitted_value_text(double value) {
   ValueText text;
   // Negative zero reads back as zero; its sign would only puzzle a reader.

@@ -1,6 +1,5 @@
 #include "conversion/conversion.h"
 #include "runtime/strings.h"
-#include "runtime/text_input.h"
 #include "runtime/text_to_number.h"
 
 namespace korveld {
@@ -54,12 +53,6 @@ GeoReference compute_georeference(const std::array<ControlPoint, 4>& points,
   reference.origin_x = store_single(Extended{p1.x} + shift.dx);
   reference.origin_y = store_single(Extended{p1.y} + shift.dy);
   return reference;
-}
-
-GeoReference read_registration(Channels& channels, int channel, Shift shift,
-                               std::string& line) {
-  read_line(channels.select_input(channel), line);
-  return compute_georeference(read_control_points(line), shift);
 }
 
 }  // namespace korveld

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "gis/coordinate_system_handles.h"
 #include "gis/gdal_library.h"
 
 namespace korveld {
@@ -37,19 +38,6 @@ std::string wkt_of(OGRSpatialReferenceH crs) {
 }
 
 }  // namespace
-
-struct CoordinateSystem::Handles {
-  OGRSpatialReferenceH crs = nullptr;
-  OGRSpatialReferenceH geographic = nullptr;
-  OGRCoordinateTransformationH to_geographic = nullptr;
-
-  ~Handles() {
-    if (to_geographic != nullptr)
-      OCTDestroyCoordinateTransformation(to_geographic);
-    if (geographic != nullptr) OSRDestroySpatialReference(geographic);
-    if (crs != nullptr) OSRDestroySpatialReference(crs);
-  }
-};
 
 CoordinateSystem::CoordinateSystem() : handles_(std::make_unique<Handles>()) {}
 CoordinateSystem::CoordinateSystem(CoordinateSystem&&) noexcept = default;

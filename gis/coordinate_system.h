@@ -51,6 +51,7 @@ class CoordinateSystem {
   std::optional<bool> within_area_of_use(double x, double y) const;
 
  private:
+  friend class Wgs84Positions;  // builds its operation from the CRS itself
   struct Handles;
   CoordinateSystem();
 

@@ -112,6 +112,9 @@ void ScanProbe::probe(std::string_view world_file_path,
       sheet.flags |= 1u << static_cast<int>(CheckFlag::kOutside);
     }
   }
+  // A fit the conversion refuses writes no world file: there is nothing
+  // of korveld's for GDAL to take.
+  if (world_file_path.empty()) return;
   std::string world_file(world_file_path);
   std::string scan = files_.find_scan(world_file);
   if (scan.empty()) return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/sheet_pass.h"
 #include "tests/corner_points.h"
 #include "tests/support/case_name.h"
 #if defined(KORVELD_HAVE_GMP)
@@ -120,14 +121,14 @@ TEST_P(FittedWorldFile, IsTheExactLeastSquaresFit) {
 
   for (PixelIs pixel_is : {PixelIs::kPoint, PixelIs::kArea}) {
     mpq_class centre = pixel_is == PixelIs::kArea ? q(0.5) : q(0);
-    FittedSheet sheet = fit_sheet(c.points, c.shift, pixel_is, 0.5);
+    FittedSheet sheet = fit_sheet(c.points, c.shift, {true, pixel_is, 0.5});
     EXPECT_FALSE(sheet.no_fit);
     EXPECT_EQ(sheet.points_disagree, c.disagree);
     EXPECT_EQ(sheet.out_of_order, c.out_of_order);
     EXPECT_NEAR(sheet.max_residual_px * sheet.max_residual_px, largest.get_d(),
                 1e-9 * std::max(1.0, largest.get_d()));
-    ASSERT_EQ(sheet.values.has_value(), !c.disagree && !c.out_of_order);
-    if (!sheet.values) continue;
+    ASSERT_EQ(sheet.accepted(), !c.disagree && !c.out_of_order);
+    ASSERT_TRUE(sheet.values);
     const WorldFileValues& v = *sheet.values;
     const mpq_class exact[6] = {fx[1],
                                 fy[1],
@@ -156,8 +157,8 @@ class TextTarget final : public PrintTarget {
 
 TEST(FittedWorldFile, OfAFaultlessSheetHoldsTheOlderFormsValues) {
   for (PixelIs pixel_is : {PixelIs::kPoint, PixelIs::kArea}) {
-    FittedSheet sheet = fit_sheet(corners(), {}, pixel_is, 0.5);
-    ASSERT_TRUE(sheet.values);
+    FittedSheet sheet = fit_sheet(corners(), {}, {true, pixel_is, 0.5});
+    ASSERT_TRUE(sheet.accepted());
     TextTarget file;
     print_fitted_world_file(file, *sheet.values);
     // Under kArea the pixel centre (0.5, 0.5) lies half a pixel in.
@@ -174,7 +175,7 @@ TEST(FittedWorldFile, NotWrittenWithoutAFit) {
     line[k].px = static_cast<Single>(100 * k);
     line[k].py = static_cast<Single>(100 * k);
   }
-  FittedSheet sheet = fit_sheet(line, {}, PixelIs::kPoint, 0.5);
+  FittedSheet sheet = fit_sheet(line, {}, {true, PixelIs::kPoint, 0.5});
   EXPECT_TRUE(sheet.no_fit);
   EXPECT_FALSE(sheet.values);
   EXPECT_TRUE(std::isnan(sheet.max_residual_px));
@@ -183,8 +184,8 @@ TEST(FittedWorldFile, NotWrittenWithoutAFit) {
 TEST(FittedWorldFile, ToleranceDecidesWhetherPointsDisagree) {
   std::array<ControlPoint, 4> points = corners();
   points[3].x += 4;  // 1.6 px off: the fit spreads it, 0.4 px at each point
-  EXPECT_TRUE(fit_sheet(points, {}, PixelIs::kPoint, 0.5).values);
-  EXPECT_FALSE(fit_sheet(points, {}, PixelIs::kPoint, 0.39).values);
+  EXPECT_TRUE(fit_sheet(points, {}, {true, PixelIs::kPoint, 0.5}).accepted());
+  EXPECT_FALSE(fit_sheet(points, {}, {true, PixelIs::kPoint, 0.39}).accepted());
 }
 
 // The number of significant digits of a decimal text such as "-1.25e-05"

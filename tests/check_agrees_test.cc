@@ -1,7 +1,9 @@
 // The check and the conversion that keeps going, run over the same kinds of
-// failing sheets in folders made alike: both fail the same sheets with the
-// same error numbers and name the same files, every sheet the check passes
-// converts, and the check leaves every file as it was.
+// failing sheets in folders made alike, with the world files of the older
+// form and fitted: both fail the same sheets with the same error numbers
+// and name the same files, every sheet the check does not fail converts or,
+// fitted, is not written for the reasons and with the figure the check
+// gives it, and the check leaves every file as it was.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -12,10 +14,12 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -23,6 +27,7 @@
 
 #include "check/run.h"
 #include "conversion/conversion.h"
+#include "conversion/sheet_pass.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "tests/host_facts.h"
@@ -54,14 +59,23 @@ struct Batch {
 };
 
 // One kind of failing sheet: `prepare` makes it in a batch and sets the
-// list; `failed` is what both runs must report.
+// list; `failed` is what both runs must report, and `failed_fitted` what
+// they report with fitted world files, where that differs.
 struct FailureKind {
   std::string name;
   std::function<void(Batch&)> prepare;
   Failures failed;
+  std::optional<Failures> failed_fitted = std::nullopt;
 };
 
-void PrintTo(const FailureKind& kind, std::ostream* out) { *out << kind.name; }
+// A failure kind, run with the world files of the older form or fitted.
+struct AgreementCase {
+  std::string name;  // the kind's, with "Fitted" after it when fitted
+  FailureKind kind;
+  bool fit;
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* out) { *out << c.name; }
 
 void list(Batch& batch, const std::string& names) {
   batch.folder.write("list.txt", names);
@@ -91,16 +105,28 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 
 constexpr std::string_view kList = "list.txt";
 
-// The sheets that --keep-going fails, and the number it converts.
-Failures keep_going(Batch& batch, int& converted) {
+SheetRules sheet_rules(bool fit) {
+  SheetRules rules;
+  rules.fit = fit;
+  return rules;
+}
+
+// The sheets that --keep-going fails, the number it converts and the lines
+// of those it does not write.
+Failures keep_going(Batch& batch, bool fit, int& converted,
+                    std::vector<std::string>& not_written) {
   Console console(batch.files);
   Channels channels(batch.files, console);
   const std::string list_name(kList);
   ConversionRules rules;
   rules.keep_going = true;
+  rules.sheets = sheet_rules(fit);
   ConversionTally tally = run_conversion(channels, &list_name, rules);
   channels.close_all_channels(RunEnd::kNormal);
   converted = tally.converted;
+  for (const KeptSheet& kept : tally.not_written) {
+    not_written.push_back(kept.line);
+  }
   Failures failed;
   for (const FailedSheet& sheet : tally.failed) {
     failed.emplace_back(sheet.sheet, sheet.error, sheet.file);
@@ -108,30 +134,49 @@ Failures keep_going(Batch& batch, int& converted) {
   return failed;
 }
 
-// The sheets that --check fails, and the number it passes.
-Failures check(Batch& batch, int& passed) {
+// The line a conversion shows for a sheet it does not write, from the
+// check's figure and flags of that sheet.
+std::string not_written_by_check(const SheetCheck& sheet) {
+  FittedSheet fitted;
+  fitted.max_residual_px = sheet.fit_max_residual_px;
+  fitted.no_fit = std::isnan(sheet.fit_max_residual_px);
+  fitted.points_disagree = sheet.has(CheckFlag::kInconsistent);
+  fitted.out_of_order = sheet.has(CheckFlag::kOrder);
+  return not_written_line(sheet.sheet, fitted);
+}
+
+// The sheets that --check fails, the number it does not fail, and, with
+// fitted world files, the lines of those it finds a conversion would not
+// write.
+Failures check(Batch& batch, bool fit, int& passed,
+               std::vector<std::string>& not_written) {
   Console console(batch.files);
   Channels channels(batch.files, console);
   const std::string list_name(kList);
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, &list_name, CheckSettings{});
+      check_sheets(channels, &list_name, sheet_rules(fit), CheckSettings{});
   channels.close_all_channels(RunEnd::kNormal);
   passed = 0;
   Failures failed;
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status == SheetStatus::kFailed) {
       failed.emplace_back(sheet.sheet, sheet.error, sheet.error_file);
-    } else {
-      ++passed;
+      continue;
+    }
+    ++passed;
+    if (fit &&
+        (sheet.has(CheckFlag::kInconsistent) || sheet.has(CheckFlag::kOrder))) {
+      not_written.push_back(not_written_by_check(sheet));
     }
   }
   return failed;
 }
 
-class CheckAgrees : public ::testing::TestWithParam<FailureKind> {};
+class CheckAgrees : public ::testing::TestWithParam<AgreementCase> {};
 
 TEST_P(CheckAgrees, WithTheConversionOnEveryFailedSheet) {
-  const FailureKind& kind = GetParam();
+  const FailureKind& kind = GetParam().kind;
+  const bool fit = GetParam().fit;
   Batch for_check;
   Batch for_conversion;
   kind.prepare(for_check);
@@ -140,12 +185,17 @@ TEST_P(CheckAgrees, WithTheConversionOnEveryFailedSheet) {
 
   int passed = 0;
   int converted = 0;
-  Failures checked = check(for_check, passed);
-  Failures kept_going = keep_going(for_conversion, converted);
+  std::vector<std::string> checked_not_written;
+  std::vector<std::string> not_written;
+  Failures checked = check(for_check, fit, passed, checked_not_written);
+  Failures kept_going = keep_going(for_conversion, fit, converted, not_written);
 
-  EXPECT_EQ(checked, kind.failed);
-  EXPECT_EQ(kept_going, kind.failed);
-  EXPECT_EQ(passed, converted);
+  const Failures& failed =
+      fit && kind.failed_fitted ? *kind.failed_fitted : kind.failed;
+  EXPECT_EQ(checked, failed);
+  EXPECT_EQ(kept_going, failed);
+  EXPECT_EQ(checked_not_written, not_written);
+  EXPECT_EQ(passed, converted + static_cast<int>(not_written.size()));
   EXPECT_EQ(snapshot(for_check.folder.path()), before)
       << "the check writes nothing, and leaves no temporary";
   EXPECT_EQ(for_check.files.open_handles(), 0u);
@@ -229,23 +279,39 @@ std::vector<FailureKind> failure_kinds() {
          list(b, "U,A1,B2");
        },
        {{"U", 75, "U.tab"}}},
+      // Fitted, the pixel sizes of the older form are never divided out:
+      // these sheets' fits are refused instead.
       {"TextWhereNumbersBelong",
        table("T", with_slice(with_slice(kLine, 1, Slice::kPx, "left"), 3,
                              Slice::kPx, "right")),
-       {{"T", 11, "T.tab"}}},
+       {{"T", 11, "T.tab"}},
+       Failures{}},
       {"DivisionByZero",
        table("D", with_slice(kLine, 2, Slice::kPy, "0")),
-       {{"D", 11, "D.tab"}}},
+       {{"D", 11, "D.tab"}},
+       Failures{}},
       {"OverflowOfAnUnusedSlice",
        table("O", with_slice(kLine, 4, Slice::kPy, "1E39")),
        {{"O", 6, "O.tab"}}},
-      {"AllBlankLine", table("Z", std::string(323, ' ')), {{"Z", 6, "Z.tab"}}},
+      {"AllBlankLine",
+       table("Z", std::string(323, ' ')),
+       {{"Z", 6, "Z.tab"}},
+       Failures{}},
       {"WorldFileThatIsAFolder",
        [](Batch& b) {
          b.folder.make_folder("A1.TFW");
          list(b, "A1,B2");
        },
        {{"A1", 75, "A1.TFW"}}},
+      // A fit that is refused never opens the world file.
+      {"InconsistentSheetWhoseWorldFileIsAFolder",
+       [](Batch& b) {
+         b.folder.write("N.tab", kTableA1Point4East);
+         b.folder.make_folder("N.TFW");
+         list(b, "A1,N,B2");
+       },
+       {{"N", 75, "N.TFW"}},
+       Failures{}},
       // The world file would be made in a folder that refuses new entries
       // ...
       {"ReadOnlyFolder", read_only_sheet(""), {{"ro\\R1", 75, "ro\\R1.TFW"}}},
@@ -307,8 +373,18 @@ std::vector<FailureKind> failure_kinds() {
   return kinds;
 }
 
+std::vector<AgreementCase> agreement_cases() {
+  std::vector<AgreementCase> cases;
+  for (bool fit : {false, true}) {
+    for (const FailureKind& kind : failure_kinds()) {
+      cases.push_back({kind.name + (fit ? "Fitted" : ""), kind, fit});
+    }
+  }
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CheckAgrees,
-                         ::testing::ValuesIn(failure_kinds()), CaseName());
+                         ::testing::ValuesIn(agreement_cases()), CaseName());
 
 }  // namespace
 }  // namespace korveld::testing

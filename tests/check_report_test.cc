@@ -25,7 +25,8 @@ SheetCheck north_up_sheet() {
   shift.dx = 10;
   shift.dy = -5;
   return check_sheet("K3120001", points, shift,
-                     {2.5, 0, 0, -2.5, 3456010, 5677995}, nullptr, {0.5});
+                     {2.5, 0, 0, -2.5, 3456010, 5677995}, nullptr,
+                     SheetRules{});
 }
 
 TEST(ReportFormat, ComesFromTheFileNamesEnding) {
@@ -223,7 +224,7 @@ TEST(Overview, ADisplacedSheetIsDrawnWhereItsWorldFilePlacesItBesideItsRing) {
                                          {3458500, 5676000, 1000, 800}}};
   SheetCheck displaced =
       check_sheet("D", points, Shift{}, {2.5, 0, 0, -2.5, 3456025, 5678000},
-                  nullptr, {0.5});
+                  nullptr, SheetRules{});
   std::string svg = overview_svg({displaced}, "");
   // The map spans the ring and the placed shape: 2525 m across, drawn
   // 1000 units wide, so the two lie 25 m = 9.90 units apart.

@@ -138,6 +138,13 @@ std::vector<Case> cases() {
 
 constexpr double kTolerance = 0.5;
 
+// The older form's rules with `tolerance`.
+SheetRules tolerance_rules(double tolerance) {
+  SheetRules rules;
+  rules.tolerance = tolerance;
+  return rules;
+}
+
 class CheckFigures : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckFigures, MatchTheExactReference) {
@@ -146,8 +153,8 @@ TEST_P(CheckFigures, MatchTheExactReference) {
                   "this target";
 #else
   const Case& c = GetParam();
-  SheetCheck sheet =
-      check_sheet("S", c.points, c.shift, c.written, nullptr, {kTolerance});
+  SheetCheck sheet = check_sheet("S", c.points, c.shift, c.written, nullptr,
+                                 tolerance_rules(kTolerance));
   ASSERT_TRUE(sheet.has_figures);
   const mpq_class a = q(c.written[0]);
   const mpq_class e = q(c.written[3]);
@@ -249,8 +256,8 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
       {"some text\n", true},
   };
   for (const DiskCase& disk : disk_cases) {
-    SheetCheck sheet =
-        check_sheet("S", corners(), {}, kNorthUp, &disk.text, {kTolerance});
+    SheetCheck sheet = check_sheet("S", corners(), {}, kNorthUp, &disk.text,
+                                   tolerance_rules(kTolerance));
     EXPECT_EQ(sheet.has(CheckFlag::kChanged), disk.changed) << disk.text;
   }
 }
@@ -258,7 +265,8 @@ TEST(CheckFlags, ChangedComparesTheValuesOfTheWorldFileOnDisk) {
 TEST(CheckFlags, APointIsSuspectedOnlyWhereThePointsDisagree) {
   std::array<ControlPoint, 4> points = corners();
   points[3].x += 100;  // 40 pixels: the fit leaves 10 at every point
-  EXPECT_EQ(check_sheet("S", points, {}, kNorthUp, nullptr, {kTolerance})
+  EXPECT_EQ(check_sheet("S", points, {}, kNorthUp, nullptr,
+                        tolerance_rules(kTolerance))
                 .suspect_point,
             4);
   // 1.9 pixels: the other three agree exactly and it alone lies off
@@ -266,8 +274,8 @@ TEST(CheckFlags, APointIsSuspectedOnlyWhereThePointsDisagree) {
   // agree, and nothing needs explaining.
   points[3].x = corners()[3].x + 4.75f;
   ASSERT_EQ(suspect_point(fit_positions(points, {}), kTolerance), 4);
-  SheetCheck sheet =
-      check_sheet("S", points, {}, kNorthUp, nullptr, {kTolerance});
+  SheetCheck sheet = check_sheet("S", points, {}, kNorthUp, nullptr,
+                                 tolerance_rules(kTolerance));
   EXPECT_FALSE(sheet.has(CheckFlag::kInconsistent));
   EXPECT_EQ(sheet.suspect_point, 0);
 }
@@ -278,10 +286,12 @@ TEST(CheckFlags, ToleranceDecidesOrigin) {
     p.px += 0.25f;
     p.py += 0.25f;  // 0.354 pixels from (0, 0)
   }
-  EXPECT_FALSE(check_sheet("S", points, {}, kNorthUp, nullptr, {0.5})
-                   .has(CheckFlag::kOrigin));
-  EXPECT_TRUE(check_sheet("S", points, {}, kNorthUp, nullptr, {0.35})
-                  .has(CheckFlag::kOrigin));
+  EXPECT_FALSE(
+      check_sheet("S", points, {}, kNorthUp, nullptr, tolerance_rules(0.5))
+          .has(CheckFlag::kOrigin));
+  EXPECT_TRUE(
+      check_sheet("S", points, {}, kNorthUp, nullptr, tolerance_rules(0.35))
+          .has(CheckFlag::kOrigin));
 }
 
 TEST(CheckFlags, AFailedSheetHasOnlyItsError) {

@@ -179,7 +179,7 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   request.list_name = "list.txt";
   request.keep_going = test.mode == Mode::kKeepGoing;
   request.check = test.mode == Mode::kCheck;
-  request.check_settings.fit = test.fit;
+  request.rules.fit = test.fit;
   if (test.crs && !take_gis_crs("EPSG:31467", request)) {
     ADD_FAILURE() << "GDAL knows no EPSG:31467";
   }

@@ -134,6 +134,36 @@ TEST_F(Fit, ASheetWhoseFitMayNotBeWrittenKeepsItsWorldFile) {
   EXPECT_EQ(folder_.read("B2.TFW"), fitted_world_file("1234500", "2345250"));
 }
 
+// A refused fit never opens the world file, in the check as in the
+// conversion: a folder in its place fails neither.
+TEST_F(Fit, ARefusedFitLeavesAFolderInTheWorldFilesPlaceAloneInBothRuns) {
+  folder_.write("C3.tab", kTableA1Point4East);
+  folder_.make_folder("C3.TFW");
+  folder_.write("list.txt", "C3");
+  const std::string c3 = "C3        not written  fit max 9.52 px  inconsistent";
+  RunResult run =
+      run_korveld(folder_, "", {"--fit", "--keep-going", "list.txt"});
+  EXPECT_EQ(run.screen, screen_start("list.txt", " 1 ") + echo_lines("C3") +
+                            c3 + "\r\n" +
+                            "0 sheets converted, 1 not written, 0 failed:\r\n"
+                            "  " +
+                            c3 + "\r\n");
+  EXPECT_EQ(run.status, 1);
+  run = run_korveld(folder_, "", {"--check", "--fit", "list.txt"});
+  EXPECT_EQ(run.screen,
+            std::string(kPrompt) + "list.txt\r\n" +
+                "C3        flagged  max 9.52 px  rotation 0.000 deg  "
+                "residual inconsistent  point 4?\r\n"
+                "1 sheet: 0 ok, 1 flagged, 0 failed\r\n");
+  EXPECT_EQ(run.status, 1);
+  // Without --fit both fail the sheet on its world file.
+  run = run_korveld(folder_, "", {"--check", "list.txt"});
+  EXPECT_NE(run.screen.find("C3        failed   75 Path/File access error: "
+                            "C3.TFW\r\n"),
+            std::string::npos)
+      << run.screen;
+}
+
 TEST_F(Fit, ToleranceDecidesWhetherPointsDisagree) {
   folder_.write("C3.tab", kTableA1Point4East);
   folder_.write("list.txt", "C3");

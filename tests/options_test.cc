@@ -23,11 +23,11 @@ std::string described(const Options& options) {
   if (options.sync) words.emplace_back("sync");
   if (run.check) words.emplace_back("check");
   if (run.keep_going) words.emplace_back("keep-going");
-  if (settings.fit) words.emplace_back("fit");
-  if (settings.pixel_is == PixelIs::kArea) words.emplace_back("pixel-is=area");
+  if (run.rules.fit) words.emplace_back("fit");
+  if (run.rules.pixel_is == PixelIs::kArea) words.emplace_back("pixel-is=area");
   if (settings.points) words.emplace_back("points");
-  if (settings.tolerance != CheckSettings{}.tolerance) {
-    words.push_back("tolerance=" + std::to_string(settings.tolerance));
+  if (run.rules.tolerance != SheetRules{}.tolerance) {
+    words.push_back("tolerance=" + std::to_string(run.rules.tolerance));
   }
   if (!settings.report.empty()) {
     words.push_back(

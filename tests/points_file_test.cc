@@ -68,7 +68,7 @@ SheetCheck checked_sheet(PixelIs pixel_is) {
       point(3458500, 5678000, 1000, 0), point(3458600, 5676000, 1000, 800)};
   return check_sheet("S", points, {-7.25f, 12.5f},
                      {2.5, 0, 0, -2.5, 3456012.5, 5677992.75}, nullptr,
-                     {0.5, pixel_is});
+                     {false, pixel_is, 0.5});
 }
 
 TEST(PointsFile, LoadsAsQgisReadsIt) {

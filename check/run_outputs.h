@@ -11,8 +11,8 @@
 // a file that can be written (no folder, FIFO, socket or device, in a
 // folder that exists and takes new files); and no other run on this
 // machine is writing it at the same time.
-#ifndef KORVELD_CONVERSION_RUN_OUTPUTS_H_
-#define KORVELD_CONVERSION_RUN_OUTPUTS_H_
+#ifndef KORVELD_CHECK_RUN_OUTPUTS_H_
+#define KORVELD_CHECK_RUN_OUTPUTS_H_
 
 #include <array>
 #include <optional>
@@ -107,4 +107,4 @@ class RunOutputs {
 
 }  // namespace korveld
 
-#endif  // KORVELD_CONVERSION_RUN_OUTPUTS_H_
+#endif  // KORVELD_CHECK_RUN_OUTPUTS_H_

@@ -1,4 +1,4 @@
-#include "conversion/run_outputs.h"
+#include "check/run_outputs.h"
 
 #include <optional>
 
