@@ -102,7 +102,7 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
                 'name, not {}'.format(name, path))
         return os.path.abspath(path)
 
-    def run(self, parameters, context, feedback, arguments, screen):
+    def run_on_list(self, parameters, context, feedback, arguments, screen):
         """Runs korveld with `arguments` and the list INPUT, its screen read
         by `screen` (whose take() says when a sheet begins); returns the
         finished run, or raises korveld's own words for a failure."""
@@ -121,7 +121,7 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
         if finished.canceled:
             raise QgsProcessingException(
                 'Canceled: korveld was stopped with SIGTERM (exit status {}); '
-                'the file it was writing keeps its earlier contents'.format(
+                'every file it was writing keeps its earlier contents'.format(
                     finished.status))
         if finished.status not in (0, 1):
             raise QgsProcessingException(korveld_failure(finished))

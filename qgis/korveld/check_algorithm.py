@@ -78,7 +78,7 @@ class CheckAlgorithm(KorveldAlgorithm):
         if self.parameterAsBoolean(parameters, 'POINTS', context):
             arguments.append('--points')
         screen = CheckScreen()
-        self.run(parameters, context, feedback, arguments, screen)
+        self.run_on_list(parameters, context, feedback, arguments, screen)
         statuses = _report_statuses(report) or screen.statuses
         if footprints and not crs:
             feedback.pushWarning(
