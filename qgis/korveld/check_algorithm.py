@@ -49,7 +49,8 @@ class CheckAlgorithm(KorveldAlgorithm):
             type=QgsProcessing.TypeVectorPolygon, optional=True,
             createByDefault=True))
         self.addParameter(QgsProcessingParameterFileDestination(
-            'OVERVIEW', 'Overview (--overview)', fileFilter='SVG files (*.svg)',
+            'OVERVIEW', 'Overview (--overview)',
+            fileFilter='SVG files (*.svg)',
             optional=True, createByDefault=True))
         for name, description in (('OK', 'Sheets ok'),
                                   ('FLAGGED', 'Sheets flagged'),
@@ -78,7 +79,8 @@ class CheckAlgorithm(KorveldAlgorithm):
         if self.parameterAsBoolean(parameters, 'POINTS', context):
             arguments.append('--points')
         screen = CheckScreen()
-        self.run_on_list(parameters, context, feedback, arguments, screen)
+        self.run_on_list(parameters, context, feedback, arguments,
+                         screen)
         statuses = _report_statuses(report) or screen.statuses
         if footprints and not crs:
             feedback.pushWarning(

@@ -15,7 +15,8 @@ _CHECKED = re.compile(r'^(?P<sheet>.+?) {2,}(?P<status>ok|flagged|failed) ')
 _SUMMARY = re.compile(r'^(?P<converted>\d+) sheets? converted\b')
 _NOT_WRITTEN_COUNT = re.compile(r'\b(\d+) not written\b')
 _FAILED_COUNT = re.compile(r'\b(\d+) failed\b')
-_FAILED_SHEET = re.compile(r'^  (?P<sheet>.+?) {2,}(?P<error>\d+) (?P<why>.+)$')
+_FAILED_SHEET = re.compile(
+    r'^  (?P<sheet>.+?) {2,}(?P<error>\d+) (?P<why>.+)$')
 _KEPT_SHEET = re.compile(r'^  (?P<sheet>.+?) {2,}not written {2,}(?P<why>.+)$')
 
 # The most sheets a run takes from its list.

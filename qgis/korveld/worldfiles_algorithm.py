@@ -59,7 +59,8 @@ class WorldFilesAlgorithm(KorveldAlgorithm):
             arguments.append('--keep-going')
         arguments += self.crs_arguments(parameters, context)
         screen = ConversionScreen()
-        finished = self.run_on_list(parameters, context, feedback, arguments, screen)
+        finished = self.run_on_list(parameters, context, feedback, arguments,
+                                    screen)
         converted, not_written, failed = screen.counts()
         if finished.status == 1 and not (not_written or failed):
             feedback.pushWarning('korveld ended with exit status 1; its lines '

@@ -291,8 +291,8 @@ class SameFilesAsByHand(unittest.TestCase):
             series, 'series.txt', ['--crs', 'EPSG:31467', '--points'],
             {'CRS': 'EPSG:31467', 'POINTS': 'true'})
         results = answer['results']
-        self.assertEqual(results['OK'] + results['FLAGGED'] + results['FAILED'],
-                         30)
+        self.assertEqual(
+            results['OK'] + results['FLAGGED'] + results['FAILED'], 30)
         self.assertEqual(screen_lines(hand)[-1], '30 sheets: {} ok, {} '
                          'flagged, {} failed'.format(
                              results['OK'], results['FLAGGED'],
@@ -431,10 +431,10 @@ class KorveldMissingOrOld(unittest.TestCase):
     """A korveld that is missing or too old: a message that names what was
     looked for and the version found, no traceback, and nothing written."""
 
-    def fake_korveld(self, folder, version_line):
+    def fake_korveld(self, folder, name, version_line):
         """A program that answers --version with `version_line` and records
-        every call."""
-        path = os.path.join(folder, 'korveld')
+        every call in `folder`/calls."""
+        path = os.path.join(folder, name)
         with open(path, 'w') as script:
             script.write('#!/bin/sh\necho "$@" >>"{}/calls"\n'
                          'echo "{}"\n'.format(folder, version_line))
@@ -459,28 +459,34 @@ class KorveldMissingOrOld(unittest.TestCase):
     def test_missing_and_old_korveld(self):
         profile = Profile(self)
         profile.path = SYSTEM_PATH
-        with self.subTest('not on the PATH'):
-            self.refused(profile, 'korveld not found: looked for "korveld" '
-                         'on the PATH ({})'.format(SYSTEM_PATH))
-        with self.subTest('the setting names no file'):
-            profile.settings(enabled=True, executable='/nowhere/korveld')
-            self.refused(profile, 'korveld not found: the provider setting '
-                         'KORVELD_EXECUTABLE names /nowhere/korveld')
         fakes = tempfile.mkdtemp(prefix='korveld-fake-')
         self.addCleanup(shutil.rmtree, fakes, True)
-        with self.subTest('too old'):
-            old = self.fake_korveld(fakes, 'korveld 1.1.0')
-            profile.settings(enabled=True, executable=old)
-            self.refused(profile, 'korveld too old: {} is version 1.1.0; '
-                         'this plugin needs korveld 1.2.0 or later'.format(old))
-            with open(os.path.join(fakes, 'calls')) as calls:
-                self.assertEqual(calls.read().splitlines(), ['--version'])
-        with self.subTest('not korveld'):
-            other = self.fake_korveld(fakes, 'something else 3.0')
-            profile.settings(enabled=True, executable=other)
-            self.refused(profile, '{} --version gives no korveld version '
-                         '(status 0, first line "something else 3.0")'.format(
-                             other))
+        old = self.fake_korveld(fakes, 'old', 'korveld 1.1.0')
+        other = self.fake_korveld(fakes, 'other', 'something else 3.0')
+        # The provider's setting KORVELD_EXECUTABLE (None: empty), and what
+        # the message says.
+        cases = [
+            ('not on the PATH', None,
+             'korveld not found: looked for "korveld" on the PATH ({})'
+             .format(SYSTEM_PATH)),
+            ('the setting names no file', '/nowhere/korveld',
+             'korveld not found: the provider setting KORVELD_EXECUTABLE '
+             'names /nowhere/korveld'),
+            ('too old', old,
+             'korveld too old: {} is version 1.1.0; this plugin needs '
+             'korveld 1.2.0 or later'.format(old)),
+            ('not korveld', other,
+             '{} --version gives no korveld version (status 0, first line '
+             '"something else 3.0")'.format(other)),
+        ]
+        for name, executable, expected in cases:
+            with self.subTest(name):
+                profile.settings(enabled=True, executable=executable)
+                self.refused(profile, expected)
+        # Neither fake was asked for more than its version.
+        with open(os.path.join(fakes, 'calls')) as calls:
+            self.assertEqual(calls.read().splitlines(),
+                             ['--version', '--version'])
 
     def test_the_setting_names_the_korveld_to_run(self):
         profile = Profile(self)
