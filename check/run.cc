@@ -208,8 +208,9 @@ class Check final : public SheetVisitor {
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
-    sheets_.push_back(failed_sheet(sheet.name, error.number()));
-    sheets_.back().error_file = sheet.file_at_work();
+    fail_outcome(sheet, error, outcome_);
+    sheets_.push_back(failed_sheet(outcome_.sheet, outcome_.error));
+    sheets_.back().error_file = outcome_.error_file;
     show_sheet();
   }
 

@@ -1,5 +1,8 @@
 #include "runtime/posix_file_system.h"
 
+#if KORVELD_LOADS_MODULES
+#include <dlfcn.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -74,6 +77,8 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.attributes.permissions = status.st_mode & 07777;
   info.attributes.owner = status.st_uid;
   info.attributes.group = status.st_gid;
+  info.size =
+      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 // The permission bits that create_new_file() gives a file: 0666 less the
@@ -224,6 +229,16 @@ long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
       case Wait::kGiveUp:
         return -EINTR;
     }
+  }
+}
+
+long PosixFileSystem::read_at(int handle, std::uint64_t offset, char* buffer,
+                              std::size_t size) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  for (;;) {
+    ssize_t count = ::pread(handle, buffer, size, static_cast<off_t>(offset));
+    if (count >= 0) return count;
+    if (errno != EINTR) return failure();
   }
 }
 
@@ -406,6 +421,36 @@ void PosixFileSystem::wait_for_key() {
          g_stop_status == 0) {
   }
   if (is_tty) ::tcsetattr(kStandardInput, TCSANOW, &saved);
+}
+
+std::string PosixFileSystem::program_path() {
+  char path[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return "";
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+void* PosixFileSystem::load_module(const std::string& path, const char* entry,
+                                   std::string& why) {
+#if KORVELD_LOADS_MODULES
+  // RTLD_NOW: a module that does not fit this program fails here, not in
+  // the middle of a run.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    why = ::dlerror();
+    return nullptr;
+  }
+  void* found = ::dlsym(handle, entry);
+  if (found == nullptr) {
+    why = path + " has no " + entry;
+    ::dlclose(handle);
+  }
+  return found;
+#else
+  static_cast<void>(entry);
+  why = "this build loads no modules: " + path;
+  return nullptr;
+#endif
 }
 
 }  // namespace korveld
