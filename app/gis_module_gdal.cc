@@ -11,17 +11,16 @@ namespace {
 
 class GdalRunParts final : public GisRunParts {
  public:
-  GdalRunParts(FileSystem& file_system, const RunRequest& request,
-               bool durable) {
+  GdalRunParts(Channels& channels, const RunRequest& request) {
     if (!request.crs.empty()) {
       std::string message;
       crs_ = CoordinateSystem::from_user_input(request.crs, message);
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(file_system, crs, request.rules.tolerance);
+      probe_.emplace(channels, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
-      sidecars_.emplace(file_system, *crs, durable);
+      sidecars_.emplace(channels, *crs);
     }
   }
 
@@ -59,10 +58,9 @@ class GdalModule final : public GisModule {
     return true;
   }
 
-  std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                          const RunRequest& request,
-                                          bool durable) const override {
-    return std::make_unique<GdalRunParts>(file_system, request, durable);
+  std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const override {
+    return std::make_unique<GdalRunParts>(channels, request);
   }
 };
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "gis/gdal_file_access.h"
+
 namespace korveld {
 
 // GDAL's geotransform: the map position of pixel (col, row) is
@@ -29,10 +31,13 @@ struct ScanView {
 // Opens the scan at host path `path` for reading as GDAL opens it by
 // default, with its default order of sources: the sidecar's GeoTransform
 // or GCP list, the scan's own tags, a MapInfo NAME.tab, a world file.
-// `sidecar_places_scan` tells whether its sidecar holds a GeoTransform or
-// GCP list. Nothing when GDAL cannot open it as a raster.
+// GDAL reads it and every file beside it through `files`, whose host
+// failures it raises once GDAL is done. `sidecar_places_scan` tells whether
+// its sidecar holds a GeoTransform or GCP list. Nothing when GDAL cannot
+// open it as a raster.
 //   "K3120001.tif" beside "K3120001.TFW" -> georef_source "K3120001.TFW"
-std::optional<ScanView> probe_scan(const std::string& path,
+std::optional<ScanView> probe_scan(GdalFileAccess& files,
+                                   const std::string& path,
                                    bool sidecar_places_scan);
 
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,

@@ -12,10 +12,18 @@ void FolderIndex::add_to(Listing& listing, std::string_view name,
                          ListedAs kind) {
   std::string folded;
   fold_case(name, folded);
-  auto [kept, added] = listing.by_folded_name.try_emplace(std::move(folded));
-  if (added || name < kept->second.name) {
+  auto [kept, added] = listing.by_folded_name.try_emplace(folded);
+  if (added) {
     kept->second = Entry{std::string(name), kind};
+    return;
   }
+  if (name == kept->second.name) return;
+  if (name < kept->second.name) {
+    listing.other_spellings.emplace(folded, std::move(kept->second.name));
+    kept->second = Entry{std::string(name), kind};
+    return;
+  }
+  listing.other_spellings.emplace(std::move(folded), std::string(name));
 }
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
@@ -76,6 +84,34 @@ FolderIndex::ListedAs FolderIndex::listed_as(std::string_view folder,
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
   add_to(listing(folder), name, ListedAs::kRegularFile);
+}
+
+void FolderIndex::add_spellings(std::string_view folder, std::string_view name,
+                                std::vector<std::string>& names) {
+  const Listing& entries = listing(folder);
+  const Entry* first = find_folded(entries, name);
+  if (first == nullptr) return;
+  names.push_back(first->name);
+  // find_folded() left the upper-case name in key_.
+  auto [begin, end] = entries.other_spellings.equal_range(key_);
+  for (auto other = begin; other != end; ++other) {
+    names.push_back(other->second);
+  }
+}
+
+bool FolderIndex::add_names(std::string_view folder, std::size_t most,
+                            std::vector<std::string>& names) {
+  const Listing& entries = listing(folder);
+  if (!entries.complete) return false;
+  for (const auto& [folded, entry] : entries.by_folded_name) {
+    if (most-- == 0) return true;
+    names.push_back(entry.name);
+  }
+  for (const auto& [folded, name] : entries.other_spellings) {
+    if (most-- == 0) return true;
+    names.push_back(name);
+  }
+  return true;
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

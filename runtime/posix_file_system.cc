@@ -1,5 +1,7 @@
 #include "runtime/posix_file_system.h"
 
+#include "runtime/path_parts.h"
+
 #if KORVELD_LOADS_MODULES
 #include <dlfcn.h>
 #endif
@@ -115,12 +117,6 @@ Wait wait_for(int handle, short events, int milliseconds) {
     if (errno != EINTR) return Wait::kReady;  // the call itself will tell
     if (g_break_requested) return Wait::kGiveUp;
   }
-}
-
-// The folder part of `path`, with its final '/': "maps/" for "maps/A1".
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -337,7 +333,7 @@ int PosixFileSystem::resolve_link(const std::string& path,
     }
     if (static_cast<std::size_t>(length) == sizeof link) return -ENAMETOOLONG;
     std::string next(link, static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : folder_of(target) + next;
+    target = next.front() == '/' ? next : std::string(folder_of(target)) + next;
   }
   return -ELOOP;
 }

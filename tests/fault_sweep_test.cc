@@ -180,7 +180,7 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   request.keep_going = test.mode == Mode::kKeepGoing;
   request.check = test.mode == Mode::kCheck;
   request.rules.fit = test.fit;
-  if (test.crs && !take_gis_crs("EPSG:31467", request)) {
+  if (test.crs && !take_gis_crs(*files, "EPSG:31467", request)) {
     ADD_FAILURE() << "GDAL knows no EPSG:31467";
   }
   if (request.check) {
