@@ -48,16 +48,18 @@ void note_unless_absent(int failure) {
 
 // The host path of a name GDAL hands the handler: one under the prefix,
 // which GDAL passes with the prefix to some callbacks and without it to
-// others. False when no file system is bound.
+// others, and "." for the root folder (see gdal_path()). False when no
+// file system is bound.
+//   "/vsikorveld/./A1.tif" -> "A1.tif"   "/vsikorveld/." -> ""
+//   "/vsikorveld/maps/A1.tif" -> "maps/A1.tif"
 bool host_path(const char* name, std::string& path) {
   if (g_binding.file_system == nullptr) return false;
   std::string_view text(name);
-  std::string_view prefix = kGdalFilePrefix;
-  if (text.substr(0, prefix.size()) == prefix) {
-    text.remove_prefix(prefix.size());
-  } else if (text == prefix.substr(0, prefix.size() - 1)) {
-    text = {};  // the root itself, without its last '/'
+  if (text.substr(0, kGdalFilePrefix.size()) == kGdalFilePrefix) {
+    text.remove_prefix(kGdalFilePrefix.size());
   }
+  if (text == ".") text = {};
+  if (text.substr(0, 2) == "./") text.remove_prefix(2);
   path.assign(text);
   return true;
 }
@@ -211,7 +213,8 @@ void install_handler() {
     // No buffer or cache of GDAL's: every read reaches the file system.
     callbacks->nBufferSize = 0;
     callbacks->nCacheSize = 0;
-    VSIInstallPluginHandler(std::string(kGdalFilePrefix).c_str(), callbacks);
+    // GDAL keeps the prefix's pointer: the literal's own, which lasts.
+    VSIInstallPluginHandler(kGdalFilePrefix.data(), callbacks);
     VSIFreeFilesystemPluginCallbacksStruct(callbacks);
     return true;
   }();
@@ -230,6 +233,9 @@ GdalFileAccess::~GdalFileAccess() { g_binding = Binding{}; }
 
 std::string GdalFileAccess::gdal_path(std::string_view path) {
   std::string name(kGdalFilePrefix);
+  // A file of the root folder goes by "./", so that its folder's name,
+  // which GDAL takes to list it, still begins with the whole prefix.
+  if (path.empty() || path.front() != '/') name += "./";
   name += path;
   return name;
 }

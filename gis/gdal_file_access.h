@@ -9,7 +9,7 @@
 // without a writer opens and is then refused), and GDAL can write, rename
 // or remove nothing. It lists no folder: a scan's sibling files come from
 // the run's one folder index.
-//   "maps/A1.tif" -> GDAL opens "/vsikorveld/maps/A1.tif"
+//   "maps/A1.tif" -> GDAL opens "/vsikorveld/./maps/A1.tif"
 #ifndef KORVELD_GIS_GDAL_FILE_ACCESS_H_
 #define KORVELD_GIS_GDAL_FILE_ACCESS_H_
 
@@ -22,7 +22,8 @@
 
 namespace korveld {
 
-// The prefix of the paths GDAL opens through the handler.
+// The prefix of the paths GDAL opens through the handler; a literal, ended
+// by its NUL.
 inline constexpr std::string_view kGdalFilePrefix = "/vsikorveld/";
 
 // While one lives, GDAL reads the paths under kGdalFilePrefix through
@@ -35,7 +36,9 @@ class GdalFileAccess {
   GdalFileAccess(const GdalFileAccess&) = delete;
   GdalFileAccess& operator=(const GdalFileAccess&) = delete;
 
-  // The name by which GDAL opens the file at host path `path`.
+  // The name by which GDAL opens the file at host path `path`:
+  //   "maps/A1.tif" -> "/vsikorveld/./maps/A1.tif"
+  //   "/data/A1.tif" -> "/vsikorveld//data/A1.tif"
   static std::string gdal_path(std::string_view path);
 
   // Raises the run-time error of the first host failure that GDAL met

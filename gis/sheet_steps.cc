@@ -106,7 +106,11 @@ void ScanProbe::probe(std::string_view world_file_path,
   if (world_file_path.empty()) return;
   std::string world_file(world_file_path);
   std::string scan = files_.find_scan(world_file);
-  if (scan.empty()) return;
+  if (scan.empty()) {
+    // Only a folder listed whole shows that the sheet has no scan.
+    files_.raise_if_unlisted(world_file);
+    return;
+  }
   sheet.scan = scan;
   if (shadowed(world_file, scan, written, sheet)) {
     sheet.flags |= 1u << static_cast<int>(CheckFlag::kShadowed);
