@@ -60,13 +60,13 @@ void JsonWriter::start_value() {
   if (filled_.empty()) return;
   if (filled_.back()) out_ += ',';
   filled_.back() = true;
-  append_indent(out_, filled_.size());
+  append_indent(out_, base_depth_ + filled_.size());
 }
 
 void JsonWriter::close(char bracket) {
   bool filled = filled_.back();
   filled_.pop_back();
-  if (filled) append_indent(out_, filled_.size());
+  if (filled) append_indent(out_, base_depth_ + filled_.size());
   out_ += bracket;
 }
 
@@ -95,9 +95,13 @@ void JsonWriter::key(std::string_view name) {
 }
 
 void JsonWriter::text(std::string_view bytes) {
-  start_value();
   std::string utf8;
   append_dos_text_as_utf8(utf8, bytes);
+  utf8_text(utf8);
+}
+
+void JsonWriter::utf8_text(std::string_view utf8) {
+  start_value();
   out_ += '"';
   append_escaped(out_, utf8);
   out_ += '"';
@@ -118,9 +122,20 @@ void JsonWriter::null() {
   out_ += "null";
 }
 
+void JsonWriter::number_text(std::string_view digits) {
+  start_value();
+  out_ += digits;
+}
+
 std::string JsonWriter::finish() {
   out_ += '\n';
   return std::move(out_);
+}
+
+void JsonWriter::clear() {
+  out_.clear();
+  filled_.clear();
+  after_key_ = false;
 }
 
 }  // namespace korveld

@@ -11,6 +11,9 @@ namespace {
 // Larger than any of the texts below: 17 digits, a sign, a point and a
 // four-character exponent; a fixed form is only asked for below a billion.
 constexpr std::size_t kLongestText = 48;
+// The longest plain decimal of a double: 309 digits before the point, or
+// "0." and 323 zeros before the last digits of the smallest subnormal.
+constexpr std::size_t kLongestPlainText = 400;
 constexpr double kLargestFixed = 1e9;
 // A JSON number's digits sit before the point while there are at most this
 // many, and after "0." while its exponent is above kLowestFixedExponent.
@@ -77,6 +80,28 @@ void append_shortest_number(std::string& out, double value) {
   char text[kLongestText];
   auto [end, error] = std::to_chars(text, text + sizeof text, value);
   if (error == std::errc()) out.append(text, end);
+}
+
+void append_plain_decimal(std::string& out, double value) {
+  append_plain_decimal(out, value, 0);
+}
+
+void append_plain_decimal(std::string& out, double value, int decimals) {
+  if (!std::isfinite(value)) return;
+  if (value == 0) value = 0;  // -0 as 0
+  char text[kLongestPlainText];
+  auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (error != std::errc()) return;
+  std::string_view written(text, static_cast<std::size_t>(end - text));
+  out += written;
+  std::size_t point = written.find('.');
+  int places = point == std::string_view::npos
+                   ? 0
+                   : static_cast<int>(written.size() - point - 1);
+  if (places >= decimals) return;
+  if (places == 0) out += '.';
+  out.append(static_cast<std::size_t>(decimals - places), '0');
 }
 
 void append_json_number(std::string& out, double value) {

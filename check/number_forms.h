@@ -19,6 +19,18 @@ void append_shortest_number(std::string& out, double value);
 // infinity has no JSON number; it writes "null".
 void append_json_number(std::string& out, double value);
 
+// The shortest digits that read back as the same double, laid out as a
+// plain decimal, never with an exponent, for an SVG attribute or a JSON
+// number that a pattern reads: 0.5 -> "0.5", 1600 -> "1600",
+// 1e-08 -> "0.00000001", 3.4e+20 -> "340000000000000000000", -0 -> "0".
+// A NaN or an infinity writes nothing.
+void append_plain_decimal(std::string& out, double value);
+
+// The same with at least `decimals` places, the missing ones zeros, which
+// read back as the same double: 9.5 with 8 -> "9.50000000",
+// 9.123456789012 with 8 -> "9.123456789012".
+void append_plain_decimal(std::string& out, double value, int decimals);
+
 // A figure on the screen with `decimals` places: 14.7 with 2 -> "14.70",
 // -0.0001 with 3 -> "0.000"; a value of a billion or more in size in the
 // exponent form with as many places, 3.4e+35 with 2 -> "3.40e+35"; a NaN or

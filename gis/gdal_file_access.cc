@@ -20,6 +20,7 @@ namespace {
 // first host failure it met. GDAL calls the handler from its C code, so
 // nothing here may throw: failures are noted, and raised once GDAL is done.
 struct Binding {
+  int users = 0;  // the GdalFileAccess objects alive
   FileSystem* file_system = nullptr;
   FolderIndex* folders = nullptr;
   bool failed = false;
@@ -226,10 +227,15 @@ void install_handler() {
 GdalFileAccess::GdalFileAccess(FileSystem& file_system, FolderIndex& folders)
     : file_system_(file_system) {
   install_handler();
-  g_binding = Binding{&file_system, &folders};
+  if (g_binding.users++ == 0) {
+    g_binding.file_system = &file_system;
+    g_binding.folders = &folders;
+  }
 }
 
-GdalFileAccess::~GdalFileAccess() { g_binding = Binding{}; }
+GdalFileAccess::~GdalFileAccess() {
+  if (--g_binding.users == 0) g_binding = Binding{};
+}
 
 std::string GdalFileAccess::gdal_path(std::string_view path) {
   std::string name(kGdalFilePrefix);

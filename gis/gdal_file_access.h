@@ -27,8 +27,9 @@ namespace korveld {
 inline constexpr std::string_view kGdalFilePrefix = "/vsikorveld/";
 
 // While one lives, GDAL reads the paths under kGdalFilePrefix through
-// `file_system` and finds sibling files in `folders`. One at a time in a
-// process.
+// `file_system` and finds sibling files in `folders`. Several may live at
+// once for the parts of one run, all with its file system and index; the
+// first one's are used until the last is gone.
 class GdalFileAccess {
  public:
   GdalFileAccess(FileSystem& file_system, FolderIndex& folders);

@@ -82,6 +82,26 @@ std::optional<ScanView> probe_scan(GdalFileAccess& files,
   return view;
 }
 
+std::optional<ScanSize> read_scan_size(GdalFileAccess& files,
+                                       const std::string& path) {
+  start_gdal();
+  std::optional<ScanSize> size;
+  {
+    const char* drivers[] = {"GTiff", nullptr};
+    // An empty list of the files beside it: GDAL then looks for none.
+    const char* no_siblings[] = {nullptr};
+    std::unique_ptr<void, DatasetCloser> dataset(GDALOpenEx(
+        GdalFileAccess::gdal_path(path).c_str(),
+        GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, no_siblings));
+    if (dataset != nullptr) {
+      size = ScanSize{GDALGetRasterXSize(dataset.get()),
+                      GDALGetRasterYSize(dataset.get())};
+    }
+  }
+  files.raise_failure();
+  return size;
+}
+
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {
   const auto& [a, d, b, e, c, f] = values;
   return {c - 0.5 * a - 0.5 * b, a, b, f - 0.5 * d - 0.5 * e, d, e};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,41 @@ TEST(NumberForms, EveryDoubleHasATextInEachForm) {
     EXPECT_EQ(json, c.json) << c.value;
     EXPECT_EQ(screen, c.screen) << c.value;
     EXPECT_EQ(picture, c.picture) << c.value;
+  }
+}
+
+// Plain decimals: every digit of the shortest text, never an exponent, and
+// with places asked for, as many zeros as they lack.
+TEST(NumberForms, PlainDecimalsHaveNoExponent) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5, 0, "0.5"},
+      {1600, 0, "1600"},
+      {-0.0, 0, "0"},
+      {1e-08, 0, "0.00000001"},
+      {3.4e+20, 0, "340000000000000000000"},
+      {9.5, 8, "9.50000000"},
+      {9, 8, "9.00000000"},
+      {-0.0, 8, "0.00000000"},
+      {9.123456789012, 8, "9.123456789012"},
+      {-51.2345678901234, 8, "-51.2345678901234"},
+      {kInfinity, 8, ""},
+      {NAN, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    append_plain_decimal(text, c.value, c.decimals);
+    EXPECT_EQ(text, c.text) << c.value;
+  }
+  for (double value : {5e-324, kLargest, 1.0 / 3, 12670.5595703125}) {
+    std::string text;
+    append_plain_decimal(text, value);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
   }
 }
 
