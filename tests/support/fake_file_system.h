@@ -166,6 +166,7 @@ class FakeFileSystem final : private FakeFileSystemFiles,
   bool is_terminal(int handle) override;
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return kProcessId; }
+  void pause(int) override {}
   bool process_is_running(int id) override {
     return id == kProcessId || target().process_is_running(id);
   }
