@@ -10,6 +10,7 @@
 
 #include "app/request.h"
 #include "check/run.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "runtime/file_system.h"
 
@@ -23,6 +24,8 @@ class GisRunParts {
   virtual SheetStep* conversion_step() = 0;
   // The step of the check for each sheet read, or nullptr.
   virtual SheetProbe* check_probe() = 0;
+  // The step over a conversion's whole batch (--mosaic), or nullptr.
+  virtual BatchStep* batch_step() = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
 };

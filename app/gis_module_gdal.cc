@@ -4,6 +4,7 @@
 #include "app/gis_module.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
+#include "gis/series_step.h"
 #include "gis/sheet_steps.h"
 
 namespace korveld {
@@ -22,6 +23,10 @@ class GdalRunParts final : public GisRunParts {
       probe_.emplace(file_system, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
       sidecars_.emplace(file_system, *crs, durable);
+      if (!request.mosaic.empty()) {
+        series_.emplace(file_system, *crs, request.rules, request.mosaic,
+                        request.resolution);
+      }
     }
   }
 
@@ -29,14 +34,18 @@ class GdalRunParts final : public GisRunParts {
     return sidecars_ ? &*sidecars_ : nullptr;
   }
   SheetProbe* check_probe() override { return probe_ ? &*probe_ : nullptr; }
+  BatchStep* batch_step() override { return series_ ? &*series_ : nullptr; }
   int conversion_status() const override {
-    return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
+    bool left = (sidecars_ && sidecars_->left_count() > 0) ||
+                (series_ && series_->status() != 0);
+    return left ? 1 : 0;
   }
 
  private:
   std::optional<CoordinateSystem> crs_;
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
+  std::optional<SeriesStep> series_;
 };
 
 class GdalModule final : public GisModule {

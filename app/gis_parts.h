@@ -13,6 +13,7 @@
 
 #include "app/request.h"
 #include "check/run.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "runtime/file_system.h"
 
@@ -43,6 +44,8 @@ class GisParts {
   SheetStep* conversion_step();
   // The step of the check for each sheet read, or nullptr.
   SheetProbe* check_probe();
+  // The step over a conversion's whole batch, or nullptr.
+  BatchStep* batch_step();
   // 1 when a conversion left a sidecar that overrides its world file, else
   // 0.
   int conversion_status() const;

@@ -40,6 +40,7 @@ int run(Channels& channels, const RunRequest& request) {
   rules.keep_going = request.keep_going;
   rules.sheets = request.rules;
   rules.after = gis.conversion_step();
+  rules.batch = gis.batch_step();
   ConversionTally tally = run_conversion(channels, list_name, rules);
   return tally.failed.empty() && tally.not_written.empty()
              ? gis.conversion_status()

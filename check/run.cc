@@ -46,24 +46,6 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// The world file's values as a conversion writes them and a GIS reads
-// them: the older form as printed, read back from its text (`text` is
-// scratch space); the fit's values; NaN where the points allow no fit.
-WorldFileValues written_values(const SheetOutcome& outcome,
-                               const SheetRules& rules, std::string& text) {
-  if (rules.fit) {
-    if (outcome.fitted.values) return *outcome.fitted.values;
-    WorldFileValues none;
-    none.fill(NAN);
-    return none;
-  }
-  text.clear();
-  TextTarget printed(text);
-  print_world_file(printed, outcome.reference);
-  // The printed text is always six numbers.
-  return *read_world_file_values(text);
-}
-
 // Passes one sheet as a conversion does, its world file on trial, so that
 // a sheet a conversion would fail fails here with the same error and every
 // file stays as it was; then reads the world file there now, if the
@@ -248,6 +230,22 @@ class Check final : public SheetVisitor {
 };
 
 }  // namespace
+
+WorldFileValues written_values(const SheetOutcome& outcome,
+                               const SheetRules& rules, std::string& text) {
+  if (rules.fit) {
+    if (outcome.fitted.values) return *outcome.fitted.values;
+    WorldFileValues none;
+    none.fill(NAN);
+    return none;
+  }
+  text.clear();
+  TextTarget printed(text);
+  print_world_file(printed, outcome.reference);
+  // The printed text is always six numbers.
+  return *read_world_file_values(text);
+}
+
 
 std::vector<SheetCheck> check_sheets(Channels& channels,
                                      const std::string* typed_answer,

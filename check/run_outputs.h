@@ -15,6 +15,8 @@
 #define KORVELD_CHECK_RUN_OUTPUTS_H_
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,9 @@
 
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
+#include "runtime/disk_opening.h"
 #include "runtime/errors.h"
+#include "runtime/replacement.h"
 
 namespace korveld {
 
@@ -52,14 +56,32 @@ bool has_ending_of(const OutputKind& kind, std::string_view name);
 
 class RunOutputs {
  public:
-  explicit RunOutputs(Channels& channels) : channels_(channels) {}
+  explicit RunOutputs(Channels& channels);
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
+  // Removes the temporaries of sheet files not yet renamed.
+  ~RunOutputs();
 
   // Asks for the file `name` of `kind`; its index, from 0 in the order
   // added, names it for write().
   std::size_t add(const OutputKind& kind, std::string name);
   bool empty() const { return outputs_.empty(); }
+
+  // Asks for a family of files of `kind` besides the outputs added, one for
+  // each listed sheet, which `name_of` names from the sheet's name ("" for
+  // none). open_all() guards each of them as it guards the outputs, when
+  // it reads the list; they are written one at a time once the sheets are
+  // done, by write_sheet_file(), and take their names in complete_all(),
+  // before the outputs. Needs an output added first.
+  using SheetFileName = std::function<std::string(std::string_view sheet)>;
+  void add_sheet_files(const OutputKind& kind, SheetFileName name_of);
+  // The host path that output `index` replaces, once opened.
+  const std::string& host_path(std::size_t index);
+
+  // Writes `text` whole as the sheet file `name` (named by the family's
+  // `name_of`) under a temporary, and closes it; the temporary takes its
+  // name in complete_all(). Raises the run-time error of a failure.
+  void write_sheet_file(const std::string& name, std::string_view text);
 
   // Before the first sheet: resolves every output, refuses (OutputRefused)
   // one that is an input of the run with the list `list_name`, the same
@@ -99,10 +121,19 @@ class RunOutputs {
   // Refuses an output that is the registration table or world file of
   // `sheet`, whose name is read.
   void guard_sheet(ListedSheet& sheet);
+  // Refuses the sheet file of `sheet`, if any, that is an input of the run
+  // (`inputs`: the list and shift.txt), an output, or no file that can be
+  // written.
+  void guard_sheet_file(const ListedSheet& sheet,
+                        const std::vector<LocatedFile>& inputs);
   void open_outputs();
 
   Channels& channels_;
   std::vector<Output> outputs_;
+  const OutputKind* sheet_kind_ = nullptr;
+  SheetFileName sheet_file_name_;
+  DiskOpener opener_;
+  std::vector<Replacement> sealed_;  // the sheet files written, not renamed
 };
 
 }  // namespace korveld

@@ -159,6 +159,8 @@ class SheetStep {
                    std::string_view world_file, std::string& file_at_work) = 0;
 };
 
+class BatchStep;
+
 // How a conversion treats its sheets; by default as it always has.
 struct ConversionRules {
   bool keep_going = false;  // a failed sheet does not end the run
@@ -167,6 +169,9 @@ struct ConversionRules {
   // the earlier one; a run-time error it raises fails the sheet as any
   // other. None when nullptr.
   SheetStep* after = nullptr;
+  // Told of every sheet and finished after the tally (batch_step.h); none
+  // when nullptr.
+  BatchStep* batch = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads

@@ -1,3 +1,4 @@
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
 #include "conversion/sheet_pass.h"
@@ -49,6 +50,10 @@ class Conversion final : public SheetVisitor {
              ConversionTally& tally)
       : channels_(channels), rules_(rules), tally_(tally) {}
 
+  void begin(const std::string& list_name) override {
+    if (rules_.batch != nullptr) rules_.batch->begin(channels_, list_name);
+  }
+
   void visit(ListedSheet& sheet) override {
     PrintTarget& screen = channels_.screen();
     print_text(screen, sheet.name, Separator::kEndOfStatement);
@@ -62,11 +67,12 @@ class Conversion final : public SheetVisitor {
                rules_.after, line_, outcome_);
     if (outcome_.world_file == WorldFileFate::kWritten) {
       ++tally_.converted;
-      return;
+    } else {
+      std::string why = not_written_line(sheet.name, outcome_.fitted);
+      print_text(screen, why, Separator::kEndOfStatement);
+      tally_.not_written.push_back({std::move(why)});
     }
-    std::string why = not_written_line(sheet.name, outcome_.fitted);
-    print_text(screen, why, Separator::kEndOfStatement);
-    tally_.not_written.push_back({std::move(why)});
+    if (rules_.batch != nullptr) rules_.batch->add(channels_, sheet, outcome_);
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -74,6 +80,10 @@ class Conversion final : public SheetVisitor {
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
     tally_.failed.push_back(
         {sheet.name, error.number(), std::string(sheet.file_at_work())});
+    if (rules_.batch != nullptr) {
+      fail_outcome(sheet, error, outcome_);
+      rules_.batch->add(channels_, sheet, outcome_);
+    }
   }
 
  private:
@@ -98,6 +108,7 @@ ConversionTally run_conversion(Channels& channels,
   if (rules.keep_going || rules.sheets.fit) {
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
+  if (rules.batch != nullptr) rules.batch->finish(channels);
   return tally;
 }
 

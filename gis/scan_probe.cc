@@ -76,6 +76,40 @@ std::optional<ScanView> probe_scan(const std::string& path,
   return view;
 }
 
+std::optional<ScanHeader> read_scan_header(const std::string& path) {
+  start_gdal();
+  const char* drivers[] = {"GTiff", nullptr};
+  // No sibling files: GDAL looks for no sidecar, world file or table.
+  const char* no_siblings[] = {nullptr};
+  std::unique_ptr<void, DatasetCloser> dataset(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
+                 nullptr, const_cast<char**>(no_siblings)));
+  if (dataset == nullptr) return std::nullopt;
+  ScanHeader header;
+  header.width = GDALGetRasterXSize(dataset.get());
+  header.height = GDALGetRasterYSize(dataset.get());
+  header.bands = GDALGetRasterCount(dataset.get());
+  header.bytes = header.bands > 0;
+  for (int band = 1; band <= header.bands; ++band) {
+    GDALRasterBandH handle = GDALGetRasterBand(dataset.get(), band);
+    if (GDALGetRasterDataType(handle) != GDT_Byte) header.bytes = false;
+  }
+  if (header.bands > 0) {
+    if (GDALColorTableH table =
+            GDALGetRasterColorTable(GDALGetRasterBand(dataset.get(), 1))) {
+      int count = GDALGetColorEntryCount(table);
+      for (int k = 0; k < count; ++k) {
+        const GDALColorEntry* entry = GDALGetColorEntry(table, k);
+        header.colours.push_back({static_cast<std::uint8_t>(entry->c1),
+                                  static_cast<std::uint8_t>(entry->c2),
+                                  static_cast<std::uint8_t>(entry->c3),
+                                  static_cast<std::uint8_t>(entry->c4)});
+      }
+    }
+  }
+  return header;
+}
+
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {
   const auto& [a, d, b, e, c, f] = values;
   return {c - 0.5 * a - 0.5 * b, a, b, f - 0.5 * d - 0.5 * e, d, e};

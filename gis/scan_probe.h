@@ -4,8 +4,10 @@
 #define KORVELD_GIS_SCAN_PROBE_H_
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korveld {
 
@@ -34,6 +36,21 @@ struct ScanView {
 //   "K3120001.tif" beside "K3120001.TFW" -> georef_source "K3120001.TFW"
 std::optional<ScanView> probe_scan(const std::string& path,
                                    bool sidecar_places_scan);
+
+// What a scan's header says of its pixels.
+struct ScanHeader {
+  int width = 0;
+  int height = 0;
+  int bands = 0;
+  bool bytes = false;  // every band of bytes
+  // The first band's colour table, entries c1 to c4; empty without one.
+  std::vector<std::array<std::uint8_t, 4>> colours;
+};
+
+// One look at the header of the TIFF at host path `path`, through GDAL,
+// with no other file beside it looked for; nothing when GDAL cannot open
+// it as a TIFF.
+std::optional<ScanHeader> read_scan_header(const std::string& path);
 
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,
 // C, F), whose origin is the centre of the upper-left pixel.
