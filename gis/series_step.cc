@@ -101,23 +101,29 @@ SeriesStep::SeriesStep(FileSystem& file_system, const CoordinateSystem& crs,
 SeriesStep::~SeriesStep() = default;
 
 void SeriesStep::begin(Channels& channels, const std::string& list_name) {
-  outputs_ = std::make_unique<RunOutputs>(channels);
-  outputs_->add(kMosaicOutput, mosaic_);
-  std::string mosaic = mosaic_;
-  outputs_->add_sheet_files(kMosaicOutput, [mosaic](std::string_view sheet) {
-    return sheet_file_name(mosaic, sheet);
-  });
-  outputs_->open_all(list_name);
-  folder_ = host_folder(outputs_->host_path(0));
   // Its sheets name their scans from its folder, which must be named from
   // the current one.
-  if (!path_from(folder_, "a")) {
+  std::optional<LocatedFile> mosaic;
+  try {
+    mosaic = channels.locate_file(mosaic_);
+  } catch (const RuntimeError&) {
+    // The outputs' own guard refuses it for that error.
+  }
+  if (mosaic && !path_from(host_folder(mosaic->target.path), "a")) {
     throw OutputRefused{
         "--mosaic " + mosaic_ +
             ": goes in the current folder or one below it, so that its "
             "sheets can name their scans from it",
         std::nullopt};
   }
+  outputs_ = std::make_unique<RunOutputs>(channels);
+  outputs_->add(kMosaicOutput, mosaic_);
+  std::string name = mosaic_;
+  outputs_->add_sheet_files(kMosaicOutput, [name](std::string_view sheet) {
+    return sheet_file_name(name, sheet);
+  });
+  outputs_->open_all(list_name);
+  folder_ = host_folder(outputs_->host_path(0));
 }
 
 void SeriesStep::leave_out(Channels& channels, std::string_view sheet,
