@@ -24,8 +24,12 @@ class GisRunParts {
   virtual SheetStep* conversion_step() = 0;
   // The step of the check for each sheet read, or nullptr.
   virtual SheetProbe* check_probe() = 0;
-  // The step over a conversion's whole batch (--mosaic), or nullptr.
+  // The annotation page's writer (--annotations), or nullptr.
+  virtual BatchFile* batch_file() = 0;
+  // The step over a conversion's whole batch (--mosaic), or nullptr; its
+  // files are added to `outputs` by add_outputs().
   virtual BatchStep* batch_step() = 0;
+  virtual void add_outputs(RunOutputs& outputs, Channels& channels) = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
 };

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/gis_module.h"
+#include "gis/annotation_file.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
 #include "gis/series_step.h"
@@ -28,23 +29,32 @@ class GdalRunParts final : public GisRunParts {
                         request.resolution);
       }
     }
+    if (crs != nullptr && !request.check_settings.annotations.empty()) {
+      annotations_.emplace(file_system, *crs, request.rules,
+                           request.annotations);
+    }
   }
 
   SheetStep* conversion_step() override {
     return sidecars_ ? &*sidecars_ : nullptr;
   }
   SheetProbe* check_probe() override { return probe_ ? &*probe_ : nullptr; }
+  BatchFile* batch_file() override {
+    return annotations_ ? &*annotations_ : nullptr;
+  }
   BatchStep* batch_step() override { return series_ ? &*series_ : nullptr; }
+  void add_outputs(RunOutputs& outputs, Channels& channels) override {
+    if (series_) series_->add_outputs(outputs, channels);
+  }
   int conversion_status() const override {
-    bool left = (sidecars_ && sidecars_->left_count() > 0) ||
-                (series_ && series_->status() != 0);
-    return left ? 1 : 0;
+    return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
   }
 
  private:
   std::optional<CoordinateSystem> crs_;
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
+  std::optional<AnnotationFile> annotations_;
   std::optional<SeriesStep> series_;
 };
 

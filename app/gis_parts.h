@@ -44,8 +44,12 @@ class GisParts {
   SheetStep* conversion_step();
   // The step of the check for each sheet read, or nullptr.
   SheetProbe* check_probe();
-  // The step over a conversion's whole batch, or nullptr.
+  // The annotation page's writer (--annotations), or nullptr.
+  BatchFile* batch_file();
+  // The step over a conversion's whole batch (--mosaic), or nullptr, and
+  // the adding of its files to the run's outputs.
   BatchStep* batch_step();
+  void add_outputs(RunOutputs& outputs, Channels& channels);
   // 1 when a conversion left a sidecar that overrides its world file, else
   // 0.
   int conversion_status() const;

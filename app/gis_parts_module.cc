@@ -45,8 +45,16 @@ SheetProbe* GisParts::check_probe() {
   return parts_->run_parts ? parts_->run_parts->check_probe() : nullptr;
 }
 
+BatchFile* GisParts::batch_file() {
+  return parts_->run_parts ? parts_->run_parts->batch_file() : nullptr;
+}
+
 BatchStep* GisParts::batch_step() {
   return parts_->run_parts ? parts_->run_parts->batch_step() : nullptr;
+}
+
+void GisParts::add_outputs(RunOutputs& outputs, Channels& channels) {
+  if (parts_->run_parts) parts_->run_parts->add_outputs(outputs, channels);
 }
 
 int GisParts::conversion_status() const {

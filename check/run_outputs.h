@@ -5,9 +5,9 @@
 // names, and renamed only when every one of them is whole.
 //
 // Guarded means: an output never replaces an input of the run (shift.txt,
-// the list, a listed sheet's registration table or world file) nor another
-// output, whatever name reaches it (letter case, the 8.3 short form, a long
-// name cut to it, "./", an absolute path, a symbolic or hard link); it is
+// the list, a listed sheet's registration table, world file or scan) nor
+// another output, whatever name reaches it (letter case, the 8.3 short form, a
+// long name cut to it, "./", an absolute path, a symbolic or hard link); it is
 // a file that can be written (no folder, FIFO, socket or device, in a
 // folder that exists and takes new files); and no other run on this
 // machine is writing it at the same time.
@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/batch_file.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
 #include "runtime/disk_opening.h"
@@ -54,7 +55,7 @@ struct OutputRefused {
 //   {".csv", ".json"}: "r.CSV" -> true   "r.txt", "csv" -> false
 bool has_ending_of(const OutputKind& kind, std::string_view name);
 
-class RunOutputs {
+class RunOutputs final : public BatchOutputs {
  public:
   explicit RunOutputs(Channels& channels);
   RunOutputs(const RunOutputs&) = delete;
@@ -78,6 +79,10 @@ class RunOutputs {
   // The host path that output `index` replaces, once opened.
   const std::string& host_path(std::size_t index);
 
+  // Leaves output `index` unwritten: its temporary goes, and whatever file
+  // has its name stays as it was.
+  void leave_out(std::size_t index);
+
   // Writes `text` whole as the sheet file `name` (named by the family's
   // `name_of`) under a temporary, and closes it; the temporary takes its
   // name in complete_all(). Raises the run-time error of a failure.
@@ -89,23 +94,26 @@ class RunOutputs {
   // for its sheets' names; then opens each under a temporary name, and
   // refuses one that another run is writing at this moment. Nothing is
   // replaced yet.
-  void open_all(const std::string& list_name);
+  void open_all(const std::string& list_name) override;
 
   // The whole text of output `index`, once the sheets are done.
   void write(std::size_t index, std::string_view text);
+  // Output `index`, open, for writing it piece by piece.
+  PrintTarget& file(std::size_t index) override;
 
   // Gives every output its name, only once each of them is whole. The
   // renames come one after the other with no stop check between them, so
   // only a kill, a crash or a power loss can fall between two: the outputs
   // renamed before it are new, the rest as they were, and their temporaries
   // stay hidden beside them until a later run lists that folder.
-  void complete_all();
+  void complete_all() override;
 
  private:
   struct Output {
     const OutputKind* kind;
     std::string name;
     LocatedFile file;
+    bool left_out = false;
   };
   [[noreturn]] void refuse(const Output& output, std::string_view reason);
   // Refuses `output` for the run-time error its resolution or open raised.
@@ -115,10 +123,10 @@ class RunOutputs {
   void locate_outputs();
   // Refuses an output that is the file `name`, an input of the run.
   void guard_input(std::string_view name, std::string_view what);
-  // Refuses an output that is a registration table or world file of a
+  // Refuses an output that is a registration table, world file or scan of a
   // sheet named in the list `list_name`.
   void guard_sheets(const std::string& list_name);
-  // Refuses an output that is the registration table or world file of
+  // Refuses an output that is the registration table, world file or scan of
   // `sheet`, whose name is read.
   void guard_sheet(ListedSheet& sheet);
   // Refuses the sheet file of `sheet`, if any, that is an input of the run

@@ -159,6 +159,8 @@ class SheetStep {
                    std::string_view world_file, std::string& file_at_work) = 0;
 };
 
+class BatchOutputs;
+class BatchFile;
 class BatchStep;
 
 // How a conversion treats its sheets; by default as it always has.
@@ -169,9 +171,14 @@ struct ConversionRules {
   // the earlier one; a run-time error it raises fails the sheet as any
   // other. None when nullptr.
   SheetStep* after = nullptr;
-  // Told of every sheet and finished after the tally (batch_step.h); none
-  // when nullptr.
-  BatchStep* batch = nullptr;
+  // The files of the whole batch (none when nullptr), and the one of them,
+  // its output 0, written sheet by sheet after every sheet whose pass did
+  // not fail (none when nullptr); see batch_file.h.
+  BatchOutputs* outputs = nullptr;
+  BatchFile* batch = nullptr;
+  // Told of every sheet, and finished after the tally before the outputs
+  // are completed (batch_step.h); none when nullptr.
+  BatchStep* series = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads

@@ -1,3 +1,4 @@
+#include "conversion/batch_file.h"
 #include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
@@ -51,7 +52,9 @@ class Conversion final : public SheetVisitor {
       : channels_(channels), rules_(rules), tally_(tally) {}
 
   void begin(const std::string& list_name) override {
-    if (rules_.batch != nullptr) rules_.batch->begin(channels_, list_name);
+    if (rules_.outputs != nullptr) rules_.outputs->open_all(list_name);
+    if (rules_.batch != nullptr) rules_.batch->begin(rules_.outputs->file(0));
+    if (rules_.series != nullptr) rules_.series->begin(channels_);
   }
 
   void visit(ListedSheet& sheet) override {
@@ -72,7 +75,9 @@ class Conversion final : public SheetVisitor {
       print_text(screen, why, Separator::kEndOfStatement);
       tally_.not_written.push_back({std::move(why)});
     }
-    if (rules_.batch != nullptr) rules_.batch->add(channels_, sheet, outcome_);
+    add_to_batch(sheet);
+    if (rules_.series != nullptr)
+      rules_.series->add(channels_, sheet, outcome_);
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -80,13 +85,23 @@ class Conversion final : public SheetVisitor {
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
     tally_.failed.push_back(
         {sheet.name, error.number(), std::string(sheet.file_at_work())});
-    if (rules_.batch != nullptr) {
+    if (rules_.series != nullptr) {
       fail_outcome(sheet, error, outcome_);
-      rules_.batch->add(channels_, sheet, outcome_);
+      rules_.series->add(channels_, sheet, outcome_);
     }
   }
 
  private:
+  // The sheet's part of the batch file, or a line that says why it has
+  // none: "K3120001: no annotation: no scan".
+  void add_to_batch(const ListedSheet& sheet) {
+    if (rules_.batch == nullptr) return;
+    std::string why = rules_.batch->add(sheet, outcome_);
+    if (why.empty()) return;
+    print_text(channels_.screen(), sheet.name + ": " + why,
+               Separator::kEndOfStatement);
+  }
+
   Channels& channels_;
   const ConversionRules& rules_;
   ConversionTally& tally_;
@@ -108,7 +123,9 @@ ConversionTally run_conversion(Channels& channels,
   if (rules.keep_going || rules.sheets.fit) {
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
-  if (rules.batch != nullptr) rules.batch->finish(channels);
+  if (rules.batch != nullptr) rules.batch->end();
+  if (rules.series != nullptr) rules.series->finish(channels);
+  if (rules.outputs != nullptr) rules.outputs->complete_all();
   return tally;
 }
 

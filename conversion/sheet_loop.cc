@@ -62,9 +62,9 @@ void name_files(ListedSheet& sheet) {
   sheet.files.world_file.clear();
   sheet.files.world_file_shown.clear();
   sheet.files.beside.clear();
-  sheet.files.registration_table = join(sheet.name, ".tab");
-  sheet.files.world_file = join(sheet.name, ".TFW");
-  sheet.files.world_file_shown = join(sheet.name, ".tfw");
+  join_into(sheet.files.registration_table, sheet.name, ".tab");
+  join_into(sheet.files.world_file, sheet.name, ".TFW");
+  join_into(sheet.files.world_file_shown, sheet.name, ".tfw");
 }
 
 void open_registration_table(Channels& channels, ListedSheet& sheet) {

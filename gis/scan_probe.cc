@@ -41,6 +41,44 @@ std::string placing_file(char** files, std::string_view scan,
 
 }  // namespace
 
+std::optional<ScanHeader> read_scan_header(const std::string& path) {
+  start_gdal();
+  const char* drivers[] = {"GTiff", nullptr};
+  // An empty list of the files beside it: GDAL then looks for none.
+  const char* no_siblings[] = {nullptr};
+  std::unique_ptr<void, DatasetCloser> dataset(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
+                 nullptr, no_siblings));
+  if (dataset == nullptr) return std::nullopt;
+  ScanHeader header;
+  header.size = {GDALGetRasterXSize(dataset.get()),
+                 GDALGetRasterYSize(dataset.get())};
+  header.bands = GDALGetRasterCount(dataset.get());
+  header.bytes = header.bands > 0;
+  for (int band = 1; band <= header.bands; ++band) {
+    GDALRasterBandH handle = GDALGetRasterBand(dataset.get(), band);
+    if (GDALGetRasterDataType(handle) != GDT_Byte) header.bytes = false;
+  }
+  GDALColorTableH table =
+      header.bands > 0
+          ? GDALGetRasterColorTable(GDALGetRasterBand(dataset.get(), 1))
+          : nullptr;
+  for (int k = 0; table != nullptr && k < GDALGetColorEntryCount(table); ++k) {
+    const GDALColorEntry* entry = GDALGetColorEntry(table, k);
+    header.colours.push_back({static_cast<std::uint8_t>(entry->c1),
+                              static_cast<std::uint8_t>(entry->c2),
+                              static_cast<std::uint8_t>(entry->c3),
+                              static_cast<std::uint8_t>(entry->c4)});
+  }
+  return header;
+}
+
+std::optional<ScanSize> read_scan_size(const std::string& path) {
+  std::optional<ScanHeader> header = read_scan_header(path);
+  if (!header) return std::nullopt;
+  return header->size;
+}
+
 std::optional<ScanView> probe_scan(const std::string& path,
                                    bool sidecar_places_scan) {
   start_gdal();
@@ -74,40 +112,6 @@ std::optional<ScanView> probe_scan(const std::string& path,
   // No other file: the scan's own tags.
   if (view.georef_source.empty()) view.georef_source = scan;
   return view;
-}
-
-std::optional<ScanHeader> read_scan_header(const std::string& path) {
-  start_gdal();
-  const char* drivers[] = {"GTiff", nullptr};
-  // No sibling files: GDAL looks for no sidecar, world file or table.
-  const char* no_siblings[] = {nullptr};
-  std::unique_ptr<void, DatasetCloser> dataset(
-      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
-                 nullptr, const_cast<char**>(no_siblings)));
-  if (dataset == nullptr) return std::nullopt;
-  ScanHeader header;
-  header.width = GDALGetRasterXSize(dataset.get());
-  header.height = GDALGetRasterYSize(dataset.get());
-  header.bands = GDALGetRasterCount(dataset.get());
-  header.bytes = header.bands > 0;
-  for (int band = 1; band <= header.bands; ++band) {
-    GDALRasterBandH handle = GDALGetRasterBand(dataset.get(), band);
-    if (GDALGetRasterDataType(handle) != GDT_Byte) header.bytes = false;
-  }
-  if (header.bands > 0) {
-    if (GDALColorTableH table =
-            GDALGetRasterColorTable(GDALGetRasterBand(dataset.get(), 1))) {
-      int count = GDALGetColorEntryCount(table);
-      for (int k = 0; k < count; ++k) {
-        const GDALColorEntry* entry = GDALGetColorEntry(table, k);
-        header.colours.push_back({static_cast<std::uint8_t>(entry->c1),
-                                  static_cast<std::uint8_t>(entry->c2),
-                                  static_cast<std::uint8_t>(entry->c3),
-                                  static_cast<std::uint8_t>(entry->c4)});
-      }
-    }
-  }
-  return header;
 }
 
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {

@@ -37,20 +37,29 @@ struct ScanView {
 std::optional<ScanView> probe_scan(const std::string& path,
                                    bool sidecar_places_scan);
 
-// What a scan's header says of its pixels.
-struct ScanHeader {
+// A scan's size in pixels.
+struct ScanSize {
   int width = 0;
   int height = 0;
+};
+
+// What a scan's header says of its pixels.
+struct ScanHeader {
+  ScanSize size;
   int bands = 0;
   bool bytes = false;  // every band of bytes
   // The first band's colour table, entries c1 to c4; empty without one.
   std::vector<std::array<std::uint8_t, 4>> colours;
 };
 
-// One look at the header of the TIFF at host path `path`, through GDAL,
-// with no other file beside it looked for; nothing when GDAL cannot open
-// it as a TIFF.
+// The header of the TIFF at host path `path` as GDAL reads it from the
+// file alone: no sidecar, world file or other file beside it is looked
+// for, and the folder is not listed. Nothing when GDAL cannot read it as a
+// TIFF.
 std::optional<ScanHeader> read_scan_header(const std::string& path);
+
+// Its size alone.
+std::optional<ScanSize> read_scan_size(const std::string& path);
 
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,
 // C, F), whose origin is the centre of the upper-left pixel.

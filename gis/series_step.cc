@@ -100,7 +100,7 @@ SeriesStep::SeriesStep(FileSystem& file_system, const CoordinateSystem& crs,
 
 SeriesStep::~SeriesStep() = default;
 
-void SeriesStep::begin(Channels& channels, const std::string& list_name) {
+void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
   // Its sheets name their scans from its folder, which must be named from
   // the current one.
   std::optional<LocatedFile> mosaic;
@@ -116,14 +116,16 @@ void SeriesStep::begin(Channels& channels, const std::string& list_name) {
             "sheets can name their scans from it",
         std::nullopt};
   }
-  outputs_ = std::make_unique<RunOutputs>(channels);
-  outputs_->add(kMosaicOutput, mosaic_);
+  outputs_ = &outputs;
+  output_ = outputs.add(kMosaicOutput, mosaic_);
   std::string name = mosaic_;
-  outputs_->add_sheet_files(kMosaicOutput, [name](std::string_view sheet) {
+  outputs.add_sheet_files(kMosaicOutput, [name](std::string_view sheet) {
     return sheet_file_name(name, sheet);
   });
-  outputs_->open_all(list_name);
-  folder_ = host_folder(outputs_->host_path(0));
+}
+
+void SeriesStep::begin(Channels&) {
+  folder_ = host_folder(outputs_->host_path(output_));
 }
 
 void SeriesStep::leave_out(Channels& channels, std::string_view sheet,
@@ -189,8 +191,8 @@ std::optional<MosaicSheet> SeriesStep::mosaic_sheet(const ListedSheet& sheet,
     why = "its world file places it nowhere";
     return std::nullopt;
   }
-  entry.scan_width = header->width;
-  entry.scan_height = header->height;
+  entry.scan_width = header->size.width;
+  entry.scan_height = header->size.height;
   return entry;
 }
 
@@ -233,8 +235,7 @@ void SeriesStep::finish(Channels& channels) {
                             : ": not written, more cells than GDAL takes";
     print_text(screen, line, Separator::kEndOfStatement);
     ++left_out_;
-    outputs_.reset();  // its temporaries go
-    channels.abandon_channel(kFirstOutputChannel);
+    outputs_->leave_out(output_);
     return;
   }
   std::vector<CellWindow> windows;
@@ -245,8 +246,7 @@ void SeriesStep::finish(Channels& channels) {
         sheet_file_name(mosaic_, sheet.name),
         sheet_vrt(grid, sheet, windows.back(), crs_.wkt()));
   }
-  outputs_->write(0, mosaic_vrt(grid, sheets_, windows, crs_.wkt()));
-  outputs_->complete_all();
+  outputs_->write(output_, mosaic_vrt(grid, sheets_, windows, crs_.wkt()));
   line += ": " + std::to_string(sheets_.size()) +
           (sheets_.size() == 1 ? " sheet, " : " sheets, ") +
           std::to_string(left_out_) + " left out, " +

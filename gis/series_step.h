@@ -36,7 +36,11 @@ class SeriesStep final : public BatchStep {
              const SheetRules& rules, std::string mosaic, double resolution);
   ~SeriesStep() override;
 
-  void begin(Channels& channels, const std::string& list_name) override;
+  // Adds the mosaic and its sheets' files to the run's outputs; refuses
+  // (OutputRefused) a mosaic whose folder lies above the current one.
+  void add_outputs(RunOutputs& outputs, Channels& channels);
+
+  void begin(Channels& channels) override;
   void add(Channels& channels, const ListedSheet& sheet,
            const SheetOutcome& outcome) override;
   void finish(Channels& channels) override;
@@ -55,8 +59,9 @@ class SeriesStep final : public BatchStep {
   const SheetRules& rules_;
   std::string mosaic_;
   double resolution_;
-  std::unique_ptr<RunOutputs> outputs_;
-  std::string folder_;  // the mosaic's host folder: "" or "maps/"
+  RunOutputs* outputs_ = nullptr;
+  std::size_t output_ = 0;  // the mosaic's index among them
+  std::string folder_;      // the mosaic's host folder: "" or "maps/"
   std::vector<MosaicSheet> sheets_;
   // Each sheet's entry in `sheets_` by its file's name, in capitals.
   std::unordered_map<std::string, std::size_t> by_file_;

@@ -116,6 +116,18 @@ void Channel::write_bytes(std::string_view bytes) {
   }
 }
 
+void Channel::write_line(std::string_view bytes) {
+  if (!is_disk_file() || buffer_size_ - count_ < bytes.size() + 2) {
+    PrintTarget::write_line(bytes);
+    return;
+  }
+  char* out = buffer_.data() + count_;
+  std::memcpy(out, bytes.data(), bytes.size());
+  out[bytes.size()] = '\r';
+  out[bytes.size() + 1] = '\n';
+  count_ += bytes.size() + 2;
+}
+
 void Channel::flush() {
   if (count_ == 0 || connection_.device == Device::kScreen) return;
   long written = file_system_.write(connection_.handle, buffer_.data(), count_);

@@ -109,6 +109,8 @@ class Channel final : public PrintTarget {
   // Output: bytes into the buffer, flushed when full. A byte 1Ah goes to a
   // disk file like any other and is dropped on a device.
   void write_bytes(std::string_view bytes) override;
+  // A line that fits the rest of a disk file's buffer goes in with one copy.
+  void write_line(std::string_view bytes) override;
 
   // The first half of complete() for a channel with a replacement: the
   // output is flushed and its temporary closed, whole, under its own name.

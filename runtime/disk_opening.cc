@@ -41,6 +41,7 @@ Connection DiskOpener::open_input(const FileName& name) {
   path.append(name.file());
   int handle = file_system_.open_for_reading(path);
   Match match = Match::kAsWritten;
+  ListedAs kind = ListedAs::kUnknown;
   HostCondition condition = host_.condition(handle);
   if (condition == HostCondition::kNotFound ||
       condition == HostCondition::kNameTooLong) {
@@ -49,7 +50,10 @@ Connection DiskOpener::open_input(const FileName& name) {
       path.replace(folder.size(), std::string::npos, entry.name);
       handle = file_system_.open_for_reading(path);
       match = entry.match;
+      kind = entry.kind;
     }
+  } else {
+    kind = folders_.listed_as(folder, name.file());
   }
   if (handle < 0) fail(HostOperation::kOpenForInput, handle);
 
@@ -58,9 +62,7 @@ Connection DiskOpener::open_input(const FileName& name) {
   connection.found_as = match;
   // A regular file by the folder's listing is neither a folder nor a
   // device, so the host need not be asked what it is.
-  std::string_view opened = std::string_view(path).substr(folder.size());
-  if (folders_.listed_as(folder, opened) ==
-      FolderIndex::ListedAs::kRegularFile) {
+  if (kind == ListedAs::kRegularFile) {
     connection.identity_on_request = true;
     connection.path = std::move(path);
     return connection;
@@ -112,18 +114,18 @@ OutputTarget DiskOpener::resolve_output(const FileName& name,
       condition != HostCondition::kNameTooLong) {
     fail(HostOperation::kOpenForInput, status);
   }
-  follow_link(target);
+  // The look-up above told what the listing shows the entry to be; the
+  // name as written is another entry when the entry differs from it.
+  follow_link(target,
+              entry.name == target.file() ? entry.kind : ListedAs::kUnknown);
   if (status != 0) return new_target(std::move(target));
   target.existing = info;
   return target;
 }
 
-void DiskOpener::follow_link(OutputTarget& target) {
+void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
   // The listing tells a plain file from a link without asking the host.
-  if (folders_.listed_as(target.folder(), target.file()) ==
-      FolderIndex::ListedAs::kRegularFile) {
-    return;
-  }
+  if (listed == ListedAs::kRegularFile) return;
   std::string final_path;
   int status = file_system_.resolve_link(target.path, final_path);
   if (status != 0) fail(HostOperation::kOpenForInput, status);

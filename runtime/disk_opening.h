@@ -110,8 +110,8 @@ class DiskOpener {
   OutputTarget new_target(OutputTarget target) const;
   // Turns a target that is a symbolic link into the file it leads to, so
   // that the file is replaced (or made) in its own folder and the link
-  // stays.
-  void follow_link(OutputTarget& target);
+  // stays. `listed` is what the folder's listing shows the target to be.
+  void follow_link(OutputTarget& target, ListedAs listed);
   // Opens an existing target that is no regular file.
   Connection open_in_place(const OutputTarget& target, Connection connection);
   // A handle on a new temporary for `target`, with its path in `temporary`.

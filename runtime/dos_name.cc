@@ -72,6 +72,17 @@ std::size_t skip_drive(std::string_view name) {
   raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
 }
 
+// A name of one component without a drive, as a list names its sheets'
+// files: the host path is the name itself.
+bool is_plain_component(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  for (char byte : name) {
+    if (is_separator(byte)) return false;
+  }
+  return true;
+}
+
 // The host path of a name, built one component at a time: "." is dropped,
 // ".." takes back the component before it (or, at the start of a relative
 // name, stays as a climb out of the current folder), and any other
@@ -193,6 +204,15 @@ std::string short_form(std::string_view component) {
 }
 
 void normalise_file_name(std::string_view name, FileName& out) {
+  if (is_plain_component(name)) {
+    if (kDrivePrefix.size() + checked_short_length(name) > kLongestDosPath) {
+      bad_name();
+    }
+    out.host_path.assign(name);
+    out.file_start = 0;
+    out.parents = 0;
+    return;
+  }
   std::size_t at = skip_drive(name);
   const bool absolute = at < name.size() && is_separator(name[at]);
   if (absolute) ++at;

@@ -1,6 +1,5 @@
 #include "runtime/folder_index.h"
 
-#include <utility>
 #include <vector>
 
 #include "runtime/dos_name.h"
@@ -8,15 +7,13 @@
 
 namespace korveld {
 
-void FolderIndex::add_to(Listing& listing, std::string_view name,
-                         ListedAs kind) {
-  std::string folded;
-  fold_case(name, folded);
-  auto [kept, added] = listing.by_folded_name.try_emplace(std::move(folded));
-  if (added || name < kept->second.name) {
-    kept->second = Entry{std::string(name), kind};
-  }
+namespace {
+
+ListedAs kind_of(const NameTable::Entry& entry) {
+  return static_cast<ListedAs>(entry.kind);
 }
+
+}  // namespace
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   key_.assign(folder);
@@ -31,51 +28,48 @@ FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
   if (listing.complete) {
     remove_stale_temporaries(file_system_, key_, entries);
     // Room for as many again: a run adds a world file per table it lists.
-    listing.by_folded_name.reserve(2 * entries.size());
+    listing.names.reserve(2 * entries.size());
     for (const FolderEntry& entry : entries) {
-      add_to(listing, entry.name,
-             entry.is_regular_file ? ListedAs::kRegularFile
-             : entry.is_link       ? ListedAs::kLink
-                                   : ListedAs::kUnknown);
+      const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
+                            : entry.is_link       ? ListedAs::kLink
+                                                  : ListedAs::kUnknown;
+      listing.names.add(FoldedName(entry.name),
+                        static_cast<NameTable::Kind>(kind));
     }
   }
   return listing;
 }
 
-const FolderIndex::Entry* FolderIndex::find_folded(const Listing& listing,
-                                                   std::string_view name) {
-  fold_case(name, key_);
-  auto found = listing.by_folded_name.find(key_);
-  return found == listing.by_folded_name.end() ? nullptr : &found->second;
-}
-
 FoundEntry FolderIndex::find_entry(std::string_view folder,
                                    std::string_view name) {
-  const Listing& entries = listing(folder);
-  if (const Entry* folded = find_folded(entries, name)) {
-    return {folded->name,
-            folded->name == name ? Match::kAsWritten : Match::kIgnoringCase};
+  const NameTable& names = listing(folder).names;
+  const NameTable::Entry folded = names.find(FoldedName(name));
+  if (!folded.name.empty()) {
+    return {folded.name,
+            folded.name == name ? Match::kAsWritten : Match::kIgnoringCase,
+            kind_of(folded)};
   }
   if (is_dos_name(name)) return {};
-  const Entry* short_entry = find_folded(entries, short_form(name));
-  if (short_entry != nullptr && is_dos_name(short_entry->name)) {
-    return {short_entry->name, Match::kShortForm};
+  const std::string short_name = short_form(name);
+  const NameTable::Entry short_entry = names.find(FoldedName(short_name));
+  if (!short_entry.name.empty() && is_dos_name(short_entry.name)) {
+    return {short_entry.name, Match::kShortForm, kind_of(short_entry)};
   }
   return {};
 }
 
-FolderIndex::ListedAs FolderIndex::listed_as(std::string_view folder,
-                                             std::string_view name) {
+ListedAs FolderIndex::listed_as(std::string_view folder,
+                                std::string_view name) {
   key_.assign(folder);
   auto found = listings_.find(key_);
   if (found == listings_.end()) return ListedAs::kUnknown;
-  const Entry* entry = find_folded(found->second, name);
-  return entry != nullptr && entry->name == name ? entry->kind
-                                                 : ListedAs::kUnknown;
+  const NameTable::Entry entry = found->second.names.find(FoldedName(name));
+  return entry.name == name ? kind_of(entry) : ListedAs::kUnknown;
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  add_to(listing(folder), name, ListedAs::kRegularFile);
+  listing(folder).names.add(
+      FoldedName(name), static_cast<NameTable::Kind>(ListedAs::kRegularFile));
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

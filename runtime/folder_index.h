@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "runtime/file_system.h"
+#include "runtime/name_table.h"
 
 namespace korveld {
 
@@ -24,9 +25,14 @@ enum class Match {
   kNone,
 };
 
+// What a folder's listing shows an entry to be: a regular file (or one
+// this run created), a symbolic link, or kUnknown for anything else.
+enum class ListedAs : NameTable::Kind { kUnknown, kRegularFile, kLink };
+
 struct FoundEntry {
   std::string_view name;  // empty for kNone
   Match match = Match::kNone;
+  ListedAs kind = ListedAs::kUnknown;  // of the entry `name`
 };
 
 class FolderIndex {
@@ -39,13 +45,15 @@ class FolderIndex {
   //   "MAPS/" with a folder "maps" -> "maps/"
   int resolve_folder(std::string_view written, std::string& resolved);
 
-  // The entry of `folder` (a resolved folder) that `name` means when no
-  // entry is called exactly that: one equal to it ignoring letter case,
+  // The entry of `folder` (a resolved folder) that `name` means, with what
+  // the listing shows it to be, in one look-up: the entry called exactly
+  // that, else one equal to it ignoring letter case,
   // else, for a name that is not 8.3 itself, an entry whose own name is a
   // valid 8.3 name equal to the name's short form, as DOS would have
   // stored it. Never a long entry by its short form, which DOS could not
   // have made. The smallest such name when several qualify. The view holds
   // until the next add_entry() to that folder.
+  //   "a1.tab" with an entry "a1.tab"           -> "a1.tab", kAsWritten
   //   "a1.tab" with an entry "A1.TAB"           -> "A1.TAB", kIgnoringCase
   //   "longsheetname.tab" with "LONGSHEE.TAB"   -> "LONGSHEE.TAB", kShortForm
   //   "longname2.tab" with only "longname1.tab" -> kNone
@@ -62,33 +70,23 @@ class FolderIndex {
   }
 
   // What `folder`'s listing, when already read, shows `name` (exactly as
-  // written) to be: a regular file (or one this run created), a symbolic
-  // link, or kUnknown for anything else, for a name it does not hold and
-  // before the listing is read. Never reads a listing.
-  enum class ListedAs { kUnknown, kRegularFile, kLink };
+  // written) to be; kUnknown for a name it does not hold and before the
+  // listing is read. Never reads a listing.
+  using ListedAs = korveld::ListedAs;
   ListedAs listed_as(std::string_view folder, std::string_view name);
 
   // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
 
  private:
-  struct Entry {
-    std::string name;
-    ListedAs kind = ListedAs::kUnknown;
-  };
-
-  // By upper-case name; of the names with the same one only the smallest.
-  using Table = std::unordered_map<std::string, Entry>;
   struct Listing {
     bool complete = false;
     int failure = 0;  // of the listing, when not complete
-    Table by_folded_name;
+    // Of the names with the same upper-case form only the smallest.
+    NameTable names;
   };
 
   Listing& listing(std::string_view folder);
-  static void add_to(Listing& listing, std::string_view name, ListedAs kind);
-  // The entry kept for `name`'s upper-case form, or nullptr.
-  const Entry* find_folded(const Listing& listing, std::string_view name);
 
   FileSystem& file_system_;
   std::unordered_map<std::string, Listing> listings_;

@@ -32,14 +32,20 @@ void make_room(PrintTarget& target, std::size_t length) {
 void write_item(PrintTarget& target, std::string_view first,
                 std::string_view second, Separator separator) {
   make_room(target, first.size() + second.size());
-  target.write_bytes(first);
-  if (!second.empty()) target.write_bytes(second);
-  // The line end that closes a statement sets the column to 0, so the
-  // bytes of its last item need no counting.
+  // The line end that closes a statement goes out with its last item and
+  // sets the column to 0, so the item's bytes need no counting.
   if (separator == Separator::kEndOfStatement) {
-    print_end_line(target);
+    if (second.empty()) {
+      target.write_line(first);
+    } else {
+      target.write_bytes(first);
+      target.write_line(second);
+    }
+    target.column = 0;
     return;
   }
+  target.write_bytes(first);
+  if (!second.empty()) target.write_bytes(second);
   advance_column(target, first);
   advance_column(target, second);
 }
@@ -58,6 +64,12 @@ void print_real(PrintTarget& target, Single value, Separator separator) {
 
 void print_end_line(PrintTarget& target) {
   target.write_bytes(kLineEnd);
+  target.column = 0;
+}
+
+void print_statements(PrintTarget& target, std::string_view lines) {
+  make_room(target, lines.find('\r'));
+  target.write_bytes(lines);
   target.column = 0;
 }
 

@@ -32,6 +32,14 @@ void print_real(PrintTarget& target, Single value, Separator separator);
 // Writes a line end, CR LF, and returns to column 0.
 void print_end_line(PrintTarget& target);
 
+// Writes statements put together beforehand: each prints one item of
+// text and ends, so `lines` holds every item followed by CR LF. Only the
+// first item can start a new line before it (the others start at column
+// 0), so the bytes written are those of print_text() with
+// kEndOfStatement for each item, in one write.
+//   "a\r\nb\r\n" -> as print_text("a"), then print_text("b")
+void print_statements(PrintTarget& target, std::string_view lines);
+
 }  // namespace korveld
 
 #endif  // KORVELD_RUNTIME_PRINT_H_

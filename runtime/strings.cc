@@ -26,13 +26,17 @@ std::string_view mid_part(std::string_view text, int start, int count) {
 }
 
 std::string join(std::string_view first, std::string_view second) {
+  std::string result;
+  join_into(result, first, second);
+  return result;
+}
+
+void join_into(std::string& out, std::string_view first,
+               std::string_view second) {
   if (first.size() + second.size() > kLongestString) illegal_call();
   try {
-    std::string result;
-    result.reserve(first.size() + second.size());
-    result.append(first);
-    result.append(second);
-    return result;
+    out.assign(first);
+    out.append(second);
   } catch (const std::bad_alloc&) {
     raise_error(ErrorNumber::kOutOfStringSpace, ErrorSite::kStringOperation);
   }

@@ -27,6 +27,11 @@ std::string_view mid_part(std::string_view text, int start, int count);
 // no memory for it raises 14.
 //   join("A1", ".tab") -> "A1.tab"
 std::string join(std::string_view first, std::string_view second);
+// The same into `out`, whose room is reused, so that a name made again for
+// every sheet allocates only when it grows. `out` is left as it was when
+// the result is too long.
+void join_into(std::string& out, std::string_view first,
+               std::string_view second);
 
 // Without its trailing spaces (byte 20h only).
 //   trim_right("  A  ") -> "  A"   trim_right("   ") -> ""

@@ -165,6 +165,26 @@ TEST(Print, AnUnlimitedTargetNeverBreaksALine) {
   EXPECT_EQ(file.bytes(), expected + std::string(300, 'z') + "\r\n");
 }
 
+// Statements put together beforehand write what printing their items one
+// by one would, on a screen line that is already partly used, too.
+TEST(Print, StatementsPutTogetherPrintAsTheirItems) {
+  const std::string items[] = {"first", std::string(70, 'x'), "", "last"};
+  std::string lines;
+  for (const std::string& item : items) lines += item + "\r\n";
+  for (int column : {0, 5, 20, 79}) {
+    for (int width : {kScreenWidth, kUnlimitedWidth}) {
+      Recorder one_by_one(width);
+      Recorder together(width);
+      one_by_one.column = column;
+      together.column = column;
+      for (const std::string& item : items) print_text(one_by_one, item, kEnd);
+      print_statements(together, lines);
+      EXPECT_EQ(together.bytes(), one_by_one.bytes()) << column << " " << width;
+      EXPECT_EQ(together.column, 0);
+    }
+  }
+}
+
 // The same rules on the targets that channels make.
 class PrintToChannels : public ::testing::Test {
  protected:
@@ -189,6 +209,20 @@ TEST_F(PrintToChannels, Byte1AReachesADiskFileButNoDevice) {
   console_.flush();
   EXPECT_EQ(folder_.read("A1.TFW"), "\x1A\r\n");
   EXPECT_EQ(files_.screen(), "\r\n");
+}
+
+// A line that the disk buffer takes whole goes in at once; one that
+// crosses the buffer's end is written in pieces, the same bytes either way.
+TEST_F(PrintToChannels, LinesReachADiskFileWholeAcrossItsBuffer) {
+  open_output("A1.TFW", 3);
+  std::string expected;
+  for (std::size_t length : {100, 300, 110, 0, 508, 509, 510, 1500, 7}) {
+    const std::string line(length, static_cast<char>('a' + length % 26));
+    print_text(channels_.select_output(3), line, kEnd);
+    expected += line + "\r\n";
+  }
+  channels_.close_all_channels(RunEnd::kNormal);
+  EXPECT_EQ(folder_.read("A1.TFW"), expected);
 }
 
 TEST_F(PrintToChannels, TheScreenIs80ColumnsWideAndADiskFileUnlimited) {

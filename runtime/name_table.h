@@ -1,0 +1,80 @@
+// A set of file names looked up ignoring letter case: one folder's
+// listing, as the folder index keeps it.
+//
+// The names lie back to back in one block of bytes; an open-addressing
+// table of slots (offset, length, hash, kind) finds them, so a folder of
+// 50,000 entries costs two allocations, not 50,000 nodes. A name's hash is
+// that of its upper-case form, computed once (FoldedName) and passed to
+// every look-up and insertion of it.
+#ifndef KORVELD_RUNTIME_NAME_TABLE_H_
+#define KORVELD_RUNTIME_NAME_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korveld {
+
+// A name with the hash of its upper-case form (letters a to z folded).
+//   FoldedName("a1.tab").hash == FoldedName("A1.TAB").hash
+struct FoldedName {
+  explicit FoldedName(std::string_view name);
+  std::string_view name;
+  std::uint32_t hash;
+};
+
+class NameTable {
+ public:
+  // What a table knows of a name besides its spelling; the folder index
+  // keeps there what the listing said the entry is.
+  using Kind = std::uint8_t;
+
+  struct Entry {
+    std::string_view name;  // as it was added
+    Kind kind;
+  };
+
+  // Room for `names` names without growing.
+  void reserve(std::size_t names);
+
+  // The entry whose name equals `key` once letters are upper-cased, or
+  // nothing (an empty name). The view holds until the next add().
+  //   add("A1.TAB"), then find("a1.tab") -> "A1.TAB"
+  Entry find(const FoldedName& key) const;
+
+  // Adds a name that is not empty. Of the names with one upper-case form
+  // the table keeps only the smallest (by bytes), with its kind:
+  //   add("a1.TAB"), add("A1.TAB") -> find("A1.tab") is "A1.TAB"
+  //   add("A1.TAB"), add("a1.TAB") -> still "A1.TAB"
+  void add(const FoldedName& key, Kind kind);
+
+  std::size_t size() const { return used_; }
+
+ private:
+  struct Slot {
+    std::uint32_t offset = 0;  // of the name in names_
+    std::uint32_t length = 0;  // 0: the slot is free
+    std::uint32_t hash = 0;
+    Kind kind = 0;
+  };
+
+  // The slot that holds `key`, or the free slot where it would go.
+  std::size_t slot_for(const FoldedName& key) const;
+  std::string_view name_at(const Slot& slot) const {
+    return std::string_view(names_).substr(slot.offset, slot.length);
+  }
+  // Puts the name in the block and returns the slot that describes it.
+  Slot store(const FoldedName& key, Kind kind);
+  // Re-spreads the slots over `capacity` (a power of two), by their hashes.
+  void rehash(std::size_t capacity);
+
+  std::string names_;
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::size_t used_ = 0;
+};
+
+}  // namespace korveld
+
+#endif  // KORVELD_RUNTIME_NAME_TABLE_H_

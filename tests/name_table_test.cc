@@ -1,0 +1,108 @@
+#include "runtime/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "runtime/dos_name.h"
+
+namespace korveld {
+namespace {
+
+std::string found(const NameTable& table, std::string_view name) {
+  return std::string(table.find(FoldedName(name)).name);
+}
+
+TEST(FoldedNameTest, HashesTheUpperCaseForm) {
+  EXPECT_EQ(FoldedName("a1.tab").hash, FoldedName("A1.TAB").hash);
+  EXPECT_EQ(FoldedName("maa70000.tfw").hash, FoldedName("MAA70000.TFW").hash);
+  EXPECT_NE(FoldedName("A1.TAB").hash, FoldedName("A2.TAB").hash);
+  // Only a to z fold: "{" is not "[" and bytes above 7Fh stay as they are.
+  EXPECT_NE(FoldedName("{").hash, FoldedName("[").hash);
+  EXPECT_NE(FoldedName("\xe4").hash, FoldedName("\xc4").hash);
+}
+
+TEST(NameTableTest, FindsANameInAnyLetterCase) {
+  NameTable table;
+  EXPECT_EQ(found(table, "A1.TAB"), "");  // an empty table
+  table.add(FoldedName("A1.TAB"), 1);
+  table.add(FoldedName("notes.txt"), 2);
+  EXPECT_EQ(found(table, "a1.tab"), "A1.TAB");
+  EXPECT_EQ(found(table, "A1.tab"), "A1.TAB");
+  EXPECT_EQ(table.find(FoldedName("NOTES.TXT")).kind, 2);
+  EXPECT_EQ(found(table, "A1.TA"), "");
+  EXPECT_EQ(found(table, "A1.TAB "), "");
+  EXPECT_EQ(found(table, ""), "");
+  EXPECT_EQ(table.size(), 2u);
+}
+
+TEST(NameTableTest, KeepsTheSmallestOfNamesThatDifferInLetterCase) {
+  struct Case {
+    std::vector<std::string> added;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {{"a1.TAB", "A1.TAB"}, "A1.TAB"},
+      {{"A1.TAB", "a1.TAB"}, "A1.TAB"},
+      {{"a1.tab", "A1.tab", "A1.TAB", "a1.TAB"}, "A1.TAB"},
+      {{"A1.TAB", "A1.TAB"}, "A1.TAB"},
+  };
+  for (const Case& c : cases) {
+    NameTable table;
+    NameTable::Kind kind = 0;
+    for (const std::string& name : c.added) table.add(FoldedName(name), ++kind);
+    EXPECT_EQ(found(table, "a1.tab"), c.kept) << c.added.front();
+    EXPECT_EQ(table.size(), 1u);
+  }
+  // The kind goes with the name kept.
+  NameTable table;
+  table.add(FoldedName("b.TAB"), 1);
+  table.add(FoldedName("B.TAB"), 2);
+  table.add(FoldedName("b.tab"), 3);
+  EXPECT_EQ(table.find(FoldedName("B.tab")).kind, 2);
+}
+
+TEST(NameTableTest, AnEmptyNameIsNeverAdded) {
+  NameTable table;
+  table.add(FoldedName(""), 1);
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(found(table, ""), "");
+}
+
+// Against a map of upper-case names over many names, some of them of one
+// hash bucket's neighbourhood, as the table grows from empty and from a
+// reserved size.
+TEST(NameTableTest, AgreesWithAMapAsItGrows) {
+  for (std::size_t reserved : {0, 30000}) {
+    NameTable table;
+    table.reserve(reserved);
+    std::map<std::string, std::string> expected;
+    std::mt19937 random(7);
+    const std::string letters = "abAB01._~";
+    for (int i = 0; i < 30000; ++i) {
+      std::string name;
+      const int length = 1 + static_cast<int>(random() % 12);
+      for (int k = 0; k < length; ++k)
+        name += letters[random() % letters.size()];
+      table.add(FoldedName(name), 1);
+      std::string folded;
+      fold_case(name, folded);
+      auto [kept, added] = expected.emplace(folded, name);
+      if (!added && name < kept->second) kept->second = name;
+      if (i % 1000 == 0) {
+        // A view found before the table grows is looked at again after.
+        ASSERT_EQ(found(table, folded), expected[folded]);
+      }
+    }
+    ASSERT_EQ(table.size(), expected.size());
+    for (const auto& [folded, name] : expected) {
+      ASSERT_EQ(found(table, folded), name) << folded;
+    }
+    EXPECT_EQ(found(table, "not there, too long to be made"), "");
+  }
+}
+
+}  // namespace
+}  // namespace korveld
