@@ -1,4 +1,5 @@
 #include "conversion/batch_file.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
 #include "conversion/sheet_pass.h"
@@ -53,6 +54,7 @@ class Conversion final : public SheetVisitor {
   void begin(const std::string& list_name) override {
     if (rules_.outputs != nullptr) rules_.outputs->open_all(list_name);
     if (rules_.batch != nullptr) rules_.batch->begin(rules_.outputs->file(0));
+    if (rules_.series != nullptr) rules_.series->begin(channels_);
   }
 
   void visit(ListedSheet& sheet) override {
@@ -75,6 +77,8 @@ class Conversion final : public SheetVisitor {
       tally_.not_written.push_back({std::move(why)});
     }
     add_to_batch(sheet);
+    if (rules_.series != nullptr)
+      rules_.series->add(channels_, sheet, outcome_);
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -83,6 +87,8 @@ class Conversion final : public SheetVisitor {
     fail_outcome(sheet, error, outcome_);
     tally_.failed.push_back({std::string(outcome_.sheet), outcome_.error,
                              std::string(outcome_.error_file)});
+    if (rules_.series != nullptr)
+      rules_.series->add(channels_, sheet, outcome_);
   }
 
  private:
@@ -120,6 +126,7 @@ ConversionTally run_conversion(Channels& channels,
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
   if (rules.batch != nullptr) rules.batch->end();
+  if (rules.series != nullptr) rules.series->finish(channels);
   if (rules.outputs != nullptr) rules.outputs->complete_all();
   if (rules.after != nullptr) rules.after->end(channels.screen());
   return tally;

@@ -35,6 +35,38 @@ std::string placing_file(char** files, std::string_view scan,
   return "";
 }
 
+// The header of the TIFF at host path `path`; see read_scan_header().
+std::optional<ScanHeader> header_of(const std::string& path) {
+  const char* drivers[] = {"GTiff", nullptr};
+  // An empty list of the files beside it: GDAL then looks for none.
+  const char* no_siblings[] = {nullptr};
+  std::unique_ptr<void, DatasetCloser> dataset(GDALOpenEx(
+      GdalFileAccess::gdal_path(path).c_str(),
+      GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, no_siblings));
+  if (dataset == nullptr) return std::nullopt;
+  ScanHeader header;
+  header.size = {GDALGetRasterXSize(dataset.get()),
+                 GDALGetRasterYSize(dataset.get())};
+  header.bands = GDALGetRasterCount(dataset.get());
+  header.bytes = header.bands > 0;
+  for (int band = 1; band <= header.bands; ++band) {
+    GDALRasterBandH handle = GDALGetRasterBand(dataset.get(), band);
+    if (GDALGetRasterDataType(handle) != GDT_Byte) header.bytes = false;
+  }
+  GDALColorTableH table =
+      header.bands > 0
+          ? GDALGetRasterColorTable(GDALGetRasterBand(dataset.get(), 1))
+          : nullptr;
+  for (int k = 0; table != nullptr && k < GDALGetColorEntryCount(table); ++k) {
+    const GDALColorEntry* entry = GDALGetColorEntry(table, k);
+    header.colours.push_back({static_cast<std::uint8_t>(entry->c1),
+                              static_cast<std::uint8_t>(entry->c2),
+                              static_cast<std::uint8_t>(entry->c3),
+                              static_cast<std::uint8_t>(entry->c4)});
+  }
+  return header;
+}
+
 // What GDAL makes of the scan at host path `path`; see probe_scan().
 std::optional<ScanView> view_of(const std::string& path,
                                 bool sidecar_places_scan) {
@@ -82,24 +114,19 @@ std::optional<ScanView> probe_scan(GdalFileAccess& files,
   return view;
 }
 
+std::optional<ScanHeader> read_scan_header(GdalFileAccess& files,
+                                           const std::string& path) {
+  start_gdal();
+  std::optional<ScanHeader> header = header_of(path);
+  files.raise_failure();
+  return header;
+}
+
 std::optional<ScanSize> read_scan_size(GdalFileAccess& files,
                                        const std::string& path) {
-  start_gdal();
-  std::optional<ScanSize> size;
-  {
-    const char* drivers[] = {"GTiff", nullptr};
-    // An empty list of the files beside it: GDAL then looks for none.
-    const char* no_siblings[] = {nullptr};
-    std::unique_ptr<void, DatasetCloser> dataset(GDALOpenEx(
-        GdalFileAccess::gdal_path(path).c_str(),
-        GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, no_siblings));
-    if (dataset != nullptr) {
-      size = ScanSize{GDALGetRasterXSize(dataset.get()),
-                      GDALGetRasterYSize(dataset.get())};
-    }
-  }
-  files.raise_failure();
-  return size;
+  std::optional<ScanHeader> header = read_scan_header(files, path);
+  if (!header) return std::nullopt;
+  return header->size;
 }
 
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {
