@@ -10,7 +10,9 @@
 
 #include "app/request.h"
 #include "check/run.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
+#include "runtime/channels.h"
 #include "runtime/file_system.h"
 
 namespace korveld {
@@ -25,6 +27,10 @@ class GisRunParts {
   virtual SheetProbe* check_probe() = 0;
   // The annotation page's writer (--annotations), or nullptr.
   virtual BatchFile* batch_file() = 0;
+  // The step over a conversion's whole batch (--mosaic), or nullptr; its
+  // files are added to `outputs` by add_outputs().
+  virtual BatchStep* batch_step() = 0;
+  virtual void add_outputs(RunOutputs& outputs, Channels& channels) = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
 };
@@ -34,9 +40,11 @@ class GisModule {
  public:
   virtual std::string parts_text() const = 0;
   virtual bool take_crs(std::string_view text, RunRequest& request) const = 0;
-  virtual std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                                  const RunRequest& request,
-                                                  bool durable) const = 0;
+  // The parts of the run whose channels are `channels`: every file they
+  // read or write goes through them, their folder index and their file
+  // system.
+  virtual std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const = 0;
 
  protected:
   ~GisModule() = default;
@@ -46,10 +54,12 @@ class GisModule {
 inline constexpr char kGisModuleEntry[] = "korveld_gis_module";
 using GisModuleEntry = const GisModule* (*)();
 
-// The module as this program has it: loaded at the first call, or linked
-// in. nullptr when it cannot be had, with the reason in `why` ("korveld-
-// gdal.so: cannot open shared object file"); later calls give the same.
-const GisModule* find_gis_module(std::string& why);
+// The module as this program has it: loaded at the first call, through
+// `file_system`'s host calls, or linked in. nullptr when it cannot be had,
+// with the reason in `why` ("korveld-gdal.so: cannot open shared object
+// file"), which the first call also tells on standard error; later calls
+// give the same.
+const GisModule* find_gis_module(FileSystem& file_system, std::string& why);
 
 }  // namespace korveld
 

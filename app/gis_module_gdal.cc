@@ -5,6 +5,7 @@
 #include "gis/annotation_file.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
+#include "gis/series_step.h"
 #include "gis/sheet_steps.h"
 
 namespace korveld {
@@ -22,21 +23,23 @@ std::string one_line(std::string_view text) {
 
 class GdalRunParts final : public GisRunParts {
  public:
-  GdalRunParts(FileSystem& file_system, const RunRequest& request,
-               bool durable) {
+  GdalRunParts(Channels& channels, const RunRequest& request) {
     if (!request.crs.empty()) {
       std::string message;
       crs_ = CoordinateSystem::from_user_input(request.crs, message);
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(file_system, crs, request.rules.tolerance);
+      probe_.emplace(channels, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
-      sidecars_.emplace(file_system, *crs, durable);
+      sidecars_.emplace(channels, *crs);
+      if (!request.mosaic.empty()) {
+        series_.emplace(channels, *crs, request.rules, request.mosaic,
+                        request.resolution);
+      }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
-      annotations_.emplace(file_system, *crs, request.rules,
-                           request.annotations);
+      annotations_.emplace(channels, *crs, request.rules, request.annotations);
     }
   }
 
@@ -47,6 +50,10 @@ class GdalRunParts final : public GisRunParts {
   BatchFile* batch_file() override {
     return annotations_ ? &*annotations_ : nullptr;
   }
+  BatchStep* batch_step() override { return series_ ? &*series_ : nullptr; }
+  void add_outputs(RunOutputs& outputs, Channels& channels) override {
+    if (series_) series_->add_outputs(outputs, channels);
+  }
   int conversion_status() const override {
     return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
   }
@@ -56,6 +63,7 @@ class GdalRunParts final : public GisRunParts {
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
   std::optional<AnnotationFile> annotations_;
+  std::optional<SeriesStep> series_;
 };
 
 class GdalModule final : public GisModule {
@@ -78,10 +86,9 @@ class GdalModule final : public GisModule {
     return true;
   }
 
-  std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                          const RunRequest& request,
-                                          bool durable) const override {
-    return std::make_unique<GdalRunParts>(file_system, request, durable);
+  std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const override {
+    return std::make_unique<GdalRunParts>(channels, request);
   }
 };
 
