@@ -49,6 +49,10 @@ class GdalFileAccess {
   // not find.
   void raise_failure();
 
+  // The file system GDAL reads through, for a look at a file before GDAL
+  // is given it.
+  FileSystem& file_system() { return file_system_; }
+
  private:
   FileSystem& file_system_;
 };
