@@ -368,8 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                    scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
                                           {"METADATA.DIM", "<Dimap_Document/>"},
                                           {"summary.txt", "summary"},
-                                          {"A1.IMD", "BEGIN_GROUP = IMAGE_1\n"
-                                                     "END_GROUP = IMAGE_1\n"}}),
+                                          {"A1.IMD",
+                                           "BEGIN_GROUP = IMAGE_1\n"
+                                           "END_GROUP = IMAGE_1\n"}}),
                    false, "A1.tif", "A1.TFW"},
         // GDAL looks for NAME.tfw before NAME.wld.
         ShadowCase{"NotByAWldBesideTheTfw",
@@ -383,12 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
                                            "<PAMDataset><GeoTransform>1, 2"
                                            "</GeoTransform></PAMDataset>"}}),
                    false, "A1.tif", "A1.TFW"},
-        ShadowCase{"NotByAnEmptyGcpList",
-                   scan_beside("A1.tif",
-                               {{"A1.TFW", kWorldFileA1},
-                                {"A1.tif.aux.xml",
-                                 "<PAMDataset><GCPList/></PAMDataset>"}}),
-                   false, "A1.tif", "A1.TFW"},
+        ShadowCase{
+            "NotByAnEmptyGcpList",
+            scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                   {"A1.tif.aux.xml",
+                                    "<PAMDataset><GCPList/></PAMDataset>"}}),
+            false, "A1.tif", "A1.TFW"},
         // Whichever the folder lists first wins, and a rewrite can change
         // that: the other spelling is flagged even while GDAL takes
         // korveld's.
