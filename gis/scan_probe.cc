@@ -44,11 +44,15 @@ std::string placing_file(char** files, std::string_view scan,
 std::optional<ScanHeader> read_scan_header(const std::string& path) {
   start_gdal();
   const char* drivers[] = {"GTiff", nullptr};
-  // An empty list of the files beside it: GDAL then looks for none.
-  const char* no_siblings[] = {nullptr};
+  // The files beside it, as GDAL asks: the scan alone, so that it neither
+  // lists the folder (on every scan, which grows with the folder) nor
+  // looks for a sidecar, overview or mask. An empty list would not do:
+  // GDAL takes it for no list and lists the folder.
+  const std::string file(file_part(path));
+  const char* siblings[] = {file.c_str(), nullptr};
   std::unique_ptr<void, DatasetCloser> dataset(
       GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
-                 nullptr, no_siblings));
+                 nullptr, siblings));
   if (dataset == nullptr) return std::nullopt;
   ScanHeader header;
   header.size = {GDALGetRasterXSize(dataset.get()),
