@@ -23,25 +23,24 @@ std::string one_line(std::string_view text) {
 
 class GdalRunParts final : public GisRunParts {
  public:
-  GdalRunParts(FileSystem& file_system, const RunRequest& request,
-               bool durable) {
+  GdalRunParts(FileSystem& file_system, const RunRequest& request, bool durable)
+      : files_(file_system, durable) {
     if (!request.crs.empty()) {
       std::string message;
       crs_ = CoordinateSystem::from_user_input(request.crs, message);
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(file_system, crs, request.rules.tolerance);
+      probe_.emplace(files_, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
-      sidecars_.emplace(file_system, *crs, durable);
+      sidecars_.emplace(files_, *crs);
       if (!request.mosaic.empty()) {
         series_.emplace(file_system, *crs, request.rules, request.mosaic,
                         request.resolution);
       }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
-      annotations_.emplace(file_system, *crs, request.rules,
-                           request.annotations);
+      annotations_.emplace(files_, *crs, request.rules, request.annotations);
     }
   }
 
@@ -61,6 +60,9 @@ class GdalRunParts final : public GisRunParts {
   }
 
  private:
+  // The scans and their sidecars, one listing of each folder for every
+  // step of the run.
+  ScanFiles files_;
   std::optional<CoordinateSystem> crs_;
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;

@@ -42,11 +42,10 @@ bool within(double position, long long size) {
 
 }  // namespace
 
-AnnotationFile::AnnotationFile(FileSystem& file_system,
-                               const CoordinateSystem& crs,
+AnnotationFile::AnnotationFile(ScanFiles& files, const CoordinateSystem& crs,
                                const SheetRules& rules,
                                const AnnotationSettings& settings)
-    : files_(file_system, false),
+    : files_(files),
       crs_(crs),
       wgs84_(Wgs84Positions::from(crs, wgs84_missing_)),
       rules_(rules),

@@ -29,7 +29,9 @@ namespace korveld {
 class AnnotationFile final : public BatchFile {
  public:
   // `rules` are the sheets' (--pixel-is, --tolerance).
-  AnnotationFile(FileSystem& file_system, const CoordinateSystem& crs,
+  // `files` is shared with the run's other steps, which then list each
+  // folder once between them.
+  AnnotationFile(ScanFiles& files, const CoordinateSystem& crs,
                  const SheetRules& rules, const AnnotationSettings& settings);
 
   void begin(PrintTarget& file) override;
@@ -43,7 +45,7 @@ class AnnotationFile final : public BatchFile {
   // The annotation of the sheet into `annotation_`, or why it has none.
   std::string make(const ListedSheet& sheet, const SheetOutcome& outcome);
 
-  ScanFiles files_;
+  ScanFiles& files_;
   const CoordinateSystem& crs_;
   std::optional<Wgs84Positions> wgs84_;
   std::string wgs84_missing_;  // why PROJ has no operation to WGS84

@@ -25,9 +25,10 @@ namespace korveld {
 //    overrides the world file"              (one line)
 class SidecarStep final : public SheetStep {
  public:
-  SidecarStep(FileSystem& file_system, const CoordinateSystem& crs,
-              bool durable)
-      : files_(file_system, durable), crs_(crs) {}
+  // `files` is shared with the run's other steps, which then list each
+  // folder once between them; durable when sidecars are to be.
+  SidecarStep(ScanFiles& files, const CoordinateSystem& crs)
+      : files_(files), crs_(crs) {}
 
   void run(PrintTarget& screen, std::string_view sheet,
            std::string_view world_file, std::string& file_at_work) override;
@@ -40,7 +41,7 @@ class SidecarStep final : public SheetStep {
   int left_count() const { return left_count_; }
 
  private:
-  ScanFiles files_;
+  ScanFiles& files_;
   const CoordinateSystem& crs_;
   int left_count_ = 0;
 };
@@ -54,9 +55,8 @@ class SidecarStep final : public SheetStep {
 class ScanProbe final : public SheetProbe {
  public:
   // `crs` may be nullptr: no CRS, no area to be outside of.
-  ScanProbe(FileSystem& file_system, const CoordinateSystem* crs,
-            double tolerance)
-      : files_(file_system, false), crs_(crs), tolerance_(tolerance) {}
+  ScanProbe(ScanFiles& files, const CoordinateSystem* crs, double tolerance)
+      : files_(files), crs_(crs), tolerance_(tolerance) {}
 
   void probe(std::string_view world_file, const WorldFileValues& written,
              SheetCheck& sheet) override;
@@ -74,7 +74,7 @@ class ScanProbe final : public SheetProbe {
   // GDAL takes for `scan` when the folder lists it first, lies beside it.
   bool other_world_file(const std::string& world_file, const std::string& scan);
 
-  ScanFiles files_;
+  ScanFiles& files_;
   const CoordinateSystem* crs_;
   double tolerance_;
 };
