@@ -366,10 +366,10 @@ TEST_F(AnnotationRun, AFullDiskLeavesTheEarlierPage) {
   if (!disk.mounted()) GTEST_SKIP() << kNoSmallDisk;
   folder_.write("disk/page.json", "earlier");
   disk.fill("filler");
-  RunResult run = run_korveld(
-      folder_, "",
-      {"--keep-going", "--crs", "EPSG:31467", "--annotations",
-       "disk/page.json", "--image-service", kTemplate, "list.txt"});
+  RunResult run =
+      run_korveld(folder_, "",
+                  {"--keep-going", "--crs", "EPSG:31467", "--annotations",
+                   "disk/page.json", "--image-service", kTemplate, "list.txt"});
   EXPECT_EQ(run.status, 61) << run.screen;
   const std::string end =
       "40 sheets converted, 0 failed\r\n" + report("Disk full", "0274");
