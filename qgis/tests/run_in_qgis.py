@@ -1,5 +1,6 @@
-"""Runs korveld:check through QGIS's Python API, as the toolbox does, and
-prints as JSON what it reported and what QGIS made of its outputs:
+"""Runs korveld:check through QGIS's Python API as the toolbox does, its
+outputs loaded into the project, and prints as JSON what it reported and
+the layers QGIS made of its outputs:
 
     python3 run_in_qgis.py PLUGINS_FOLDER LIST
 
@@ -16,7 +17,7 @@ sys.path[:0] = ['/usr/share/qgis/python/plugins', '/usr/share/qgis/python',
                 plugins]
 
 from qgis.core import (QgsApplication, QgsProcessingFeedback,  # noqa: E402
-                       QgsVectorLayer, QgsWkbTypes)
+                       QgsProject, QgsWkbTypes)
 
 application = QgsApplication([], False)
 application.initQgis()
@@ -44,7 +45,12 @@ class Recorder(QgsProcessingFeedback):
 
 
 def described(path):
-    layer = QgsVectorLayer(path, 'layer', 'ogr')
+    """The layer of the project whose source is the file `path`."""
+    loaded = [layer for layer in QgsProject.instance().mapLayers().values()
+              if layer.source().split('|')[0] == path]
+    if len(loaded) != 1:
+        return {'loaded': len(loaded)}
+    layer = loaded[0]
     return {
         'valid': layer.isValid(),
         'crs': layer.crs().authid(),
@@ -56,7 +62,7 @@ def described(path):
 
 
 feedback = Recorder()
-results = processing.run('korveld:check', {
+results = processing.runAndLoadResults('korveld:check', {
     'INPUT': list_path, 'CRS': 'EPSG:31467', 'REPORT': 'TEMPORARY_OUTPUT',
     'FOOTPRINTS': 'TEMPORARY_OUTPUT'}, feedback=feedback)
 report = described(results['REPORT'])
