@@ -36,9 +36,6 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
     def createInstance(self):  # noqa: N802
         return type(self)()
 
-    def helpUrl(self):  # noqa: N802
-        return ''
-
     def add_input(self):
         self.addParameter(QgsProcessingParameterFile(
             'INPUT', 'Sheet list (korveld works in its folder)',
@@ -52,11 +49,10 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
         self.addParameter(QgsProcessingParameterEnum(
             'PIXEL_IS', "A table's pixel (0, 0) is the pixel's (--pixel-is)",
             options=['point: centre', 'area: corner'], defaultValue=0))
-        tolerance = QgsProcessingParameterNumber(
+        self.addParameter(QgsProcessingParameterNumber(
             'TOLERANCE', 'Tolerance in pixels (--tolerance)',
             type=QgsProcessingParameterNumber.Double,
-            defaultValue=DEFAULT_TOLERANCE, minValue=0.0)
-        self.addParameter(tolerance)
+            defaultValue=DEFAULT_TOLERANCE, minValue=0.0))
 
     def add_crs(self, description, optional=True):
         self.addParameter(QgsProcessingParameterCrs(
