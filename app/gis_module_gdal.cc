@@ -23,24 +23,23 @@ std::string one_line(std::string_view text) {
 
 class GdalRunParts final : public GisRunParts {
  public:
-  GdalRunParts(FileSystem& file_system, const RunRequest& request, bool durable)
-      : files_(file_system, durable) {
+  GdalRunParts(Channels& channels, const RunRequest& request) {
     if (!request.crs.empty()) {
       std::string message;
       crs_ = CoordinateSystem::from_user_input(request.crs, message);
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(files_, crs, request.rules.tolerance);
+      probe_.emplace(channels, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
-      sidecars_.emplace(files_, *crs);
+      sidecars_.emplace(channels, *crs);
       if (!request.mosaic.empty()) {
-        series_.emplace(file_system, *crs, request.rules, request.mosaic,
+        series_.emplace(channels, *crs, request.rules, request.mosaic,
                         request.resolution);
       }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
-      annotations_.emplace(files_, *crs, request.rules, request.annotations);
+      annotations_.emplace(channels, *crs, request.rules, request.annotations);
     }
   }
 
@@ -60,9 +59,6 @@ class GdalRunParts final : public GisRunParts {
   }
 
  private:
-  // The scans and their sidecars, one listing of each folder for every
-  // step of the run.
-  ScanFiles files_;
   std::optional<CoordinateSystem> crs_;
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
@@ -90,10 +86,9 @@ class GdalModule final : public GisModule {
     return true;
   }
 
-  std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                          const RunRequest& request,
-                                          bool durable) const override {
-    return std::make_unique<GdalRunParts>(file_system, request, durable);
+  std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const override {
+    return std::make_unique<GdalRunParts>(channels, request);
   }
 };
 

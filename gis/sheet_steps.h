@@ -12,6 +12,7 @@
 #include "check/run.h"
 #include "conversion/conversion.h"
 #include "gis/coordinate_system.h"
+#include "gis/gdal_file_access.h"
 #include "gis/scan_files.h"
 
 namespace korveld {
@@ -25,10 +26,9 @@ namespace korveld {
 //    overrides the world file"              (one line)
 class SidecarStep final : public SheetStep {
  public:
-  // `files` is shared with the run's other steps, which then list each
-  // folder once between them; durable when sidecars are to be.
-  SidecarStep(ScanFiles& files, const CoordinateSystem& crs)
-      : files_(files), crs_(crs) {}
+  // The sidecars of the run whose channels are `channels`.
+  SidecarStep(Channels& channels, const CoordinateSystem& crs)
+      : files_(channels), crs_(crs) {}
 
   void run(PrintTarget& screen, std::string_view sheet,
            std::string_view world_file, std::string& file_at_work) override;
@@ -41,7 +41,7 @@ class SidecarStep final : public SheetStep {
   int left_count() const { return left_count_; }
 
  private:
-  ScanFiles& files_;
+  ScanFiles files_;
   const CoordinateSystem& crs_;
   int left_count_ = 0;
 };
@@ -54,9 +54,15 @@ class SidecarStep final : public SheetStep {
 // scan, scan_width, scan_height and georef_source.
 class ScanProbe final : public SheetProbe {
  public:
-  // `crs` may be nullptr: no CRS, no area to be outside of.
-  ScanProbe(ScanFiles& files, const CoordinateSystem* crs, double tolerance)
-      : files_(files), crs_(crs), tolerance_(tolerance) {}
+  // The scans of the run whose channels are `channels`, which GDAL reads
+  // through their file system. `crs` may be nullptr: no CRS, no area to be
+  // outside of.
+  ScanProbe(Channels& channels, const CoordinateSystem* crs, double tolerance)
+      : files_(channels),
+        gdal_files_(channels.console().file_system(),
+                    channels.disk().folders()),
+        crs_(crs),
+        tolerance_(tolerance) {}
 
   void probe(std::string_view world_file, const WorldFileValues& written,
              SheetCheck& sheet) override;
@@ -74,7 +80,8 @@ class ScanProbe final : public SheetProbe {
   // GDAL takes for `scan` when the folder lists it first, lies beside it.
   bool other_world_file(const std::string& world_file, const std::string& scan);
 
-  ScanFiles& files_;
+  ScanFiles files_;
+  GdalFileAccess gdal_files_;
   const CoordinateSystem* crs_;
   double tolerance_;
 };
