@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/end_to_end.h"
 #include "tests/gis/scans.h"
 #include "tests/gis/series_batch.h"
+#include "tests/support/case_name.h"
 #include "tests/support/small_disk.h"
 
 namespace korveld::testing {
@@ -158,8 +158,10 @@ TEST_P(AnnotationPage, AllmapsPlacesEveryScanWhereGdalDoes) {
       height = GDALGetRasterYSize(dataset);
       GDALClose(dataset);
     }
-    const long served_width = std::lround(width * c.scale);
-    const long served_height = std::lround(height * c.scale);
+    const long long served_width = std::llround(width * c.scale);
+    const long long served_height = std::llround(height * c.scale);
+    const double served_w = static_cast<double>(served_width);
+    const double served_h = static_cast<double>(served_height);
     EXPECT_EQ(map["resource"]["width"], served_width);
     EXPECT_EQ(map["resource"]["height"], served_height);
 
@@ -181,26 +183,27 @@ TEST_P(AnnotationPage, AllmapsPlacesEveryScanWhereGdalDoes) {
       EXPECT_EQ(corner, map["gcps"][ring[k]]["resource"]);
       EXPECT_GE(corner[0].get<double>(), 0);
       EXPECT_GE(corner[1].get<double>(), 0);
-      EXPECT_LE(corner[0].get<double>(), served_width);
-      EXPECT_LE(corner[1].get<double>(), served_height);
+      EXPECT_LE(corner[0].get<double>(), served_w);
+      EXPECT_LE(corner[1].get<double>(), served_h);
     }
-    std::smatch svg;
+    // The SVG as the extension has it: the size, then the polygon of plain
+    // decimals (Allmaps' parser took those above).
     std::string value = annotation["target"]["selector"]["value"];
-    ASSERT_TRUE(std::regex_match(
-        value, svg,
-        std::regex("<svg width=\"(\\d+)\" height=\"(\\d+)\"><polygon "
-                   "points=\"[0-9.]+,[0-9.]+( [0-9.]+,[0-9.]+){3}\"/></svg>")))
+    const std::string head = "<svg width=\"" + std::to_string(served_width) +
+                             "\" height=\"" + std::to_string(served_height) +
+                             "\"><polygon points=\"";
+    EXPECT_EQ(value.substr(0, head.size()), head) << value;
+    EXPECT_EQ(value.substr(value.size() - 9), "\"/></svg>") << value;
+    EXPECT_EQ(value.find_first_not_of("0123456789., ", head.size()),
+              value.size() - 9)
         << value;
-    EXPECT_EQ(std::stol(svg[1]), served_width);
-    EXPECT_EQ(std::stol(svg[2]), served_height);
 
     // The corners of the served image, in the scan's pixels, where GDAL
     // puts them by the fitted world file, taken to WGS84 by PROJ.
-    const double corners[4][2] = {
-        {0, 0},
-        {served_width / c.scale, 0},
-        {served_width / c.scale, served_height / c.scale},
-        {0, served_height / c.scale}};
+    const double corners[4][2] = {{0, 0},
+                                  {served_w / c.scale, 0},
+                                  {served_w / c.scale, served_h / c.scale},
+                                  {0, served_h / c.scale}};
     for (int k = 0; k < 4; ++k) {
       double col = corners[k][0];
       double row = corners[k][1];
@@ -222,9 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0.5,
                  0.25,
                  "@id"}),
-    [](const ::testing::TestParamInfo<PageCase>& info) {
-      return std::string(info.param.name);
-    });
+    CaseName());
 
 // Small sheets: A1 and B2, whose points lie at pixels 0 and 400.
 class AnnotationRun : public SheetFolderTest {
