@@ -37,8 +37,7 @@ class MosaicAlgorithm(WorldFilesAlgorithm):
 
     def add_more_parameters(self):
         self.addParameter(QgsProcessingParameterNumber(
-            'RESOLUTION', "The mosaic's cell size, in map units (0: the "
-            "sheets' finest) (--resolution)",
+            'RESOLUTION', "Cell size (0: the sheets' finest) (--resolution)",
             type=QgsProcessingParameterNumber.Double, defaultValue=0.0,
             minValue=0.0))
         self.addParameter(QgsProcessingParameterRasterDestination(
