@@ -26,6 +26,9 @@ std::string_view reason_left(SidecarPlacement placement) {
              "file";
     case SidecarPlacement::kGcpList:
       return " left as it is, shadowed: its GCP list overrides the world file";
+    case SidecarPlacement::kNotReadByGdal:
+      return " left as it is: GDAL would not read it, something comes before "
+             "its <PAMDataset>";
     case SidecarPlacement::kUnreadable:
     case SidecarPlacement::kNone:
       break;
