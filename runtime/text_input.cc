@@ -195,6 +195,19 @@ void read_line(Channel& channel, std::string& target) {
   }
 }
 
+std::string_view read_line_view(Channel& channel, std::string& scratch) {
+  if (channel.peek_byte() != kEndOfData && channel.is_disk_file()) {
+    const std::string_view run = channel.buffered();
+    const std::size_t length = plain_line_run(run);
+    if (length + 1 < run.size() && run[length] == '\r') {
+      channel.skip_bytes(length + (run[length + 1] == '\n' ? 2 : 1));
+      return run.substr(0, length);
+    }
+  }
+  read_line(channel, scratch);
+  return scratch;
+}
+
 void prompt_input(Console& console, std::string_view prompt,
                   const std::string* typed_answer, std::string& target) {
   print_text(console, prompt, Separator::kContinue);
