@@ -44,8 +44,12 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
   listing.complete = listing.failure == 0;
   if (!listing.complete) return;
   remove_stale_temporaries(file_system_, path, entries);
-  // Room for as many again: a run adds a world file per table it lists.
-  listing.names.reserve(2 * entries.size());
+  // Room for the entries themselves; the world files a run adds make the
+  // table grow once or twice, which costs less memory than room for them
+  // beforehand in a folder that holds far more than the sheets.
+  std::size_t bytes = 0;
+  for (const FolderEntry& entry : entries) bytes += entry.name.size();
+  listing.names.reserve(entries.size(), bytes);
   for (const FolderEntry& entry : entries) {
     const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
                           : entry.is_link       ? ListedAs::kLink
