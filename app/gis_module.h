@@ -23,6 +23,8 @@ class GisRunParts {
   virtual SheetStep* conversion_step() = 0;
   // The step of the check for each sheet read, or nullptr.
   virtual SheetProbe* check_probe() = 0;
+  // The annotation page's writer (--annotations), or nullptr.
+  virtual BatchFile* batch_file() = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
 };

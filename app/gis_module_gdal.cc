@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/gis_module.h"
+#include "gis/annotation_file.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
 #include "gis/sheet_steps.h"
@@ -23,12 +24,19 @@ class GdalRunParts final : public GisRunParts {
     } else if (crs != nullptr) {
       sidecars_.emplace(file_system, *crs, durable);
     }
+    if (crs != nullptr && !request.check_settings.annotations.empty()) {
+      annotations_.emplace(file_system, *crs, request.rules,
+                           request.annotations);
+    }
   }
 
   SheetStep* conversion_step() override {
     return sidecars_ ? &*sidecars_ : nullptr;
   }
   SheetProbe* check_probe() override { return probe_ ? &*probe_ : nullptr; }
+  BatchFile* batch_file() override {
+    return annotations_ ? &*annotations_ : nullptr;
+  }
   int conversion_status() const override {
     return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
   }
@@ -37,6 +45,7 @@ class GdalRunParts final : public GisRunParts {
   std::optional<CoordinateSystem> crs_;
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
+  std::optional<AnnotationFile> annotations_;
 };
 
 class GdalModule final : public GisModule {

@@ -43,6 +43,8 @@ class GisParts {
   SheetStep* conversion_step();
   // The step of the check for each sheet read, or nullptr.
   SheetProbe* check_probe();
+  // The annotation page's writer (--annotations), or nullptr.
+  BatchFile* batch_file();
   // 1 when a conversion left a sidecar that overrides its world file, else
   // 0.
   int conversion_status() const;

@@ -16,6 +16,7 @@ GisParts::GisParts(FileSystem&, const RunRequest&, bool) {}
 GisParts::~GisParts() = default;
 SheetStep* GisParts::conversion_step() { return nullptr; }
 SheetProbe* GisParts::check_probe() { return nullptr; }
+BatchFile* GisParts::batch_file() { return nullptr; }
 int GisParts::conversion_status() const { return 0; }
 
 }  // namespace korveld

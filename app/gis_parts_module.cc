@@ -45,6 +45,10 @@ SheetProbe* GisParts::check_probe() {
   return parts_->run_parts ? parts_->run_parts->check_probe() : nullptr;
 }
 
+BatchFile* GisParts::batch_file() {
+  return parts_->run_parts ? parts_->run_parts->batch_file() : nullptr;
+}
+
 int GisParts::conversion_status() const {
   return parts_->run_parts ? parts_->run_parts->conversion_status() : 0;
 }

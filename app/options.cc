@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/gis_parts.h"
+#include "check/image_service.h"
 #include "check/report.h"
 
 namespace korveld {
@@ -61,6 +62,39 @@ template <const OutputKind* kind, auto... path>
 bool take_output(std::string_view value, Options& options) {
   if (!has_ending_of(*kind, value)) return false;
   member<path...>(options) = value;
+  return true;
+}
+
+// A template of image service addresses with a field of each sheet.
+bool take_image_service(std::string_view value, Options& options) {
+  if (!is_image_service_template(value)) return false;
+  options.run.annotations.image_service = value;
+  return true;
+}
+
+// "2" or "3", the IIIF Image API of the image server.
+bool take_image_service_type(std::string_view value, Options& options) {
+  ImageApi& api = options.run.annotations.image_api;
+  if (value == "2") {
+    api = ImageApi::kVersion2;
+  } else if (value == "3") {
+    api = ImageApi::kVersion3;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The served image's scale: above 0, at most 1.
+bool take_image_scale(std::string_view value, Options& options) {
+  double scale = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
+                                      scale, std::chars_format::general);
+  if (error != std::errc() || end != value.data() + value.size() ||
+      !(scale > 0 && scale <= 1)) {
+    return false;
+  }
+  options.run.annotations.image_scale = scale;
   return true;
 }
 
@@ -141,6 +175,19 @@ constexpr OptionEntry kOptions[] = {
      take_output<&kOverviewOutput, &Options::run, kSettings,
                  &CheckSettings::overview>,
      "a picture of the batch as SVG"},
+    {"--annotations", "FILE", "a file name ending in .json", false,
+     take_output<&kAnnotationsOutput, &Options::run, kSettings,
+                 &CheckSettings::annotations>,
+     "IIIF georeference annotations of the scans, FILE.json"},
+    {"--image-service", "TEMPLATE",
+     "an http:// or https:// address with {name} or {scan}, such as "
+     "https://iiif.example.org/iiif/3/{name}",
+     false, take_image_service,
+     "the scans' IIIF image service addresses, {name} filled in"},
+    {"--image-service-type", "2|3", "2 or 3", false, take_image_service_type,
+     "the image server's IIIF Image API version (3)"},
+    {"--image-scale", "S", "a number above 0 and at most 1", false,
+     take_image_scale, "the served images' size per pixel of the scan (1)"},
     {"--points", "", "", true,
      set_flag<&Options::run, kSettings, &CheckSettings::points>,
      "NAME.points for the QGIS georeferencer beside each flagged sheet"},
@@ -172,6 +219,38 @@ std::string refusal(const OptionEntry& entry, std::string_view value) {
   return message;
 }
 
+bool was_given(const bool* given, std::string_view option) {
+  return given[find_option(option) - kOptions];
+}
+
+// What --annotations needs, and the options that need it.
+bool annotation_combination(const Options& options, const bool* given,
+                            std::string& message) {
+  const RunRequest& run = options.run;
+  if (run.check_settings.annotations.empty()) {
+    for (std::string_view option :
+         {"--image-service", "--image-service-type", "--image-scale"}) {
+      if (was_given(given, option)) {
+        message = std::string(option) + " needs --annotations";
+        return false;
+      }
+    }
+    return true;
+  }
+  if (!kHasGisParts) {
+    message =
+        "--annotations needs korveld built with GDAL; this build has no GDAL "
+        "(see korveld --version)";
+  } else if (run.crs.empty()) {
+    message = "--annotations needs --crs, the map's coordinate system";
+  } else if (run.annotations.image_service.empty()) {
+    message = "--annotations needs --image-service, the scans' addresses";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 // The rules between options, once every argument is read.
 bool check_combination(const Options& options, const bool* given,
                        const OptionEntry* check_option, std::string& message) {
@@ -180,14 +259,17 @@ bool check_combination(const Options& options, const bool* given,
     message = std::string(check_option->name) + " needs --check";
     return false;
   }
-  if (!run.check && !run.rules.fit) {
+  // The annotations place each point by --pixel-is, and judge its fit by
+  // --tolerance, as --fit does.
+  if (!run.check && !run.rules.fit && run.check_settings.annotations.empty()) {
     for (std::string_view option : {"--tolerance", "--pixel-is"}) {
-      if (given[find_option(option) - kOptions]) {
+      if (was_given(given, option)) {
         message = std::string(option) + " needs --check or --fit";
         return false;
       }
     }
   }
+  if (!annotation_combination(options, given, message)) return false;
   if (run.check && run.keep_going) {
     message = "--keep-going is for a conversion; a check always goes on";
     return false;
@@ -277,6 +359,10 @@ std::string usage_text() {
             " [--tolerance PX]\n"
             "               [--report FILE] [--footprints FILE] [--crs CRS]\n"
             "               [--overview FILE] [--points] [LIST]\n"
+            "       korveld [--check] ... --annotations FILE --crs CRS\n"
+            "               --image-service TEMPLATE [--image-service-type "
+            "2|3]\n"
+            "               [--image-scale S] [LIST]\n"
           : "Usage: korveld [--sync] [--keep-going] [LIST]\n"
             "       korveld --fit [--pixel-is point|area] [--tolerance PX]\n"
             "               [--sync] [--keep-going] [LIST]\n"
@@ -315,6 +401,8 @@ std::string usage_text() {
       "Writes: NAME.TFW      each sheet's world file\n"
       "        SCAN.aux.xml  with --crs, the CRS of the scan NAME.tif beside\n"
       "                      it, when korveld is built with GDAL\n"
+      "        FILE.json     with --annotations, a IIIF annotation page: each\n"
+      "                      scan's control points for web map viewers\n"
       "\n"
       "Exit status: 0 when every sheet is done; the run-time error's number\n"
       "when the run ends with an error report (53: a file not found); 130\n"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "check/image_service.h"
 #include "check/run.h"
 #include "conversion/conversion.h"
 
@@ -20,6 +21,9 @@ struct RunRequest {
   // conversion's rules, which a check shares.
   SheetRules rules;
   CheckSettings check_settings;  // the check's own outputs
+  // --annotations FILE: in check_settings.annotations, for a conversion
+  // too; what it asks for besides the name.
+  AnnotationSettings annotations;
   // --crs as given, in a build with GDAL: a CRS that GDAL knows.
   std::string crs;
 };

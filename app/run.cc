@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -34,16 +35,22 @@ int run(Channels& channels, const RunRequest& request) {
                channels.durability() == Durability::kSynced);
   if (request.check) {
     return run_check(channels, list_name, request.rules, request.check_settings,
-                     gis.check_probe());
+                     gis.check_probe(), gis.batch_file());
   }
   ConversionRules rules;
   rules.keep_going = request.keep_going;
   rules.sheets = request.rules;
   rules.after = gis.conversion_step();
+  RunOutputs outputs(channels);
+  if (BatchFile* batch = gis.batch_file()) {
+    outputs.add(kAnnotationsOutput, request.check_settings.annotations);
+    rules.outputs = &outputs;
+    rules.batch = batch;
+  }
   ConversionTally tally = run_conversion(channels, list_name, rules);
-  return tally.failed.empty() && tally.not_written.empty()
-             ? gis.conversion_status()
-             : 1;
+  if (!tally.failed.empty() || !tally.not_written.empty()) return 1;
+  return std::max(gis.conversion_status(),
+                  rules.batch != nullptr ? rules.batch->status() : 0);
 }
 
 // Runs what `request` asks and ends the run; its exit status. `completed`

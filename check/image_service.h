@@ -21,6 +21,21 @@
 
 namespace korveld {
 
+// The IIIF Image API version of the image server: its service type and the
+// name of the identifier's member.
+enum class ImageApi {
+  kVersion2,  // "ImageService2", "@id"
+  kVersion3,  // "ImageService3", "id"
+};
+
+// What --annotations asks for besides the file's name.
+struct AnnotationSettings {
+  std::string image_service;  // the template, see above
+  ImageApi image_api = ImageApi::kVersion3;
+  // The served image's pixels per pixel of the scan on disk, in (0, 1].
+  double image_scale = 1;
+};
+
 // True when `text` is a template korveld can fill: an http:// or https://
 // address, with at least one field so that every sheet has an address of
 // its own, no brace outside a field, no query or fragment ("?", "#"),

@@ -183,18 +183,22 @@ std::string summary_line(const std::vector<SheetCheck>& sheets) {
 class Check final : public SheetVisitor {
  public:
   Check(Channels& channels, const SheetRules& rules,
-        const CheckSettings& settings, SheetProbe* probe, RunOutputs* outputs)
+        const CheckSettings& settings, SheetProbe* probe, RunOutputs* outputs,
+        BatchFile* batch, std::size_t batch_output)
       : channels_(channels),
         rules_(rules),
         settings_(settings),
         probe_(probe),
         outputs_(outputs),
+        batch_(batch),
+        batch_output_(batch_output),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
 
   void begin(const std::string& list_name) override {
     if (outputs_ != nullptr) outputs_->open_all(list_name);
+    if (batch_ != nullptr) batch_->begin(outputs_->file(batch_output_));
   }
 
   void visit(ListedSheet& sheet) override {
@@ -204,7 +208,11 @@ class Check final : public SheetVisitor {
       write_points_file(sheet, record);
     }
     sheets_.push_back(std::move(record));
-    show_sheet();
+    if (batch_ == nullptr) {
+      show_sheet();
+      return;
+    }
+    show_sheet(batch_->add(sheet, outcome_));
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -216,9 +224,14 @@ class Check final : public SheetVisitor {
   std::vector<SheetCheck>& sheets() { return sheets_; }
 
  private:
-  void show_sheet() {
-    print_text(channels_.screen(), screen_line(sheets_.back()),
-               Separator::kEndOfStatement);
+  // The sheet's line, ended by `batch_phrase` when it is not empty.
+  void show_sheet(std::string_view batch_phrase = {}) {
+    std::string line = screen_line(sheets_.back());
+    if (!batch_phrase.empty()) {
+      line += "  ";
+      line += batch_phrase;
+    }
+    print_text(channels_.screen(), line, Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
   }
 
@@ -240,6 +253,8 @@ class Check final : public SheetVisitor {
   const CheckSettings& settings_;
   SheetProbe* const probe_;
   RunOutputs* const outputs_;
+  BatchFile* const batch_;
+  const std::size_t batch_output_;
   const bool show_progress_;
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
@@ -249,12 +264,11 @@ class Check final : public SheetVisitor {
 
 }  // namespace
 
-std::vector<SheetCheck> check_sheets(Channels& channels,
-                                     const std::string* typed_answer,
-                                     const SheetRules& rules,
-                                     const CheckSettings& settings,
-                                     SheetProbe* probe, RunOutputs* outputs) {
-  Check check(channels, rules, settings, probe, outputs);
+std::vector<SheetCheck> check_sheets(
+    Channels& channels, const std::string* typed_answer,
+    const SheetRules& rules, const CheckSettings& settings, SheetProbe* probe,
+    RunOutputs* outputs, BatchFile* batch, std::size_t batch_output) {
+  Check check(channels, rules, settings, probe, outputs, batch, batch_output);
   for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
                         SheetFailure::kRecorded, check);
   print_text(channels.screen(), summary_line(check.sheets()),
@@ -264,7 +278,7 @@ std::vector<SheetCheck> check_sheets(Channels& channels,
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe) {
+              SheetProbe* probe, BatchFile* batch) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -273,8 +287,14 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
+  if (settings.annotations.empty()) batch = nullptr;
+  const std::size_t batch_output =
+      batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
+                       : 0;
   std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, rules, settings, probe, &outputs);
+      check_sheets(channels, typed_answer, rules, settings, probe, &outputs,
+                   batch, batch_output);
+  if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(sheets, settings));
   }
@@ -282,7 +302,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
   for (const SheetCheck& sheet : sheets) {
     if (sheet.status != SheetStatus::kOk) return 1;
   }
-  return 0;
+  return batch != nullptr ? batch->status() : 0;
 }
 
 }  // namespace korveld

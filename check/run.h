@@ -19,6 +19,8 @@ inline constexpr OutputKind kReportOutput{"--report", {".csv", ".json"}};
 inline constexpr OutputKind kFootprintsOutput{"--footprints",
                                               {".geojson", ".json"}};
 inline constexpr OutputKind kOverviewOutput{"--overview", {".svg", ""}};
+// The annotation page of the sheets' scans, a conversion's output too.
+inline constexpr OutputKind kAnnotationsOutput{"--annotations", {".json", ""}};
 
 // A step the check adds to every sheet it could read, such as a look at
 // what a GIS makes of the sheet's scan. Given the host path of the world
@@ -45,6 +47,8 @@ struct CheckSettings {
   // Gauss-Kruger zone 3"; empty where it is not known.
   std::string crs_name;
   std::string overview;  // SVG
+  // JSON, written sheet by sheet by the check's BatchFile.
+  std::string annotations;
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
 };
@@ -62,22 +66,27 @@ struct CheckSettings {
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // `probe`, when not nullptr, is added to every sheet read. The files asked
 // for are guarded and opened before the first sheet (a refusal throws
-// OutputRefused), and written and renamed together after the last.
-// Returns 0 when every sheet is ok (or there is none), else 1.
+// OutputRefused), and written and renamed together after the last; the
+// annotations are written by `batch` after each sheet read, and a sheet
+// without its part has the phrase that says why at the end of its line:
+//   "K3120001  ok       max 0.00 px  rotation 0.000 deg  no annotation: no
+//    scan" (one line)
+// Returns 0 when every sheet is ok (or there is none) and `batch` holds
+// every sheet it could, else 1.
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe = nullptr);
+              SheetProbe* probe = nullptr, BatchFile* batch = nullptr);
 
 // The records of every listed sheet, with the screen's lines but without
 // the files of the whole batch. With `outputs`, they are opened
 // (RunOutputs::open_all) once the list's name is known, before the first
-// sheet.
-std::vector<SheetCheck> check_sheets(Channels& channels,
-                                     const std::string* typed_answer,
-                                     const SheetRules& rules,
-                                     const CheckSettings& settings,
-                                     SheetProbe* probe = nullptr,
-                                     RunOutputs* outputs = nullptr);
+// sheet; `batch`, when not nullptr, writes its file, output
+// `batch_output`, as the sheets are read.
+std::vector<SheetCheck> check_sheets(
+    Channels& channels, const std::string* typed_answer,
+    const SheetRules& rules, const CheckSettings& settings,
+    SheetProbe* probe = nullptr, RunOutputs* outputs = nullptr,
+    BatchFile* batch = nullptr, std::size_t batch_output = 0);
 
 }  // namespace korveld
 

@@ -6,6 +6,7 @@
 #include "conversion/sheet_loop.h"
 #include "runtime/dos_name.h"
 #include "runtime/errors.h"
+#include "runtime/strings.h"
 #include "runtime/text_input.h"
 
 namespace korveld {
@@ -192,6 +193,11 @@ void RunOutputs::guard_sheet(ListedSheet& sheet) {
   }
   guard_input(sheet.files.registration_table, "is an input of this run");
   guard_input(sheet.files.world_file, "is a sheet's world file");
+  // A scan is an input of the GIS and of the annotations, and no output
+  // may take its place through a link.
+  for (std::string_view extension : {".tif", ".tiff"}) {
+    guard_input(join(sheet.name, extension), "is a sheet's scan");
+  }
 }
 
 void RunOutputs::open_outputs() {
@@ -219,8 +225,11 @@ void RunOutputs::open_outputs() {
 }
 
 void RunOutputs::write(std::size_t index, std::string_view text) {
-  channels_.select_output(kFirstOutputChannel + static_cast<int>(index))
-      .write_bytes(text);
+  file(index).write_bytes(text);
+}
+
+PrintTarget& RunOutputs::file(std::size_t index) {
+  return channels_.select_output(kFirstOutputChannel + static_cast<int>(index));
 }
 
 void RunOutputs::complete_all() {

@@ -5,9 +5,9 @@
 // names, and renamed only when every one of them is whole.
 //
 // Guarded means: an output never replaces an input of the run (shift.txt,
-// the list, a listed sheet's registration table or world file) nor another
-// output, whatever name reaches it (letter case, the 8.3 short form, a long
-// name cut to it, "./", an absolute path, a symbolic or hard link); it is
+// the list, a listed sheet's registration table, world file or scan) nor
+// another output, whatever name reaches it (letter case, the 8.3 short form, a
+// long name cut to it, "./", an absolute path, a symbolic or hard link); it is
 // a file that can be written (no folder, FIFO, socket or device, in a
 // folder that exists and takes new files); and no other run on this
 // machine is writing it at the same time.
@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/batch_file.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
 #include "runtime/errors.h"
@@ -50,7 +51,7 @@ struct OutputRefused {
 //   {".csv", ".json"}: "r.CSV" -> true   "r.txt", "csv" -> false
 bool has_ending_of(const OutputKind& kind, std::string_view name);
 
-class RunOutputs {
+class RunOutputs final : public BatchOutputs {
  public:
   explicit RunOutputs(Channels& channels) : channels_(channels) {}
   RunOutputs(const RunOutputs&) = delete;
@@ -67,17 +68,19 @@ class RunOutputs {
   // for its sheets' names; then opens each under a temporary name, and
   // refuses one that another run is writing at this moment. Nothing is
   // replaced yet.
-  void open_all(const std::string& list_name);
+  void open_all(const std::string& list_name) override;
 
   // The whole text of output `index`, once the sheets are done.
   void write(std::size_t index, std::string_view text);
+  // Output `index`, open, for writing it piece by piece.
+  PrintTarget& file(std::size_t index) override;
 
   // Gives every output its name, only once each of them is whole. The
   // renames come one after the other with no stop check between them, so
   // only a kill, a crash or a power loss can fall between two: the outputs
   // renamed before it are new, the rest as they were, and their temporaries
   // stay hidden beside them until a later run lists that folder.
-  void complete_all();
+  void complete_all() override;
 
  private:
   struct Output {
@@ -93,10 +96,10 @@ class RunOutputs {
   void locate_outputs();
   // Refuses an output that is the file `name`, an input of the run.
   void guard_input(std::string_view name, std::string_view what);
-  // Refuses an output that is a registration table or world file of a
+  // Refuses an output that is a registration table, world file or scan of a
   // sheet named in the list `list_name`.
   void guard_sheets(const std::string& list_name);
-  // Refuses an output that is the registration table or world file of
+  // Refuses an output that is the registration table, world file or scan of
   // `sheet`, whose name is read.
   void guard_sheet(ListedSheet& sheet);
   void open_outputs();

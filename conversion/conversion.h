@@ -159,6 +159,9 @@ class SheetStep {
                    std::string_view world_file, std::string& file_at_work) = 0;
 };
 
+class BatchOutputs;
+class BatchFile;
+
 // How a conversion treats its sheets; by default as it always has.
 struct ConversionRules {
   bool keep_going = false;  // a failed sheet does not end the run
@@ -167,6 +170,11 @@ struct ConversionRules {
   // the earlier one; a run-time error it raises fails the sheet as any
   // other. None when nullptr.
   SheetStep* after = nullptr;
+  // The files of the whole batch (none when nullptr), and the one of them,
+  // its output 0, written sheet by sheet after every sheet whose pass did
+  // not fail (none when nullptr); see batch_file.h.
+  BatchOutputs* outputs = nullptr;
+  BatchFile* batch = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads

@@ -1,3 +1,4 @@
+#include "conversion/batch_file.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
 #include "conversion/sheet_pass.h"
@@ -49,6 +50,11 @@ class Conversion final : public SheetVisitor {
              ConversionTally& tally)
       : channels_(channels), rules_(rules), tally_(tally) {}
 
+  void begin(const std::string& list_name) override {
+    if (rules_.outputs != nullptr) rules_.outputs->open_all(list_name);
+    if (rules_.batch != nullptr) rules_.batch->begin(rules_.outputs->file(0));
+  }
+
   void visit(ListedSheet& sheet) override {
     PrintTarget& screen = channels_.screen();
     print_text(screen, sheet.name, Separator::kEndOfStatement);
@@ -62,11 +68,12 @@ class Conversion final : public SheetVisitor {
                rules_.after, line_, outcome_);
     if (outcome_.world_file == WorldFileFate::kWritten) {
       ++tally_.converted;
-      return;
+    } else {
+      std::string why = not_written_line(sheet.name, outcome_.fitted);
+      print_text(screen, why, Separator::kEndOfStatement);
+      tally_.not_written.push_back({std::move(why)});
     }
-    std::string why = not_written_line(sheet.name, outcome_.fitted);
-    print_text(screen, why, Separator::kEndOfStatement);
-    tally_.not_written.push_back({std::move(why)});
+    add_to_batch(sheet);
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -77,6 +84,16 @@ class Conversion final : public SheetVisitor {
   }
 
  private:
+  // The sheet's part of the batch file, or a line that says why it has
+  // none: "K3120001: no annotation: no scan".
+  void add_to_batch(const ListedSheet& sheet) {
+    if (rules_.batch == nullptr) return;
+    std::string why = rules_.batch->add(sheet, outcome_);
+    if (why.empty()) return;
+    print_text(channels_.screen(), sheet.name + ": " + why,
+               Separator::kEndOfStatement);
+  }
+
   Channels& channels_;
   const ConversionRules& rules_;
   ConversionTally& tally_;
@@ -98,6 +115,8 @@ ConversionTally run_conversion(Channels& channels,
   if (rules.keep_going || rules.sheets.fit) {
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
+  if (rules.batch != nullptr) rules.batch->end();
+  if (rules.outputs != nullptr) rules.outputs->complete_all();
   return tally;
 }
 

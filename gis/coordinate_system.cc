@@ -37,6 +37,26 @@ std::string wkt_of(OGRSpatialReferenceH crs) {
   return wkt;
 }
 
+// The PROJ string, or WKT 1: proj4js reads both, and neither WKT 2 nor a
+// bare "EPSG:N", whose definition it does not hold.
+std::string proj4js_definition_of(OGRSpatialReferenceH crs) {
+  std::string definition;
+  char* text = nullptr;
+  if (OSRExportToProj4(crs, &text) == OGRERR_NONE && text != nullptr) {
+    definition = text;
+  }
+  CPLFree(text);
+  while (!definition.empty() && definition.back() == ' ') definition.pop_back();
+  if (!definition.empty()) return definition;
+  const char* options[] = {"FORMAT=WKT1", nullptr};
+  text = nullptr;
+  if (OSRExportToWktEx(crs, &text, options) == OGRERR_NONE && text != nullptr) {
+    definition = text;
+  }
+  CPLFree(text);
+  return definition;
+}
+
 }  // namespace
 
 CoordinateSystem::CoordinateSystem() : handles_(std::make_unique<Handles>()) {}
@@ -70,6 +90,7 @@ std::optional<CoordinateSystem> CoordinateSystem::from_user_input(
   system.wkt_ = wkt_of(handles.crs);
   if (system.wkt_.empty()) return std::nullopt;
   if (const char* name = OSRGetName(handles.crs)) system.name_ = name;
+  system.proj4js_ = proj4js_definition_of(handles.crs);
   const char* authority = OSRGetAuthorityName(handles.crs, nullptr);
   const char* code = OSRGetAuthorityCode(handles.crs, nullptr);
   if (authority != nullptr && code != nullptr &&

@@ -38,6 +38,10 @@ class CoordinateSystem {
   const std::string& wkt() const { return wkt_; }
   // Its name: "DHDN / 3-degree Gauss-Kruger zone 3".
   const std::string& name() const { return name_; }
+  // A definition that proj4js reads, for web viewers: the PROJ string
+  // ("+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 ..."), or its WKT 1
+  // where PROJ writes no string for it; "" when neither can be had.
+  const std::string& proj4js_definition() const { return proj4js_; }
   // Its EPSG code, "31467", or "" when it has none.
   const std::string& epsg_code() const { return epsg_code_; }
   // Where PROJ says the CRS may be used; nothing when PROJ does not say.
@@ -58,6 +62,7 @@ class CoordinateSystem {
   std::unique_ptr<Handles> handles_;
   std::string wkt_;
   std::string name_;
+  std::string proj4js_;
   std::string epsg_code_;
   std::optional<AreaOfUse> area_;
 };

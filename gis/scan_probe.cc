@@ -41,6 +41,19 @@ std::string placing_file(char** files, std::string_view scan,
 
 }  // namespace
 
+std::optional<ScanSize> read_scan_size(const std::string& path) {
+  start_gdal();
+  const char* drivers[] = {"GTiff", nullptr};
+  // An empty list of the files beside it: GDAL then looks for none.
+  const char* no_siblings[] = {nullptr};
+  std::unique_ptr<void, DatasetCloser> dataset(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
+                 nullptr, no_siblings));
+  if (dataset == nullptr) return std::nullopt;
+  return ScanSize{GDALGetRasterXSize(dataset.get()),
+                  GDALGetRasterYSize(dataset.get())};
+}
+
 std::optional<ScanView> probe_scan(const std::string& path,
                                    bool sidecar_places_scan) {
   start_gdal();

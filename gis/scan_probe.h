@@ -35,6 +35,17 @@ struct ScanView {
 std::optional<ScanView> probe_scan(const std::string& path,
                                    bool sidecar_places_scan);
 
+// A scan's size in pixels.
+struct ScanSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The size of the TIFF at host path `path` as GDAL reads it from the file
+// alone: no sidecar, world file or other file beside it is looked for, and
+// the folder is not listed. Nothing when GDAL cannot read it as a TIFF.
+std::optional<ScanSize> read_scan_size(const std::string& path);
+
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,
 // C, F), whose origin is the centre of the upper-left pixel.
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values);

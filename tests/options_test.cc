@@ -43,6 +43,13 @@ std::string described(const Options& options) {
     words.push_back("overview=" + settings.overview);
   }
   if (!run.crs.empty()) words.push_back("crs=" + run.crs);
+  if (!settings.annotations.empty()) {
+    const AnnotationSettings& annotations = run.annotations;
+    words.push_back("annotations=" + settings.annotations +
+                    " service=" + annotations.image_service + " api=" +
+                    (annotations.image_api == ImageApi::kVersion2 ? "2" : "3") +
+                    " scale=" + std::to_string(annotations.image_scale));
+  }
   if (run.list_name) words.push_back("list=" + *run.list_name);
   std::string text;
   for (const std::string& word : words) {
@@ -271,6 +278,50 @@ const Case kGdalCrsCases[] = {
     {{"--crs", "EPSG:4326", "--crs", "EPSG:4326"}, "usage: --crs given twice"},
 };
 
+// --annotations, which needs GDAL, a CRS and the scans' addresses.
+const Case kAnnotationCases[] = {
+    {{"--annotations", "a.json", "--crs", "EPSG:31467", "--image-service",
+      "https://i.example/iiif/3/{name}", "sheets.txt"},
+     "epsg=31467 crs=EPSG:31467 annotations=a.json "
+     "service=https://i.example/iiif/3/{name} api=3 scale=1.000000 "
+     "list=sheets.txt"},
+    // In a check; a conversion's --pixel-is and --tolerance place and judge
+    // its points.
+    {{"--check", "--annotations=A.JSON", "--crs=EPSG:31467",
+      "--image-service=http://i.example/{scan}", "--image-service-type=2",
+      "--image-scale=0.25"},
+     "check epsg=31467 crs=EPSG:31467 annotations=A.JSON "
+     "service=http://i.example/{scan} api=2 scale=0.250000"},
+    {{"--annotations", "a.json", "--crs", "EPSG:31467", "--image-service",
+      "https://i.example/{name}", "--pixel-is", "area", "--tolerance", "1"},
+     "pixel-is=area tolerance=1.000000 epsg=31467 crs=EPSG:31467 "
+     "annotations=a.json service=https://i.example/{name} api=3 "
+     "scale=1.000000"},
+    {{"--annotations", "a.json", "--image-service", "https://i.example/{name}"},
+     "usage: --annotations needs --crs, the map's coordinate system"},
+    {{"--annotations", "a.json", "--crs", "EPSG:31467"},
+     "usage: --annotations needs --image-service, the scans' addresses"},
+    {{"--annotations", "a.geojson"},
+     "usage: --annotations needs a file name ending in .json: a.geojson"},
+    {{"--image-service", "https://i.example/{name}"},
+     "usage: --image-service needs --annotations"},
+    {{"--image-scale", "0.5"}, "usage: --image-scale needs --annotations"},
+    {{"--image-service-type", "2"},
+     "usage: --image-service-type needs --annotations"},
+    {{"--image-service-type", "1"},
+     "usage: --image-service-type needs 2 or 3: 1"},
+    {{"--image-service", "https://i.example/map"},
+     "usage: --image-service needs an http:// or https:// address with "
+     "{name} or {scan}, such as https://iiif.example.org/iiif/3/{name}: "
+     "https://i.example/map"},
+    {{"--image-scale", "0"},
+     "usage: --image-scale needs a number above 0 and at most 1: 0"},
+    {{"--image-scale", "1.5"},
+     "usage: --image-scale needs a number above 0 and at most 1: 1.5"},
+    {{"--image-scale", "nan"},
+     "usage: --image-scale needs a number above 0 and at most 1: nan"},
+};
+
 void expect_each(const Case* begin, const Case* end) {
   for (const Case* test = begin; test != end; ++test) {
     std::string arguments;
@@ -291,6 +342,17 @@ TEST(Options, TheCrsIsWhatThisBuildTakes) {
   } else {
     expect_each(std::begin(kEpsgCodeCases), std::end(kEpsgCodeCases));
   }
+}
+
+TEST(Options, AnnotationsNeedGdalACrsAndTheScansAddresses) {
+  if (kHasGisParts) {
+    expect_each(std::begin(kAnnotationCases), std::end(kAnnotationCases));
+    return;
+  }
+  EXPECT_EQ(parsed({"--annotations", "a.json", "--image-service",
+                    "https://i.example/{name}"}),
+            "usage: --annotations needs korveld built with GDAL; this build "
+            "has no GDAL (see korveld --version)");
 }
 
 TEST(Options, AUsageErrorShowsTheMessageThenTheUsage) {

@@ -1,4 +1,4 @@
-#include "check/georeference_annotation.h"
+#include "gis/georeference_annotation.h"
 
 #include "check/image_service.h"
 #include "check/number_forms.h"

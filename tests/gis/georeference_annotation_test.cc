@@ -1,7 +1,7 @@
 // The annotation page's text and the image service addresses it names:
 // the page laid out byte for byte, its numbers plain decimals that read
 // back exactly, and the templates' fields filled and refused.
-#include "check/georeference_annotation.h"
+#include "gis/georeference_annotation.h"
 
 #include <gtest/gtest.h>
 

@@ -52,24 +52,18 @@
 // JsonWriter lays out every document). Pixel positions are plain decimals,
 // never with an exponent, as the SVG holds them; longitudes and latitudes
 // are plain decimals with at least 8 places.
-#ifndef KORVELD_CHECK_GEOREFERENCE_ANNOTATION_H_
-#define KORVELD_CHECK_GEOREFERENCE_ANNOTATION_H_
+#ifndef KORVELD_GIS_GEOREFERENCE_ANNOTATION_H_
+#define KORVELD_GIS_GEOREFERENCE_ANNOTATION_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "check/image_service.h"
 #include "check/json_writer.h"
 #include "runtime/print_target.h"
 
 namespace korveld {
-
-// The IIIF Image API version of the image server: its service type and the
-// name of the identifier's member.
-enum class ImageApi {
-  kVersion2,  // "ImageService2", "@id"
-  kVersion3,  // "ImageService3", "id"
-};
 
 // A control point as the annotation holds it.
 struct AnnotatedPoint {
@@ -122,4 +116,4 @@ class AnnotationPageWriter {
 
 }  // namespace korveld
 
-#endif  // KORVELD_CHECK_GEOREFERENCE_ANNOTATION_H_
+#endif  // KORVELD_GIS_GEOREFERENCE_ANNOTATION_H_
