@@ -70,14 +70,25 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
 # A build with GDAL has its GDAL parts in a module that korveld loads from
 # ../lib/korveld, only for the runs that use GDAL.
+# The QGIS plugin goes to QGIS's own folder under a prefix outside the
+# home folder (under /usr: /usr/share/qgis/python/plugins).
 files=(./bin/korveld ./share/man/man1/korveld.1)
 gdal_module=""
 if [ -e "$build/korveld-gdal.so" ]; then
   gdal_module=lib/korveld/korveld-gdal.so
   files=(./bin/korveld "./$gdal_module" ./share/man/man1/korveld.1)
 fi
-printf '%s\n' "${files[@]}" | diff - "$work/installed" ||
-  fail "install puts other files than the program, its module and its manual page"
+plugin=share/qgis/python/plugins/korveld
+plugin_files=()
+for source in qgis/korveld/*.py qgis/korveld/metadata.txt qgis/korveld/icon.svg; do
+  plugin_files+=("./$plugin/$(basename "$source")")
+done
+printf '%s\n' "${files[@]}" "${plugin_files[@]}" | sort | diff - "$work/installed" ||
+  fail "install puts other files than the program, its module, its manual page and the QGIS plugin"
+for source in qgis/korveld/*.py qgis/korveld/metadata.txt qgis/korveld/icon.svg; do
+  cmp "$source" "$work/prefix/$plugin/$(basename "$source")" ||
+    fail "the installed plugin's $(basename "$source") differs from its source"
+done
 [ "$("$work/prefix/bin/korveld" --version)" = "$version" ] ||
   fail "the installed korveld gives another version"
 if [ -n "$gdal_module" ]; then
@@ -93,6 +104,7 @@ dpkg-deb -f "$deb" Maintainer | grep -q . || fail "no maintainer"
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no libc6 dependency"
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
 for path in ./usr/bin/korveld ./usr/share/man/man1/korveld.1 \
+            ./usr/$plugin/metadata.txt ./usr/$plugin/__init__.py \
             ${gdal_module:+./usr/$gdal_module}; do
   grep -qx "$path" "$work/contents" || fail "$deb lacks $path"
 done
