@@ -136,6 +136,22 @@ TEST_F(TextInputTest, AFieldIsNotLimitedTo255Bytes) {
   }
 }
 
+// A field is taken a run of plain bytes at a time; the bytes that end a run
+// (a zero byte, spaces before the field's end, 1Ah) keep their rules where
+// they meet the end of the 512-byte buffer.
+TEST_F(TextInputTest, AFieldKeepsItsRulesAcrossTheBuffersEnd) {
+  for (std::size_t length : {1u, 509u, 510u, 511u, 512u, 513u, 1400u}) {
+    const std::string field(length, 'f');
+    EXPECT_EQ(string_fields(field + std::string("\0g,h", 4)),
+              (Fields{field + "g", "h"}))
+        << length;
+    EXPECT_EQ(string_fields(field + "  \r\nh"), (Fields{field, "h"})) << length;
+    EXPECT_EQ(string_fields(field + " g ,h"), (Fields{field + " g", "h"}))
+        << length;
+    EXPECT_EQ(string_fields(field + "\x1Ag,h"), Fields{field}) << length;
+  }
+}
+
 // A text of `length` bytes that shows where it was cut.
 std::string counting_text(std::size_t length) {
   std::string text(length, ' ');
