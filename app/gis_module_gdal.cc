@@ -10,6 +10,16 @@
 namespace korveld {
 namespace {
 
+// `text` on one line: each control byte, a CR or LF among them, as a space,
+// for the headers of files, which a line break would cut in two.
+std::string one_line(std::string_view text) {
+  std::string line(text);
+  for (char& byte : line) {
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) byte = ' ';
+  }
+  return line;
+}
+
 class GdalRunParts final : public GisRunParts {
  public:
   GdalRunParts(FileSystem& file_system, const RunRequest& request,
@@ -63,8 +73,8 @@ class GdalModule final : public GisModule {
     if (!crs) return false;
     request.crs = text;
     request.check_settings.epsg_code = crs->epsg_code();
-    request.check_settings.crs_name = crs->name();
-    request.check_settings.crs_wkt = crs->wkt();
+    request.check_settings.crs_name = one_line(crs->name());
+    request.check_settings.crs_wkt = one_line(crs->wkt());
     return true;
   }
 

@@ -196,7 +196,7 @@ constexpr OptionEntry kOptions[] = {
      "convert: a sheet that fails does not end the run"},
     {"--sync", "", "", false, set_flag<&Options::sync>,
      "flush each world file and its folder to the disk before going on"},
-    {"--help", "", "", false, set_flag<&Options::help>, "this text"},
+    {"--help", "", "", false, set_flag<&Options::help>, "this text (also -h)"},
     {"--version", "", "", false, set_flag<&Options::version>, "the version"},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
@@ -298,6 +298,12 @@ bool parse_options(int argc, const char* const* argv, Options& options,
   const OptionEntry* check_option = nullptr;  // the last one given
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
+    // The short form of --help that most programs take; a list of that
+    // name follows "--".
+    if (!only_lists && argument == "-h") {
+      options.help = true;
+      continue;
+    }
     if (only_lists || argument.size() < 3 || argument.substr(0, 2) != "--") {
       if (argument == "--" && !only_lists) {
         only_lists = true;

@@ -26,6 +26,7 @@ struct Options {
 //   {"--tolerance", "1"}        -> false: "--tolerance needs --check"
 //   {"--sync", "--sync"}        -> false: "--sync given twice"
 //   {"a", "b"}                  -> false: "more than one list: b"
+//   {"-h"}                      -> the help, as {"--help"}
 // Options begin with "--" and may come anywhere, each at most once; a value
 // follows its option as the next argument or after '='. After "--" every
 // argument is a list name.

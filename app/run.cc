@@ -8,6 +8,7 @@
 #include "app/gis_parts.h"
 #include "check/run_outputs.h"
 #include "conversion/conversion.h"
+#include "conversion/sheet_loop.h"
 #include "runtime/errors.h"
 
 namespace korveld {
@@ -25,6 +26,20 @@ void end_failed_run(Channels& channels, Console& console) {
     console.write_bytes("\r\n");
   }
   console.flush();
+}
+
+// "korveld: 3 names of the list after the first 5000 were not converted,
+// the first of them K3125001 (--keep-going converts every name)", on
+// standard error, so that a long list is never cut short unsaid.
+void tell_names_left(FileSystem& file_system, const NamesLeft& left) {
+  std::string message = "korveld: " + std::to_string(left.count);
+  message += left.count == 1 ? " name" : " names";
+  message += " of the list after the first " + std::to_string(kMostSheets);
+  message += left.count == 1 ? " was" : " were";
+  message += " not converted, the first of them ";
+  message += left.first;
+  message += " (--keep-going converts every name)\n";
+  file_system.write(kStandardError, message.data(), message.size());
 }
 
 // The run itself; its exit status when it ends without an error.
@@ -48,6 +63,10 @@ int run(Channels& channels, const RunRequest& request) {
     rules.batch = batch;
   }
   ConversionTally tally = run_conversion(channels, list_name, rules);
+  if (tally.names_left.count > 0) {
+    tell_names_left(channels.console().file_system(), tally.names_left);
+    return 1;
+  }
   if (!tally.failed.empty() || !tally.not_written.empty()) return 1;
   return std::max(gis.conversion_status(),
                   rules.batch != nullptr ? rules.batch->status() : 0);

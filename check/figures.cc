@@ -172,6 +172,8 @@ std::string_view flag_name(CheckFlag flag) {
       return "shadowed";
     case CheckFlag::kOutside:
       return "outside";
+    case CheckFlag::kShift:
+      return "shift";
     case CheckFlag::kFailed:
       return "failed";
   }
@@ -220,6 +222,19 @@ std::array<MapPoint, 4> footprint_ring(const SheetCheck& sheet) {
     return MapPoint{point.x + sheet.shift_dx, point.y + sheet.shift_dy};
   };
   return {at(0), at(2), at(3), at(1)};
+}
+
+void note_shift(SheetCheck& record, Shift shift, std::string_view key,
+                bool matched) {
+  record.shift_dx = shift.dx;
+  record.shift_dy = shift.dy;
+  record.shift_key = key;
+  if (!matched && (shift.dx != 0 || shift.dy != 0)) {
+    raise(record, CheckFlag::kShift);
+    if (record.status == SheetStatus::kOk) {
+      record.status = SheetStatus::kFlagged;
+    }
+  }
 }
 
 SheetCheck failed_sheet(std::string_view sheet, int error) {

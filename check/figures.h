@@ -24,16 +24,18 @@ enum class CheckFlag {
   kInconsistent,  // fit_max_residual_px > tolerance, or no fit possible
   kRotated,       // the fitted rotation moves a point by > tolerance
   kOrigin,        // point 1's pixel position is not near (0, 0)
-  kOrder,         // A <= 0, E >= 0, or the ring 1-3-4-2 crosses itself
+  kOrder,         // A <= 0, E >= 0, the ring 1-3-4-2 crosses itself, or
+                  // the fit maps it (nearly) onto a line: no inverse
   kChanged,       // the world file on disk holds other values
   kShadowed,      // a GIS takes the scan's placement from elsewhere
   kOutside,       // the sheet's centre lies outside the CRS's area of use
+  kShift,         // it matched no key and kept a shift other than (0, 0)
   kFailed,        // the sheet could not be read
 };
-inline constexpr int kCheckFlagCount = 9;
+inline constexpr int kCheckFlagCount = 10;
 
 // "residual", "inconsistent", "rotated", "origin", "order", "changed",
-// "shadowed", "outside", "failed".
+// "shadowed", "outside", "shift", "failed".
 std::string_view flag_name(CheckFlag flag);
 
 // The names of the raised flags (bit 1 << CheckFlag each), in the order of
@@ -79,6 +81,9 @@ struct SheetCheck {
 
   double shift_dx = 0;  // the shift added to the map positions
   double shift_dy = 0;
+  // The key of shift.txt's row that the shift comes from, the sheet's own
+  // or kept from an earlier sheet (flag `shift`); empty when none.
+  std::string shift_key;
   // The world file as printed, read back.
   double pixel_size_x = 0;     // A
   double pixel_size_y = 0;     // -E
@@ -130,6 +135,13 @@ SheetCheck check_sheet(std::string_view sheet,
 // 1, 3, 4 and 2 (upper left, upper right, lower right, lower left), shift
 // added; the ring closes back to the first.
 std::array<MapPoint, 4> footprint_ring(const SheetCheck& sheet);
+
+// Notes on `record` the shift that the walk gave the sheet: its values and
+// key, and the flag `shift` when the sheet matched no key and so kept a
+// shift other than (0, 0) from the sheet before it. A sheet before any
+// match has (0, 0), the plain case of a series without shifts.
+void note_shift(SheetCheck& record, Shift shift, std::string_view key,
+                bool matched);
 
 // The record of a sheet that could not be read: its error number, status
 // failed and the flag failed.

@@ -505,7 +505,7 @@ Severity severity_of(const SheetCheck& sheet) {
   }
   for (CheckFlag flag :
        {CheckFlag::kResidual, CheckFlag::kRotated, CheckFlag::kOrigin,
-        CheckFlag::kShadowed, CheckFlag::kOutside}) {
+        CheckFlag::kShadowed, CheckFlag::kOutside, CheckFlag::kShift}) {
     if (sheet.has(flag)) return Severity::kPlacement;
   }
   if (sheet.has(CheckFlag::kChanged)) return Severity::kChanged;

@@ -15,7 +15,7 @@ namespace korveld {
 enum class Severity {
   kFailed,     // the sheet could not be read
   kDisagree,   // its points disagree (inconsistent) or are out of order
-  kPlacement,  // residual, rotated, origin, shadowed or outside
+  kPlacement,  // residual, rotated, origin, shadowed, outside or shift
   kChanged,    // only the world file on disk differs
   kOk,
 };

@@ -108,6 +108,12 @@ void for_each_field(const SheetCheck& sheet, Put&& put) {
   put("suspect_point", sheet.suspect_point != 0
                            ? FieldValue::of_whole(sheet.suspect_point)
                            : FieldValue());
+  // Every sheet, a failed one too, had its shift looked up.
+  put("shift_key", sheet.shift_key.empty()
+                       ? FieldValue()
+                       : FieldValue::of_text(sheet.shift_key));
+  put("shift_dx", FieldValue::of_number(sheet.shift_dx));
+  put("shift_dy", FieldValue::of_number(sheet.shift_dy));
 }
 
 void append_csv_field(std::string& line, std::string_view utf8) {

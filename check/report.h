@@ -6,13 +6,15 @@
 // fit_scale_y, fit_max_residual_px, then for k = 1 to 4 x_k, y_k, px_k,
 // py_k, residual_x_k, residual_y_k, then scan, scan_width, scan_height,
 // georef_source (the scan a GIS opens and where it takes its placement
-// from) and suspect_point (1 to 4). Numbers are written with a '.' and the
-// fewest digits that read back as the same double, -0 as 0. A value that a
-// sheet does not have (every figure of a failed sheet, the error of a sheet
-// that did not fail, a fit the points do not allow, a figure too large for
-// a double, a scan not found, no suspect point) is empty in CSV and null in
-// JSON. Names are written in UTF-8, their bytes above 7Fh taken in code
-// page 437 (dos_text.h).
+// from), suspect_point (1 to 4), and shift_key, shift_dx, shift_dy (the
+// shift.txt key whose shift the sheet got, its own or kept from the sheet
+// before, and the shift itself, given for every sheet). Numbers are written
+// with a '.' and the fewest digits that read back as the same double, -0 as 0.
+// A value that a sheet does not have (every figure of a failed sheet, the error
+// of a sheet that did not fail, a fit the points do not allow, a figure too
+// large for a double, a scan not found, no suspect point, no key) is empty in
+// CSV and null in JSON. Names are written in UTF-8, their bytes above 7Fh taken
+// in code page 437 (dos_text.h).
 #ifndef KORVELD_CHECK_REPORT_H_
 #define KORVELD_CHECK_REPORT_H_
 

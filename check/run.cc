@@ -1,5 +1,6 @@
 #include "check/run.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "check/overview.h"
 #include "check/points_file.h"
 #include "check/report.h"
+#include "conversion/judged_figure.h"
 #include "conversion/sheet_loop.h"
 #include "conversion/sheet_pass.h"
 #include "runtime/print.h"
@@ -89,6 +91,7 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   }
   SheetCheck record = check_sheet(sheet.name, outcome.points, sheet.shift,
                                   written, on_disk ? &text : nullptr, rules);
+  note_shift(record, sheet.shift, sheet.shift_key, sheet.shift_matched);
   if (probe != nullptr) {
     sheet.at_work = SheetFile::kNone;
     probe->probe(sheet.resolved.world_file, written, record);
@@ -135,7 +138,9 @@ void pad_to(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
 }
 
-std::string screen_line(const SheetCheck& sheet) {
+// The sheet's line; its largest residual shows, with as many places as it
+// takes, why it is above `tolerance`.
+std::string screen_line(const SheetCheck& sheet, double tolerance) {
   std::string line = sheet.sheet;
   line += "  ";
   pad_to(line, 10);
@@ -149,7 +154,7 @@ std::string screen_line(const SheetCheck& sheet) {
     return line;
   }
   line += "max ";
-  append_screen_figure(line, sheet.max_residual_px, 2);
+  append_judged_figure(line, sheet.max_residual_px, 2, tolerance);
   line += " px  rotation ";
   append_screen_figure(line, sheet.fit_rotation_deg, 3);
   line += " deg";
@@ -162,29 +167,34 @@ std::string screen_line(const SheetCheck& sheet) {
     line += std::to_string(sheet.suspect_point);
     line += '?';
   }
+  if (sheet.has(CheckFlag::kShift)) {
+    line += "  kept the shift of ";
+    line += sheet.shift_key;
+  }
   return line;
 }
 
-std::string summary_line(const std::vector<SheetCheck>& sheets) {
-  int counts[3] = {0, 0, 0};
-  for (const SheetCheck& sheet : sheets) {
-    ++counts[static_cast<int>(sheet.status)];
-  }
-  std::string line = std::to_string(sheets.size());
-  line += sheets.size() == 1 ? " sheet: " : " sheets: ";
+// How many sheets have each status, in the order of SheetStatus.
+using StatusCounts = std::array<std::size_t, 3>;
+
+std::string summary_line(const StatusCounts& counts) {
+  std::size_t total = counts[0] + counts[1] + counts[2];
+  std::string line = std::to_string(total);
+  line += total == 1 ? " sheet: " : " sheets: ";
   line += std::to_string(counts[0]) + " ok, ";
   line += std::to_string(counts[1]) + " flagged, ";
   line += std::to_string(counts[2]) + " failed";
   return line;
 }
 
-// Each sheet checked, its record kept and its line shown; a sheet that
-// cannot be read is recorded as failed.
+// Each sheet checked, counted and its line shown, and its record kept when
+// `keep_records` (for the files of the whole batch); a sheet that cannot be
+// read is recorded as failed.
 class Check final : public SheetVisitor {
  public:
   Check(Channels& channels, const SheetRules& rules,
         const CheckSettings& settings, SheetProbe* probe, RunOutputs* outputs,
-        BatchFile* batch, std::size_t batch_output)
+        BatchFile* batch, std::size_t batch_output, bool keep_records)
       : channels_(channels),
         rules_(rules),
         settings_(settings),
@@ -192,6 +202,7 @@ class Check final : public SheetVisitor {
         outputs_(outputs),
         batch_(batch),
         batch_output_(batch_output),
+        keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,
         // so a long batch shows its progress.
         show_progress_(channels.console().output_is_terminal()) {}
@@ -207,32 +218,36 @@ class Check final : public SheetVisitor {
     if (settings_.points && record.status == SheetStatus::kFlagged) {
       write_points_file(sheet, record);
     }
-    sheets_.push_back(std::move(record));
     if (batch_ == nullptr) {
-      show_sheet();
+      take(std::move(record));
       return;
     }
-    show_sheet(batch_->add(sheet, outcome_));
+    take(std::move(record), batch_->add(sheet, outcome_));
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
-    sheets_.push_back(failed_sheet(sheet.name, error.number()));
-    sheets_.back().error_file = sheet.file_at_work();
-    show_sheet();
+    SheetCheck record = failed_sheet(sheet.name, error.number());
+    record.error_file = sheet.file_at_work();
+    note_shift(record, sheet.shift, sheet.shift_key, sheet.shift_matched);
+    take(std::move(record));
   }
 
   std::vector<SheetCheck>& sheets() { return sheets_; }
+  const StatusCounts& counts() const { return counts_; }
 
  private:
-  // The sheet's line, ended by `batch_phrase` when it is not empty.
-  void show_sheet(std::string_view batch_phrase = {}) {
-    std::string line = screen_line(sheets_.back());
+  // Shows the sheet's line, ended by `batch_phrase` when it is not empty,
+  // counts the sheet, and keeps its record if asked to.
+  void take(SheetCheck&& record, std::string_view batch_phrase = {}) {
+    std::string line = screen_line(record, rules_.tolerance);
     if (!batch_phrase.empty()) {
       line += "  ";
       line += batch_phrase;
     }
     print_text(channels_.screen(), line, Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
+    ++counts_[static_cast<std::size_t>(record.status)];
+    if (keep_records_) sheets_.push_back(std::move(record));
   }
 
   // NAME.points beside the sheet's table, written as a world file is: on
@@ -240,8 +255,11 @@ class Check final : public SheetVisitor {
   void write_points_file(ListedSheet& sheet, const SheetCheck& record) {
     sheet.files.beside = join(sheet.name, ".points");
     sheet.at_work = SheetFile::kBeside;
+    // Under its own name, whole: never onto "NAME.POI", which only its
+    // short form would find.
     channels_.open_channel(sheet.files.beside, kWorldFileChannel,
-                           kDefaultRecordLength, ChannelMode::kOutput);
+                           kDefaultRecordLength, ChannelMode::kOutput,
+                           {ShortFormEntry::kWhole, OutputUse::kWrite});
     channels_.select_output(kWorldFileChannel)
         .write_bytes(
             points_file_text(record, rules_.pixel_is, settings_.crs_wkt));
@@ -255,12 +273,26 @@ class Check final : public SheetVisitor {
   RunOutputs* const outputs_;
   BatchFile* const batch_;
   const std::size_t batch_output_;
+  const bool keep_records_;
   const bool show_progress_;
+  StatusCounts counts_{};
   std::vector<SheetCheck> sheets_;
   std::string line_;  // scratch space kept from sheet to sheet
   std::string text_;
   SheetOutcome outcome_;
 };
+
+// The walk of a check: every name of the list, a failed sheet recorded.
+void walk_check(Channels& channels, const std::string* typed_answer,
+                Check& check) {
+  WalkRules walk;
+  walk.count = ShiftCount::kHidden;
+  walk.failures = SheetFailure::kRecorded;
+  walk.names = ListNames::kEvery;
+  for_each_listed_sheet(channels, typed_answer, walk, check);
+  print_text(channels.screen(), summary_line(check.counts()),
+             Separator::kEndOfStatement);
+}
 
 }  // namespace
 
@@ -268,11 +300,9 @@ std::vector<SheetCheck> check_sheets(
     Channels& channels, const std::string* typed_answer,
     const SheetRules& rules, const CheckSettings& settings, SheetProbe* probe,
     RunOutputs* outputs, BatchFile* batch, std::size_t batch_output) {
-  Check check(channels, rules, settings, probe, outputs, batch, batch_output);
-  for_each_listed_sheet(channels, typed_answer, ShiftCount::kHidden,
-                        SheetFailure::kRecorded, check);
-  print_text(channels.screen(), summary_line(check.sheets()),
-             Separator::kEndOfStatement);
+  Check check(channels, rules, settings, probe, outputs, batch, batch_output,
+              true);
+  walk_check(channels, typed_answer, check);
   return std::move(check.sheets());
 }
 
@@ -291,17 +321,23 @@ int run_check(Channels& channels, const std::string* typed_answer,
   const std::size_t batch_output =
       batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
                        : 0;
-  std::vector<SheetCheck> sheets =
-      check_sheets(channels, typed_answer, rules, settings, probe, &outputs,
-                   batch, batch_output);
+  if (probe != nullptr) {
+    for (std::string_view ending : probe->endings_read()) {
+      outputs.add_sheet_input(ending);
+    }
+  }
+  // Only the files of the whole batch need the records; a check without
+  // them holds nothing per sheet, however long its list.
+  Check check(channels, rules, settings, probe, &outputs, batch, batch_output,
+              !asked.empty());
+  walk_check(channels, typed_answer, check);
   if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    outputs.write(i, asked[i]->text(sheets, settings));
+    outputs.write(i, asked[i]->text(check.sheets(), settings));
   }
   outputs.complete_all();
-  for (const SheetCheck& sheet : sheets) {
-    if (sheet.status != SheetStatus::kOk) return 1;
-  }
+  const StatusCounts& counts = check.counts();
+  if (counts[1] + counts[2] != 0) return 1;
   return batch != nullptr ? batch->status() : 0;
 }
 

@@ -31,6 +31,9 @@ class SheetProbe {
   virtual ~SheetProbe() = default;
   virtual void probe(std::string_view world_file,
                      const WorldFileValues& written, SheetCheck& sheet) = 0;
+  // The endings of the files it reads beside a sheet, each after the
+  // sheet's name (".tif"): inputs of the run, which no output may replace.
+  virtual std::vector<std::string_view> endings_read() const = 0;
 };
 
 // The check's own outputs. File names follow the rules of every other
@@ -54,14 +57,16 @@ struct CheckSettings {
 };
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
-// checks every listed sheet, at most 5000, as a conversion by `rules` would
-// make its world file. A sheet that cannot be read is recorded as failed
-// and the check goes on; an error before the first sheet ends the run. The
-// screen shows a line per sheet as it is checked, then the counts:
+// checks every listed sheet, however many, as a conversion by `rules`
+// would make its world file. A sheet that cannot be read is recorded as
+// failed and the check goes on; an error before the first sheet ends the
+// run. The screen shows a line per sheet as it is checked, then the counts:
 //   "K3120001  ok       max 0.00 px  rotation 0.000 deg"
 //   "K3120004  flagged  max 14.70 px  rotation 0.000 deg  residual origin"
 //   "K3120005  flagged  max 9.12 px  rotation 0.010 deg  inconsistent"
 //     followed by "  point 4?" when one point explains the disagreement
+//   "K3120006  flagged  max 0.00 px  rotation 0.000 deg  shift  kept the
+//    shift of K312" (one line): its name matched no key of shift.txt
 //   "K3120009  failed   53 File not found: K3120009.tab"
 //   "3 sheets: 1 ok, 1 flagged, 1 failed"
 // `probe`, when not nullptr, is added to every sheet read. The files asked
@@ -71,6 +76,7 @@ struct CheckSettings {
 // without its part has the phrase that says why at the end of its line:
 //   "K3120001  ok       max 0.00 px  rotation 0.000 deg  no annotation: no
 //    scan" (one line)
+// Only the report, footprints and overview keep a record per sheet.
 // Returns 0 when every sheet is ok (or there is none) and `batch` holds
 // every sheet it could, else 1.
 int run_check(Channels& channels, const std::string* typed_answer,

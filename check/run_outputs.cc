@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kShiftListName = "shift.txt";
 
+// How long an output waits for another run with a higher process id that
+// opened it at the same moment, and so refuses it, to let go.
+constexpr int kMostWaitMs = 10000;
+constexpr int kWaitStepMs = 20;
+
 // True when DOS would take the two names of one folder for one file: equal
 // but for letter case, or one an 8.3 name and the other a longer name that
 // is cut to it.
@@ -83,6 +88,10 @@ std::size_t RunOutputs::add(const OutputKind& kind, std::string name) {
   return outputs_.size() - 1;
 }
 
+void RunOutputs::add_sheet_input(std::string_view ending) {
+  sheet_input_endings_.emplace_back(ending);
+}
+
 void RunOutputs::refuse(const Output& output, std::string_view reason) {
   throw OutputRefused{refusal(*output.kind, output.name, reason), std::nullopt};
 }
@@ -117,7 +126,7 @@ void RunOutputs::locate_outputs() {
   for (Output& output : outputs_) {
     std::optional<LocatedFile> file;
     try {
-      file = channels_.locate_file(output.name);
+      file = channels_.locate_file(output.name, ShortFormEntry::kWhole);
     } catch (const RuntimeError& error) {
       refuse(output, error);
     }
@@ -171,9 +180,9 @@ void RunOutputs::guard_sheets(const std::string& list_name) {
   try {
     channels_.open_channel(list_name, kListChannel, kDefaultRecordLength,
                            ChannelMode::kInput);
-    for (int count = 0; count < static_cast<int>(kMostSheets); ++count) {
-      if (channels_.at_end_of_file(kListChannel)) break;
-      read_string_field(channels_.select_input(kListChannel), sheet.name);
+    // Every name, as a check takes every name.
+    while (!channels_.at_end_of_file(kListChannel)) {
+      read_list_name(channels_.select_input(kListChannel), sheet.name);
       guard_sheet(sheet);
     }
   } catch (const RuntimeError&) {
@@ -198,6 +207,11 @@ void RunOutputs::guard_sheet(ListedSheet& sheet) {
   for (std::string_view extension : {".tif", ".tiff"}) {
     guard_input(join(sheet.name, extension), "is a sheet's scan");
   }
+  for (const std::string& ending : sheet_input_endings_) {
+    input_name_ = sheet.name;
+    input_name_ += ending;
+    guard_input(input_name_, "is read beside a sheet's scan");
+  }
 }
 
 void RunOutputs::open_outputs() {
@@ -206,7 +220,7 @@ void RunOutputs::open_outputs() {
     try {
       channels_.open_channel(
           outputs_[i].name, number, kDefaultRecordLength, ChannelMode::kOutput,
-          {ShortFormEntry::kTaken, OutputUse::kReplaceWhole});
+          {ShortFormEntry::kWhole, OutputUse::kReplaceWhole});
     } catch (const RuntimeError& error) {
       refuse(outputs_[i], error);
     }
@@ -214,13 +228,28 @@ void RunOutputs::open_outputs() {
   // Each run's temporaries are in place before it looks for another's, so
   // of two runs that write one file the later one always finds the
   // earlier, and the two never write side by side.
-  for (std::size_t i = 0; i < outputs_.size(); ++i) {
-    int writer =
-        channels_.other_writer(kFirstOutputChannel + static_cast<int>(i));
-    if (writer != 0) {
-      refuse(outputs_[i], "is being written by another run (process " +
-                              std::to_string(writer) + ")");
+  for (std::size_t i = 0; i < outputs_.size(); ++i) wait_for_other_writer(i);
+}
+
+// Two runs that open one output together may each see the other's
+// temporary. The lower process id then goes ahead: the higher refuses at
+// once, and the lower waits for its temporary to go. A run that sees a
+// higher one that did not see it (it looked first) waits the same way; if
+// that run goes on writing, it refuses after the wait. So never both
+// refuse, and never both write.
+void RunOutputs::wait_for_other_writer(std::size_t index) {
+  const int number = kFirstOutputChannel + static_cast<int>(index);
+  FileSystem& file_system = channels_.console().file_system();
+  const int own = file_system.process_id();
+  for (int waited = 0;; waited += kWaitStepMs) {
+    int writer = channels_.other_writer(number);
+    if (writer == 0) return;
+    if (writer < own || waited >= kMostWaitMs) {
+      refuse(outputs_[index], "is being written by another run (process " +
+                                  std::to_string(writer) + ")");
     }
+    stop_if_requested(file_system);
+    file_system.pause(kWaitStepMs);
   }
 }
 

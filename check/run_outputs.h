@@ -5,12 +5,18 @@
 // names, and renamed only when every one of them is whole.
 //
 // Guarded means: an output never replaces an input of the run (shift.txt,
-// the list, a listed sheet's registration table, world file or scan) nor
-// another output, whatever name reaches it (letter case, the 8.3 short form, a
-// long name cut to it, "./", an absolute path, a symbolic or hard link); it is
-// a file that can be written (no folder, FIFO, socket or device, in a
-// folder that exists and takes new files); and no other run on this
-// machine is writing it at the same time.
+// the list, a listed sheet's registration table, world file or scan, and
+// every file a step reads beside a sheet) nor another output, whatever name
+// reaches it (letter case, the 8.3 short form, a long name cut to it, "./",
+// an absolute path, a symbolic or hard link); it is a file that can be
+// written (no folder, FIFO, socket or device, in a folder that exists and
+// takes new files); and no other run on this machine is writing it at the
+// same time: of two runs that open one output together, the one with the
+// lower process id goes ahead, and the other refuses.
+//
+// An output is written under its own name, whole (ShortFormEntry::kWhole):
+// never cut to its 8.3 short form, never onto a file that only that short
+// form would find.
 #ifndef KORVELD_CHECK_RUN_OUTPUTS_H_
 #define KORVELD_CHECK_RUN_OUTPUTS_H_
 
@@ -62,6 +68,10 @@ class RunOutputs final : public BatchOutputs {
   std::size_t add(const OutputKind& kind, std::string name);
   bool empty() const { return outputs_.empty(); }
 
+  // Adds the files named by a sheet's name and `ending` (".tif") to the
+  // inputs of the run, for a step that reads them beside every sheet.
+  void add_sheet_input(std::string_view ending);
+
   // Before the first sheet: resolves every output, refuses (OutputRefused)
   // one that is an input of the run with the list `list_name`, the same
   // file as another output, or cannot be written, reading the list once
@@ -100,12 +110,18 @@ class RunOutputs final : public BatchOutputs {
   // sheet named in the list `list_name`.
   void guard_sheets(const std::string& list_name);
   // Refuses an output that is the registration table, world file or scan of
-  // `sheet`, whose name is read.
+  // `sheet`, whose name is read, or one of its files that a step reads.
   void guard_sheet(ListedSheet& sheet);
   void open_outputs();
+  // Refuses output `index` while another run writes it: at once when that
+  // run has the lower process id, else once it is still at it after a
+  // short wait (it then refuses, seeing this run, or ends).
+  void wait_for_other_writer(std::size_t index);
 
   Channels& channels_;
   std::vector<Output> outputs_;
+  std::vector<std::string> sheet_input_endings_;
+  std::string input_name_;  // scratch space for the names of sheet inputs
 };
 
 }  // namespace korveld

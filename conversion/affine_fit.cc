@@ -10,6 +10,12 @@ namespace {
 // then lie on one line (or nearly), and no plane can be fitted.
 constexpr double kSingularPart = 1e-12;
 
+// A GIS inverts a world file, from map positions back to pixels; it can do
+// so with a clear margin only when, on the map, a row of pixels and a
+// column of pixels lie at least 1 degree from parallel (the sine of the
+// angle between them at least this). A scan's are near 90 degrees.
+constexpr double kLeastSine = 0.0175;
+
 // The orientation of c seen from the line a -> b: > 0 left, < 0 right.
 double orientation(MapPoint a, MapPoint b, MapPoint c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -114,6 +120,14 @@ double fit_max_residual_px(const AffineFit& fit,
     if (std::isnan(distance) || distance > largest) largest = distance;
   }
   return largest;
+}
+
+bool can_be_inverted(const WorldFileValues& values) {
+  const double a = values[0], d = values[1], b = values[2], e = values[3];
+  // The signed area of a pixel on the map, against that of a square pixel
+  // of the same sides: the sine of the angle between its row and column.
+  return std::fabs(a * e - b * d) >=
+         kLeastSine * std::hypot(a, d) * std::hypot(b, e);
 }
 
 bool ring_crosses_itself(const FitPositions& positions) {

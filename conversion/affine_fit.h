@@ -72,6 +72,14 @@ double fit_max_residual_px(const AffineFit& fit, const FitPositions& positions);
 // crosses itself on the map or in the pixels.
 bool ring_crosses_itself(const FitPositions& positions);
 
+// True when a GIS can invert the world file `values`, from map positions
+// back to pixels, with a clear margin: on the map a row and a column of
+// pixels lie at least 1 degree from parallel. False for one that maps the
+// sheet (nearly) onto a line, as four map positions on one line that fit
+// exactly give, and for NaN values.
+//   {2.5, 0, 0, -2.5, ...} -> true   {2.5, -2.5, 2.5, -2.5, ...} -> false
+bool can_be_inverted(const WorldFileValues& values);
+
 // The world file of the fit: A, D, B, E as fitted; C, F the fit's map
 // position at the centre of the upper-left pixel, (0, 0) for kPoint and
 // (0.5, 0.5) for kArea.

@@ -69,9 +69,11 @@ void read_shift_table(Channels& channels, ShiftTable& table);
 void load_shift_table(Channels& channels, ShiftTable& table);
 
 // Sets `shift` from the first row whose key equals the first 4 bytes of
-// `sheet_name`; without a match `shift` keeps its value.
-void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
-                   Shift& shift);
+// `sheet_name` (the whole key: "R55" and "R5510001" never match
+// "R5510001"), and returns that row; without a match `shift` keeps its
+// value and the result is nullptr.
+const ShiftEntry* look_up_shift(const ShiftTable& table,
+                                std::string_view sheet_name, Shift& shift);
 
 // ---- Registration table --------------------------------------------------
 
@@ -140,12 +142,21 @@ struct KeptSheet {
   std::string line;
 };
 
+// The names of a list that a plain conversion did not take:
+// how many, and the first of them. None when the list held no more, or is
+// a device, whose names are not read ahead.
+struct NamesLeft {
+  std::size_t count = 0;
+  std::string first;
+};
+
 // The outcome of a conversion that keeps going after a failed sheet, or
 // that fits its world files.
 struct ConversionTally {
   int converted = 0;
   std::vector<FailedSheet> failed;
   std::vector<KeptSheet> not_written;  // with fitted world files only
+  NamesLeft names_left;                // of a plain conversion only
 };
 
 // A step added to each converted sheet, such as giving its scan the map's
@@ -157,6 +168,9 @@ class SheetStep {
   virtual ~SheetStep() = default;
   virtual void run(PrintTarget& screen, std::string_view sheet,
                    std::string_view world_file, std::string& file_at_work) = 0;
+  // Once the last sheet is done: a line on `screen` for what the exit
+  // status will tell, if anything.
+  virtual void end(PrintTarget& /*screen*/) {}
 };
 
 class BatchOutputs;
@@ -178,7 +192,9 @@ struct ConversionRules {
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads
-// the shift table and converts every listed sheet, at most 5000. A sheet
+// the shift table and converts every listed sheet: at most 5000 in a plain
+// conversion, which counts the names it leaves in the tally; every one
+// with `keep_going` or `fit`. A sheet
 // that fails ends the run with its error; with `keep_going` it gets its
 // error report on the screen instead, keeps its earlier world file, and
 // the run goes on; the end prints the tally:

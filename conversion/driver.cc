@@ -69,7 +69,8 @@ class Conversion final : public SheetVisitor {
     if (outcome_.world_file == WorldFileFate::kWritten) {
       ++tally_.converted;
     } else {
-      std::string why = not_written_line(sheet.name, outcome_.fitted);
+      std::string why = not_written_line(sheet.name, outcome_.fitted,
+                                         rules_.sheets.tolerance);
       print_text(screen, why, Separator::kEndOfStatement);
       tally_.not_written.push_back({std::move(why)});
     }
@@ -108,15 +109,18 @@ ConversionTally run_conversion(Channels& channels,
                                const ConversionRules& rules) {
   ConversionTally tally;
   Conversion conversion(channels, rules, tally);
-  for_each_listed_sheet(
-      channels, typed_answer, ShiftCount::kShown,
-      rules.keep_going ? SheetFailure::kRecorded : SheetFailure::kEndsTheRun,
-      conversion);
+  WalkRules walk;
+  walk.failures =
+      rules.keep_going ? SheetFailure::kRecorded : SheetFailure::kEndsTheRun;
+  if (rules.keep_going || rules.sheets.fit) walk.names = ListNames::kEvery;
+  tally.names_left =
+      for_each_listed_sheet(channels, typed_answer, walk, conversion);
   if (rules.keep_going || rules.sheets.fit) {
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
   if (rules.batch != nullptr) rules.batch->end();
   if (rules.outputs != nullptr) rules.outputs->complete_all();
+  if (rules.after != nullptr) rules.after->end(channels.screen());
   return tally;
 }
 

@@ -87,14 +87,27 @@ void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use) {
   sheet.resolved.world_file = channels.host_path(kWorldFileChannel);
 }
 
-void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
-                           ShiftCount count, SheetFailure failures,
-                           SheetVisitor& visitor) {
+// Counts the names of the list on the list channel from where the walk
+// stopped, and keeps the first.
+NamesLeft count_names_left(Channels& channels) {
+  NamesLeft left;
+  if (!channels.select_input(kListChannel).is_disk_file()) return left;
+  std::string name;
+  while (!channels.at_end_of_file(kListChannel)) {
+    read_list_name(channels.select_input(kListChannel), name);
+    if (left.count++ == 0) left.first = name;
+  }
+  return left;
+}
+
+NamesLeft for_each_listed_sheet(Channels& channels,
+                                const std::string* typed_answer,
+                                const WalkRules& rules, SheetVisitor& visitor) {
   std::string list_name;
   prompt_input(channels.console(), kListPrompt, typed_answer, list_name);
   visitor.begin(list_name);
   ShiftTable table;
-  if (count == ShiftCount::kShown) {
+  if (rules.count == ShiftCount::kShown) {
     load_shift_table(channels, table);
   } else {
     read_shift_table(channels, table);
@@ -102,23 +115,26 @@ void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
   channels.open_channel(list_name, kListChannel, kDefaultRecordLength,
                         ChannelMode::kInput);
 
+  const bool limited = rules.names == ListNames::kFirst5000;
   ListedSheet sheet;
-  for (Single counter = 1; counter <= kMostSheets;
-       counter = next_count(counter)) {
+  for (std::size_t taken = 0; !limited || taken < kMostSheets; ++taken) {
     if (channels.at_end_of_file(kListChannel)) break;
-    read_string_field(channels.select_input(kListChannel), sheet.name);
-    look_up_shift(table, sheet.name, sheet.shift);
+    read_list_name(channels.select_input(kListChannel), sheet.name);
+    const ShiftEntry* row = look_up_shift(table, sheet.name, sheet.shift);
+    sheet.shift_matched = row != nullptr;
+    if (row != nullptr) sheet.shift_key = row->key;
     sheet.at_work = SheetFile::kNone;
     sheet.resolved.registration_table_found_as = Match::kAsWritten;
     sheet.resolved.registration_table.clear();
     sheet.resolved.world_file.clear();
-    if (failures == SheetFailure::kEndsTheRun) {
+    if (rules.failures == SheetFailure::kEndsTheRun) {
       visitor.visit(sheet);
       continue;
     }
     std::optional<RuntimeError> error = attempt_sheet(channels, visitor, sheet);
     if (error) visitor.failed(sheet, *error);
   }
+  return limited ? count_names_left(channels) : NamesLeft{};
 }
 
 }  // namespace korveld

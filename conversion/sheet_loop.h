@@ -1,8 +1,8 @@
 // The walk over a list file's sheets that a conversion, a conversion that
 // keeps going, and a check all make: the prompt for the list's name, the
-// shift table, the list on its channel, and for every listed sheet, at most
-// kMostSheets, its shift and its files, handed to a visitor that does the
-// sheet's own work.
+// shift table, the list on its channel, and for every listed sheet (in a
+// plain conversion at most kMostSheets) its shift and its files, handed to
+// a visitor that does the sheet's own work.
 #ifndef KORVELD_CONVERSION_SHEET_LOOP_H_
 #define KORVELD_CONVERSION_SHEET_LOOP_H_
 
@@ -40,6 +40,12 @@ enum class SheetFile { kNone, kRegistrationTable, kWorldFile, kBeside };
 struct ListedSheet {
   std::string name;  // the field read from the list
   Shift shift;       // its own, or the one kept from an earlier sheet
+  // The key of shift.txt's row whose shift the sheet has: its own match,
+  // or the one an earlier sheet matched; empty while none has matched.
+  std::string shift_key;
+  // False when the name matched no key and the sheet keeps the shift of
+  // the sheet before it.
+  bool shift_matched = false;
   // Empty until name_files(); a name too long for them fails the sheet,
   // not the walk.
   SheetFiles files;
@@ -89,8 +95,14 @@ class SheetVisitor {
 // does.
 enum class ShiftCount { kShown, kHidden };
 
-// The most sheets a list yields; later names are ignored.
-inline constexpr Single kMostSheets = 5000;
+// The most sheets a plain conversion takes from a list.
+inline constexpr std::size_t kMostSheets = 5000;
+
+// Which names of the list a walk takes.
+enum class ListNames {
+  kFirst5000,  // as a plain conversion always has; the rest are counted
+  kEvery,      // every name, however long the list
+};
 
 // What a sheet's run-time error does.
 enum class SheetFailure {
@@ -98,13 +110,22 @@ enum class SheetFailure {
   kRecorded,    // the visitor is told, and the walk goes on
 };
 
+// How a walk goes.
+struct WalkRules {
+  ShiftCount count = ShiftCount::kShown;
+  SheetFailure failures = SheetFailure::kEndsTheRun;
+  ListNames names = ListNames::kFirst5000;
+};
+
 // Asks for the list file (or takes `typed_answer`), loads "shift.txt",
 // opens the list on the list channel and hands every listed sheet with its
-// shift to `visitor`, until the list ends or 5000 sheets were visited.
-// An error before the first sheet always ends the run.
-void for_each_listed_sheet(Channels& channels, const std::string* typed_answer,
-                           ShiftCount count, SheetFailure failures,
-                           SheetVisitor& visitor);
+// shift to `visitor`, until the list ends, or with ListNames::kFirst5000
+// once 5000 sheets were visited; the names are read with read_list_name().
+// Returns the names left. An error before the first sheet always ends the
+// run.
+NamesLeft for_each_listed_sheet(Channels& channels,
+                                const std::string* typed_answer,
+                                const WalkRules& rules, SheetVisitor& visitor);
 
 }  // namespace korveld
 

@@ -1,30 +1,12 @@
 #include "conversion/sheet_pass.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "conversion/judged_figure.h"
 #include "runtime/text_input.h"
 
 namespace korveld {
 namespace {
-
-// A figure of the line with two places: 3.2149 -> "3.21"; one of a
-// billion or more in the exponent form, 5.3e+12 -> "5.30e+12"; one that
-// could not be formed -> "-".
-void append_figure(std::string& line, double value) {
-  if (!std::isfinite(value)) {
-    line += '-';
-    return;
-  }
-  char digits[32];
-  std::to_chars_result result =
-      std::fabs(value) < 1e9
-          ? std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::fixed, 2)
-          : std::to_chars(digits, digits + sizeof digits, value,
-                          std::chars_format::scientific, 2);
-  line.append(digits, result.ptr);
-}
 
 // Adds the step `after`, if any, to a world file that is written but not
 // yet complete, so that a step that fails leaves the sheet's earlier world
@@ -44,7 +26,8 @@ OutputUse output_use(WorldFileUse use) {
 
 bool out_of_order(const WorldFileValues& values,
                   const FitPositions& positions) {
-  return !(values[0] > 0) || !(values[3] < 0) || ring_crosses_itself(positions);
+  return !(values[0] > 0) || !(values[3] < 0) ||
+         ring_crosses_itself(positions) || !can_be_inverted(values);
 }
 
 FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
@@ -66,8 +49,8 @@ FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
   return sheet;
 }
 
-std::string not_written_line(std::string_view sheet,
-                             const FittedSheet& fitted) {
+std::string not_written_line(std::string_view sheet, const FittedSheet& fitted,
+                             double tolerance) {
   std::string line(sheet);
   line += "  ";
   if (line.size() < 10) line.resize(10, ' ');
@@ -78,7 +61,7 @@ std::string not_written_line(std::string_view sheet,
     return line;
   }
   line += "fit max ";
-  append_figure(line, fitted.max_residual_px);
+  append_judged_figure(line, fitted.max_residual_px, 2, tolerance);
   line += " px ";
   if (fitted.points_disagree) {
     line += ' ';

@@ -28,8 +28,9 @@ inline constexpr std::string_view kInconsistentReason = "inconsistent";
 inline constexpr std::string_view kOrderReason = "order";
 
 // True when a world file's values put the points out of order: A <= 0,
-// E >= 0, or the ring 1 -> 3 -> 4 -> 2 crosses itself on the map or in the
-// pixels. A NaN value is out of order.
+// E >= 0, the ring 1 -> 3 -> 4 -> 2 crosses itself on the map or in the
+// pixels, or the values cannot be inverted (can_be_inverted()). A NaN
+// value is out of order.
 bool out_of_order(const WorldFileValues& values, const FitPositions& positions);
 
 // A sheet's fit, and whether a conversion writes it as the world file.
@@ -53,8 +54,11 @@ FittedSheet fit_sheet(const std::array<ControlPoint, 4>& points, Shift shift,
                       const SheetRules& rules);
 
 // "K3120004  not written  fit max 3.21 px  inconsistent": a refused fit's
-// line, in the form of the check's lines, its reasons by their names.
-std::string not_written_line(std::string_view sheet, const FittedSheet& fitted);
+// line, in the form of the check's lines, its reasons by their names; its
+// figure shows, with as many places as it takes, why it is above
+// `tolerance`.
+std::string not_written_line(std::string_view sheet, const FittedSheet& fitted,
+                             double tolerance);
 
 // How a pass uses the sheet's world file.
 enum class WorldFileUse {

@@ -71,18 +71,19 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
   print_real(channels.screen(), table.count, Separator::kEndOfStatement);
 }
 
-void look_up_shift(const ShiftTable& table, std::string_view sheet_name,
-                   Shift& shift) {
+const ShiftEntry* look_up_shift(const ShiftTable& table,
+                                std::string_view sheet_name, Shift& shift) {
   const ShiftTable::IndexedKey wanted{
       packed_key(left_part(sheet_name, kPrefixLength)), 0};
   auto found = std::lower_bound(table.index.begin(), table.index.end(), wanted,
                                 key_before);
   if (found == table.index.end() || found->packed_key != wanted.packed_key) {
-    return;
+    return nullptr;
   }
   const ShiftEntry& entry = table.rows[found->row];
   shift.dy = entry.dy;
   shift.dx = entry.dx;
+  return &entry;
 }
 
 }  // namespace korveld

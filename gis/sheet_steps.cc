@@ -94,6 +94,20 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
   print_text(screen, line, Separator::kEndOfStatement);
 }
 
+std::vector<std::string_view> ScanProbe::endings_read() const {
+  // Letter case aside, as names match: "NAME.TIF" is ".tif" too.
+  return {".tif.aux.xml", ".tiff.aux.xml", ".tif.ovr", ".tiff.ovr",
+          ".tif.msk",     ".tiff.msk",     ".aux",     ".wld"};
+}
+
+void SidecarStep::end(PrintTarget& screen) {
+  if (left_count_ == 0) return;
+  std::string line = std::to_string(left_count_);
+  line += left_count_ == 1 ? " sidecar left as it was"
+                           : " sidecars left as they were";
+  print_text(screen, line, Separator::kEndOfStatement);
+}
+
 MapPoint sheet_centre(const SheetCheck& sheet) {
   MapPoint centre;
   for (const MapPoint& corner : footprint_ring(sheet)) {

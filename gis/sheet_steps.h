@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/run.h"
 #include "conversion/conversion.h"
@@ -30,6 +31,9 @@ class SidecarStep final : public SheetStep {
 
   void run(PrintTarget& screen, std::string_view sheet,
            std::string_view world_file, std::string& file_at_work) override;
+  // "1 sidecar left as it was", "2 sidecars left as they were": why the
+  // run exits with 1; nothing when none was.
+  void end(PrintTarget& screen) override;
 
   // How many sidecars were left as they were, the world file overridden
   // or the sidecar unreadable.
@@ -56,6 +60,9 @@ class ScanProbe final : public SheetProbe {
 
   void probe(std::string_view world_file, const WorldFileValues& written,
              SheetCheck& sheet) override;
+  // The files GDAL reads beside a scan (the scan itself is always an
+  // input): ".tif.aux.xml", ".tif.ovr", ...
+  std::vector<std::string_view> endings_read() const override;
 
  private:
   // True when GDAL does not place the scan by the world file korveld

@@ -218,13 +218,14 @@ Channel& Channels::open_record(int number) {
   return *channel;
 }
 
-std::optional<LocatedFile> Channels::locate_file(std::string_view name) {
+std::optional<LocatedFile> Channels::locate_file(std::string_view name,
+                                                 ShortFormEntry short_form) {
   bool is_pipe = false;
   if (find_device(name, is_pipe) != nullptr || is_pipe) return std::nullopt;
   FileName file_name;
   normalise_file_name(name, file_name);
   host_root_.check(file_name);
-  LocatedFile located{disk_.resolve_output(file_name, ShortFormEntry::kTaken),
+  LocatedFile located{disk_.resolve_output(file_name, short_form),
                       std::nullopt};
   FileInfo folder;
   if (file_system_.describe_path(std::string(located.target.folder()),

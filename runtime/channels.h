@@ -94,13 +94,16 @@ class Channels {
   // that an output open would write (letter case, short forms and links
   // resolved), what is there now, and which folder holds it. Nothing for
   // a device name such as "LPT1:". Raises the errors of the name and its
-  // folder as an open would: 64, 68, 76.
-  std::optional<LocatedFile> locate_file(std::string_view name);
-  // The process id of another run on this machine that is writing the
-  // target of output channel `number` (opened with OutputUse::kReplaceWhole)
-  // under a temporary of its own at this moment, or 0. Asks the folder
-  // afresh, so that of two runs that open the same target, the later
-  // always sees the earlier.
+  // folder as an open would: 64, 68, 76. `short_form` is the rule of the
+  // output open that the name is for; an input's name takes any entry.
+  std::optional<LocatedFile> locate_file(
+      std::string_view name,
+      ShortFormEntry short_form = ShortFormEntry::kTaken);
+  // The lowest process id of the other runs on this machine that are
+  // writing the target of output channel `number` (opened with
+  // OutputUse::kReplaceWhole) under temporaries of their own at this
+  // moment, or 0. Asks the folder afresh, so that of two runs that open
+  // the same target, the later always sees the earlier.
   int other_writer(int number);
   // Completes the output channels `numbers`, all opened with
   // OutputUse::kReplaceWhole, together: each is first flushed and closed

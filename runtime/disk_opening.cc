@@ -90,15 +90,20 @@ OutputTarget DiskOpener::resolve_output(const FileName& name,
   target.path = resolve_folder(name.folder());
   target.file_start = target.path.size();
   target.path.append(name.file());
+  if (short_form == ShortFormEntry::kWhole &&
+      name.file().size() > host_.longest_name) {
+    raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
+  }
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
   FoundEntry entry = folders_.find_entry(target.folder(), name.file());
-  if (entry.match == Match::kShortForm && short_form == ShortFormEntry::kLeft) {
+  if (entry.match == Match::kShortForm &&
+      short_form != ShortFormEntry::kTaken) {
     entry = FoundEntry{};
   }
   if (entry.match == Match::kNone &&
       folders_.knows_every_entry(target.folder())) {
-    return new_target(std::move(target));
+    return new_target(std::move(target), short_form);
   }
   FileInfo info;
   int status = file_system_.describe_path(target.path, info);
@@ -118,7 +123,7 @@ OutputTarget DiskOpener::resolve_output(const FileName& name,
   // name as written is another entry when the entry differs from it.
   follow_link(target,
               entry.name == target.file() ? entry.kind : ListedAs::kUnknown);
-  if (status != 0) return new_target(std::move(target));
+  if (status != 0) return new_target(std::move(target), short_form);
   target.existing = info;
   return target;
 }
@@ -134,9 +139,15 @@ void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
   target.file_start = target.path.rfind('/') + 1;  // npos + 1 == 0
 }
 
-OutputTarget DiskOpener::new_target(OutputTarget target) const {
+OutputTarget DiskOpener::new_target(OutputTarget target,
+                                    ShortFormEntry rule) const {
   std::string_view file = target.file();
+  // A link's target, named by the link, may be too long too; a whole name
+  // is then refused as the name itself would be.
   if (file.size() > host_.longest_name) {
+    if (rule == ShortFormEntry::kWhole) {
+      raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
+    }
     target.path.replace(target.file_start, std::string::npos, short_form(file));
   }
   return target;
@@ -231,6 +242,7 @@ int DiskOpener::other_writer(std::string_view path) {
   }
   const std::string machine = file_system_.machine_name();
   const int own = file_system_.process_id();
+  int lowest = 0;
   for (const FolderEntry& entry : entries) {
     std::string_view name = entry.name;
     // A temporary named after its target: "." + the target + the mark.
@@ -239,11 +251,12 @@ int DiskOpener::other_writer(std::string_view path) {
       continue;
     }
     int owner = temporary_owner(name.substr(file.size() + 1), machine);
-    if (owner != 0 && owner != own && file_system_.process_is_running(owner)) {
-      return owner;
+    if (owner != 0 && owner != own && (lowest == 0 || owner < lowest) &&
+        file_system_.process_is_running(owner)) {
+      lowest = owner;
     }
   }
-  return 0;
+  return lowest;
 }
 
 void DiskOpener::note_new_file(std::string_view path) {

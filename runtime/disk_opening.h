@@ -38,6 +38,11 @@ enum class ShortFormEntry {
   kTaken,  // any entry the name means: as written, in another letter case
            // or by its short form
   kLeft,   // none that only its short form names
+  // As kLeft, and a name too long for the host is refused, never made
+  // under its short form: for the files a run writes under the names it is
+  // given, such as a check's report, which never take the place of another
+  // file ("overview_after.svg" beside "overview.svg" is a new file).
+  kWhole,
 };
 
 // The rule for a file named after an input but for its extension, such as
@@ -80,8 +85,9 @@ class DiskOpener {
   // The first step of an output open: the file that `name` means, and
   // what is there now. A name its folder does not hold is new without
   // asking the host. A name too long for the host is made under its short
-  // form, as DOS would have stored it. With ShortFormEntry::kLeft an entry
-  // that only the name's short form names is not the file.
+  // form, as DOS would have stored it, except with ShortFormEntry::kWhole,
+  // which refuses it (64). With kLeft or kWhole an entry that only the name's
+  // short form names is not the file.
   OutputTarget resolve_output(const FileName& name, ShortFormEntry short_form);
 
   // The last steps of an output open, once the same-file check has passed:
@@ -94,8 +100,9 @@ class DiskOpener {
   // it is not opened.
   Connection open_output(const OutputTarget& target, OutputUse use);
 
-  // The process id of another live run on this machine whose temporary for
-  // the file at `path` is in its folder now, or 0. Reads the folder afresh.
+  // The lowest process id of the other live runs on this machine whose
+  // temporaries for the file at `path` are in its folder now, or 0. Reads
+  // the folder afresh.
   //   "r.csv" with an entry ".r.csv.korveld-4242" of a running process
   //   4242 -> 4242
   int other_writer(std::string_view path);
@@ -107,7 +114,7 @@ class DiskOpener {
   // The resolved form of a folder as written; raises its error.
   std::string resolve_folder(std::string_view written);
   // `target` as the new file it names.
-  OutputTarget new_target(OutputTarget target) const;
+  OutputTarget new_target(OutputTarget target, ShortFormEntry rule) const;
   // Turns a target that is a symbolic link into the file it leads to, so
   // that the file is replaced (or made) in its own folder and the link
   // stays. `listed` is what the folder's listing shows the target to be.

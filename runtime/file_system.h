@@ -191,6 +191,8 @@ class FileSystem {
   virtual std::string machine_name() = 0;
   // False only when no process with this id runs on this machine.
   virtual bool process_is_running(int id) = 0;
+  // Waits about `milliseconds`, or less when the run is asked to stop.
+  virtual void pause(int milliseconds) = 0;
   // 0, or the exit status to end the run with once the host asked it to
   // stop (128 + the signal's number for SIGTERM, SIGHUP and SIGQUIT on a
   // POSIX host).

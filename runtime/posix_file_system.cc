@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -365,6 +366,14 @@ const char* PosixFileSystem::environment_value(const char* name) {
 }
 
 int PosixFileSystem::process_id() { return static_cast<int>(::getpid()); }
+
+void PosixFileSystem::pause(int milliseconds) {
+  // A stop signal ends the sleep early, as it ends any wait of the run.
+  struct timespec wait {};
+  wait.tv_sec = milliseconds / 1000;
+  wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  ::nanosleep(&wait, nullptr);
+}
 
 // EPERM: it runs, under another user.
 bool PosixFileSystem::process_is_running(int id) {

@@ -57,6 +57,7 @@ class PosixFileSystem final : public FileSystem {
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;
+  void pause(int milliseconds) override;
   bool process_is_running(int id) override;
   std::string machine_name() override;
   int stop_requested() override;

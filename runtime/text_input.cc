@@ -30,7 +30,8 @@ class LineSource {
   std::size_t at_ = 0;
 };
 
-enum class FieldKind { kString, kReal };
+// A list name is a string field that a line feed also ends.
+enum class FieldKind { kString, kReal, kListName };
 
 // The length of the run at the start of `bytes` that a whole line takes
 // as it is: up to a line end, a zero byte or 1Ah.
@@ -100,11 +101,13 @@ void scan_quoted(Source& source, std::string& out) {
 }
 
 // An unquoted field: the bytes up to a comma, a carriage return or the end
-// of the data, and for a real field up to a space or a line feed. Zero
-// bytes are dropped; a line feed is dropped together with further line
-// feeds and a carriage return right after them. Returns true when the field
-// ended at a comma, which is then taken.
+// of the data, for a real field up to a space or a line feed, and for a
+// list name up to a line feed. Zero bytes are dropped; in a string field a
+// line feed is dropped together with further line feeds and a carriage
+// return right after them. Returns true when the field ended at a comma,
+// which is then taken.
 //   "A\nB,C" -> "AB" (true)   "1.5 2" as a real -> "1.5" (false)
+//   "A\nB" as a list name -> "A" (false)
 template <class Source>
 bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
   for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
@@ -124,6 +127,7 @@ bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
     if (kind == FieldKind::kReal && (byte == ' ' || byte == '\n')) {
       return false;
     }
+    if (kind == FieldKind::kListName && byte == '\n') return false;
     source.skip_byte();
     if (byte == 0) continue;
     if (byte == '\n') {
@@ -138,7 +142,7 @@ bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
 
 // What follows a field that did not end at a comma: spaces, then one comma,
 // or a carriage return with one line feed after it, or after a real field
-// one line feed. Anything else is left for the next read.
+// or a list name one line feed. Anything else is left for the next read.
 template <class Source>
 void take_field_end(Source& source, FieldKind kind) {
   skip_spaces(source);
@@ -147,7 +151,7 @@ void take_field_end(Source& source, FieldKind kind) {
     source.skip_byte();
   } else if (next == '\r') {
     take_line_end(source);
-  } else if (next == '\n' && kind == FieldKind::kReal) {
+  } else if (next == '\n' && kind != FieldKind::kString) {
     source.skip_byte();
   }
 }
@@ -158,12 +162,12 @@ void take_field_end(Source& source, FieldKind kind) {
 template <class Source>
 void scan_field(Source& source, FieldKind kind, std::string& out) {
   out.clear();
-  if (kind == FieldKind::kString && source.peek_byte() == kQuote) {
+  if (kind != FieldKind::kReal && source.peek_byte() == kQuote) {
     source.skip_byte();
     scan_quoted(source, out);
   } else {
     const bool ended_at_comma = scan_unquoted(source, kind, out);
-    if (kind == FieldKind::kString) out.resize(trim_right(out).size());
+    if (kind != FieldKind::kReal) out.resize(trim_right(out).size());
     if (ended_at_comma) return;
   }
   take_field_end(source, kind);
@@ -182,6 +186,10 @@ void read_field(Source& source, FieldKind kind, std::string& out) {
 
 void read_string_field(Channel& channel, std::string& target) {
   read_field(channel, FieldKind::kString, target);
+}
+
+void read_list_name(Channel& channel, std::string& target) {
+  read_field(channel, FieldKind::kListName, target);
 }
 
 void read_real_field(Channel& channel, Single& target) {

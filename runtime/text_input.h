@@ -32,6 +32,15 @@ namespace korveld {
 // Reads one string field. The end of the data before the field raises 62.
 void read_string_field(Channel& channel, std::string& target);
 
+// Reads one sheet name of a list: a string field that a line feed ends as
+// a carriage return does, and after which one line feed is taken, so that
+// a list with line feeds alone, as Linux tools make it, gives one name a
+// line. A list whose lines end with CR LF reads as with
+// read_string_field().
+//   "A1\nB2\n" -> "A1", then "B2"   "A1\r\nB2" -> "A1", then "B2"
+//   "\"A, 1\"\nB2" -> "A, 1", then "B2"
+void read_list_name(Channel& channel, std::string& target);
+
 // Reads one real field, converted like text_to_number and stored as a
 // Single: text without a number gives 0, a value beyond the Single range
 // raises 6. The end of the data before the field raises 62.

@@ -407,6 +407,10 @@ const char* Win32FileSystem::environment_value(const char* name) {
   return std::getenv(name);
 }
 
+void Win32FileSystem::pause(int milliseconds) {
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
 int Win32FileSystem::process_id() {
   return static_cast<int>(::GetCurrentProcessId());
 }

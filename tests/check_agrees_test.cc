@@ -142,7 +142,7 @@ std::string not_written_by_check(const SheetCheck& sheet) {
   fitted.no_fit = std::isnan(sheet.fit_max_residual_px);
   fitted.points_disagree = sheet.has(CheckFlag::kInconsistent);
   fitted.out_of_order = sheet.has(CheckFlag::kOrder);
-  return not_written_line(sheet.sheet, fitted);
+  return not_written_line(sheet.sheet, fitted, kDefaultTolerancePx);
 }
 
 // The sheets that --check fails, the number it does not fail, and, with

@@ -47,11 +47,11 @@ TEST(ReportCsv, QuotesFieldsAndLeavesMissingValuesEmpty) {
             "sheet,status,error,error_text,flags,pixel_size_x,pixel_size_");
   std::string end =
       ",py_4,residual_x_4,residual_y_4,scan,scan_width,scan_height,"
-      "georef_source,suspect_point";
+      "georef_source,suspect_point,shift_key,shift_dx,shift_dy";
   EXPECT_EQ(header.substr(header.size() - end.size()), end);
   std::string line = text.substr(header.size() + 2);
   EXPECT_EQ(line, "\"A,\"\"1\"\"\",failed,53,File not found,failed" +
-                      std::string(39, ',') + "\r\n");
+                      std::string(40, ',') + ",0,0\r\n");
 }
 
 TEST(ReportCsv, NumbersAreShortestRoundTripTexts) {
@@ -76,7 +76,7 @@ TEST(ReportJson, RecordsKeepTheFieldOrderAndUseNull) {
       report_json({north_up_sheet(), failed_sheet("B\xE9", 62)}));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].begin().key(), "sheet");
-  EXPECT_EQ(records[0].size(), 44u);
+  EXPECT_EQ(records[0].size(), 47u);
   EXPECT_EQ(records[0]["origin_x"], 3456010.0);
   EXPECT_EQ(records[0]["flags"], nlohmann::ordered_json::array());
   EXPECT_TRUE(records[0]["error"].is_null());
@@ -105,34 +105,39 @@ TEST(FlagNames, JoinTheRaisedFlagsInTheirOrder) {
             "rotated order");
 }
 
-TEST(Report, ScanAndSuspectPointFieldsComeLastAndAreEmptyWhenUnknown) {
+TEST(Report, ScanSuspectPointAndShiftFieldsComeLastAndAreEmptyWhenUnknown) {
   SheetCheck found = north_up_sheet();
   found.scan = "K3120001.tif";
   found.scan_width = 1001;
   found.scan_height = 801;
   found.georef_source = "K3120001.TFW";
   found.suspect_point = 3;
+  found.shift_key = "K312";
   std::string csv = report_csv({north_up_sheet(), found});
   std::size_t first_end = csv.find("\r\n");
   std::size_t second_end = csv.find("\r\n", first_end + 2);
   std::string unknown = csv.substr(first_end + 2, second_end - first_end - 2);
   std::string known = csv.substr(second_end + 2);
-  EXPECT_EQ(unknown.substr(unknown.size() - 5), ",,,,,");
-  std::string known_end = ",K3120001.tif,1001,801,K3120001.TFW,3\r\n";
+  EXPECT_EQ(unknown.substr(unknown.size() - 11), ",,,,,,10,-5");
+  std::string known_end =
+      ",K3120001.tif,1001,801,K3120001.TFW,3,K312,10,-5\r\n";
   EXPECT_EQ(known.substr(known.size() - known_end.size()), known_end);
 
   nlohmann::ordered_json records =
       nlohmann::ordered_json::parse(report_json({north_up_sheet(), found}));
   for (const char* field : {"scan", "scan_width", "scan_height",
-                            "georef_source", "suspect_point"}) {
+                            "georef_source", "suspect_point", "shift_key"}) {
     EXPECT_TRUE(records[0][field].is_null()) << field;
   }
+  EXPECT_EQ(records[0]["shift_dx"], 10.0);
+  EXPECT_EQ(records[0]["shift_dy"], -5.0);
   EXPECT_EQ(records[1]["scan"], "K3120001.tif");
   EXPECT_EQ(records[1]["scan_width"], 1001);
   EXPECT_EQ(records[1]["scan_height"], 801);
   EXPECT_EQ(records[1]["georef_source"], "K3120001.TFW");
   EXPECT_EQ(records[1]["suspect_point"], 3);
-  EXPECT_EQ((--records[1].end()).key(), "suspect_point");
+  EXPECT_EQ(records[1]["shift_key"], "K312");
+  EXPECT_EQ((--records[1].end()).key(), "shift_dy");
 }
 
 TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {

@@ -159,10 +159,16 @@ TEST(EndToEnd, ListOfMoreThan5000NamesConvertsTheFirst5000) {
   TestFolder folder;
   write_files(folder, sheet_folder({{"list.txt", list}}));
   RunResult run = run_korveld(folder, "list.txt\n");
-  EXPECT_EQ(run.status, 0);
+  // The screen is the older program's; standard error and the status say
+  // that a name was left.
+  EXPECT_EQ(run.status, 1);
   std::string expected = kListScreen;
   for (int i = 0; i < 5000; ++i) expected += echo_lines("A1");
   EXPECT_EQ(run.screen, expected);
+  EXPECT_EQ(run.errors,
+            "korveld: 1 name of the list after the first 5000 was not "
+            "converted, the first of them C3 (--keep-going converts every "
+            "name)\n");
 }
 
 }  // namespace

@@ -373,7 +373,8 @@ TEST(Options, HelpShowsEveryOptionOnALineOfItsOwn) {
                      : "\n  --crs EPSG:N          ",
         "\n  --overview FILE       ", "\n  --keep-going          ",
         "\n  --sync                ", "\n  --fit                 ",
-        "\n  --pixel-is point|area ", "\n  --help                this text\n",
+        "\n  --pixel-is point|area ",
+        "\n  --help                this text (also -h)\n",
         "\n  --version             the version\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

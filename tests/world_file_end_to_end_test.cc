@@ -368,7 +368,7 @@ TEST(WorldFileRun, Of5001NamesExactly5000WorldFilesAreWritten) {
   folder.write("list.txt", list);
   folder.write("N5001.TFW", "earlier");
   RunResult run = run_korveld(folder, "list.txt\r\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);  // the name left is told on standard error
   std::string screen = screen_start("list.txt", " 1 ");
   for (int i = 1; i <= 5000; ++i) screen += echo_lines(name(i));
   EXPECT_EQ(run.screen, screen);

@@ -353,7 +353,7 @@ STALE_WORLD_FILE = ("        1.25 \r\n         0.0\r\n         0.0\r\n"
                     "        5697997.50\r\n\x1a\r\n")
 
 FLAG_NAMES = ["residual", "inconsistent", "rotated", "origin", "order",
-              "changed", "shadowed", "outside", "failed"]
+              "changed", "shadowed", "outside", "shift", "failed"]
 
 def read_back(text):
     """The six values of a world file's text, as a GIS reads them: each line
@@ -477,7 +477,7 @@ REPORT_FIELDS = (["sheet", "status", "error", "error_text", "flags",
                   for name in ("x", "y", "px", "py", "residual_x",
                                "residual_y")] +
                  ["scan", "scan_width", "scan_height", "georef_source",
-                  "suspect_point"])
+                  "suspect_point", "shift_key", "shift_dx", "shift_dy"])
 
 def report_line(record):
     fields = []
@@ -512,7 +512,8 @@ def write_fault_batch():
             records.append({"sheet": name, "status": "failed", "error": 53,
                             "error_text": "File not found",
                             "error_file": name + ".tab",
-                            "flags": ["failed"]})
+                            "flags": ["failed"],
+                            "shift_dx": 0.0, "shift_dy": 0.0})
             continue
         line = registration_line(header, points, "")
         write(name + ".tab", line + "\r\n")
@@ -522,6 +523,8 @@ def write_fault_batch():
         record = check_figures(stored, Fraction(0), Fraction(0), world_text,
                                on_disk)
         record["sheet"] = name
+        # No sheet of the batch has a key: each keeps (0, 0), unflagged.
+        record.update({"shift_dx": 0.0, "shift_dy": 0.0})
         records.append(record)
     screen = "enter filename of mapsheet list" + "faults.txt\r\n"
     screen += "".join(screen_line(r) + "\r\n" for r in records)

@@ -1,8 +1,9 @@
 """Every algorithm of the korveld provider."""
 
+from .annotations_algorithm import AnnotationsAlgorithm
 from .check_algorithm import CheckAlgorithm
 from .worldfiles_algorithm import WorldFilesAlgorithm
 
 
 def all_algorithms():
-    return [CheckAlgorithm(), WorldFilesAlgorithm()]
+    return [CheckAlgorithm(), WorldFilesAlgorithm(), AnnotationsAlgorithm()]

@@ -9,6 +9,7 @@ import signal
 import subprocess
 
 from qgis.PyQt.QtCore import QCoreApplication, QThread
+from qgis.core import QgsProcessingException
 
 # How often a silent run looks at the cancel button, in seconds.
 _POLL_SECONDS = 0.1
@@ -43,9 +44,14 @@ def run_korveld(program, arguments, folder, feedback, on_screen_line):
     feedback.pushCommandInfo('cd {} && {}'.format(
         shlex.quote(folder),
         ' '.join(shlex.quote(word) for word in [program] + arguments)))
-    process = subprocess.Popen([program] + arguments, cwd=folder,
-                               stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        process = subprocess.Popen([program] + arguments, cwd=folder,
+                                   stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+    except OSError as error:
+        raise QgsProcessingException('korveld could not be run in {}: {}'
+                                     .format(folder, error.strerror or error))
     screen, errors = [], []
     pending = {process.stdout.fileno(): b'', process.stderr.fileno(): b''}
     lines_of = {process.stdout.fileno(): screen,

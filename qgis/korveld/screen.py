@@ -31,7 +31,9 @@ def estimated_sheet_count(list_path):
             text = listed.read(16 * 1024 * 1024)
     except OSError:
         return 1
-    fields = (field for field in re.split(rb'[,\r\n]', text) if field.strip())
+    # A DOS list may end with the end-of-file byte 1Ah.
+    fields = (field for field in re.split(rb'[,\r\n]', text)
+              if field.strip(b' \t\x1a'))
     count = 0
     for _ in fields:
         count += 1

@@ -174,6 +174,8 @@ class Listing(unittest.TestCase):
         self.assertIn('korveld', lines)
         self.assertIn('\tkorveld:check\tCheck a batch of sheets', lines)
         self.assertIn('\tkorveld:worldfiles\tWrite world files', lines)
+        self.assertIn('\tkorveld:annotations\tPublish IIIF georeference '
+                      'annotations', lines)
 
     def test_parameters_and_outputs_have_the_names_scripts_rely_on(self):
         profile = Profile(self)
@@ -187,6 +189,11 @@ class Listing(unittest.TestCase):
                 {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'KEEP_GOING', 'CRS',
                  'SHEETS'},
                 {'CONVERTED', 'NOT_WRITTEN', 'FAILED', 'SHEETS'}),
+            'korveld:annotations': (
+                {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'CRS',
+                 'IMAGE_SERVICE', 'IMAGE_SERVICE_TYPE', 'IMAGE_SCALE',
+                 'ANNOTATIONS'},
+                {'ANNOTATIONS', 'ANNOTATED', 'OK', 'FLAGGED', 'FAILED'}),
         }
         for algorithm, (parameters, outputs) in expected.items():
             with self.subTest(algorithm=algorithm):
@@ -310,6 +317,38 @@ class SameFilesAsByHand(unittest.TestCase):
         answer, rows, _ = self.worldfiles_both_ways(series, 'series.txt', [],
                                                     {})
         self.assertEqual(answer['results']['CONVERTED'], 30)
+
+
+    def test_annotations_of_a_batch_of_30_turned_scans(self):
+        series = series_batch(self)
+        template = 'https://iiif.example.org/iiif/3/{name}'
+        cases = [
+            ('defaults', [], {}),
+            ('every option', ['--fit', '--pixel-is', 'area',
+                              '--image-service-type', '2', '--image-scale',
+                              '0.5'],
+             {'FIT': 'true', 'PIXEL_IS': '1', 'IMAGE_SERVICE_TYPE': '0',
+              'IMAGE_SCALE': '0.5'}),
+        ]
+        for name, options, parameters in cases:
+            with self.subTest(name):
+                by_hand, by_qgis = copy_of(self, series), copy_of(self, series)
+                hand = korveld_by_hand(
+                    by_hand, '--check', '--crs', 'EPSG:31467',
+                    '--annotations', 'page.json', '--image-service',
+                    template, *options, 'series.txt')
+                self.assertIn(hand.returncode, (0, 1), hand.stderr)
+                done, answer = Profile(self).run(
+                    'korveld:annotations',
+                    INPUT=os.path.join(by_qgis, 'series.txt'),
+                    CRS='EPSG:31467', IMAGE_SERVICE=template,
+                    ANNOTATIONS=os.path.join(by_qgis, 'page.json'),
+                    **parameters)
+                self.assertEqual(done.returncode, 0, failure_text(done))
+                self.assert_same_folders(by_hand, by_qgis)
+                results = answer['results']
+                self.assertEqual(results['ANNOTATED'], 30)
+                self.assertEqual(results['OK'] + results['FLAGGED'], 30)
 
 
 class InQgis(unittest.TestCase):
@@ -487,6 +526,28 @@ class KorveldMissingOrOld(unittest.TestCase):
         with open(os.path.join(fakes, 'calls')) as calls:
             self.assertEqual(calls.read().splitlines(),
                              ['--version', '--version'])
+
+    def test_a_korveld_without_the_option_an_algorithm_needs(self):
+        profile = Profile(self)
+        fakes = tempfile.mkdtemp(prefix='korveld-fake-')
+        self.addCleanup(shutil.rmtree, fakes, True)
+        fake = self.fake_korveld(fakes, 'korveld', 'korveld 1.2.0')
+        profile.settings(enabled=True, executable=fake)
+        folder = copy_of(self, EXAMPLES)
+        before = folder_files(folder)
+        done, _ = profile.run(
+            'korveld:annotations', INPUT=os.path.join(folder, 'faults.txt'),
+            CRS='EPSG:31467', IMAGE_SERVICE='https://example.org/{name}',
+            ANNOTATIONS=os.path.join(folder, 'page.json'))
+        text = failure_text(done)
+        self.assertIn('korveld too old: {} (version 1.2.0) has no '
+                      '--annotations; this algorithm needs a korveld that '
+                      'has it'.format(fake), text)
+        self.assertNotIn('Traceback', text)
+        self.assertEqual(folder_files(folder), before)
+        with open(os.path.join(fakes, 'calls')) as calls:
+            self.assertEqual(calls.read().splitlines(),
+                             ['--version', '--help'])
 
     def test_the_setting_names_the_korveld_to_run(self):
         profile = Profile(self)

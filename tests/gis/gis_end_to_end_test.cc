@@ -133,7 +133,8 @@ TEST_F(GisRun, ASidecarThatPlacesTheScanIsLeftAndTheRunEndsWith1) {
             kListScreen + echo_lines("A1") +
                 "A1.tif.aux.xml left as it is, shadowed: its GeoTransform "
                 "overrides the world file\r\n" +
-                echo_lines("B2") + "B2: no scan, no sidecar\r\n");
+                echo_lines("B2") + "B2: no scan, no sidecar\r\n" +
+                "1 sidecar left as it was\r\n");
   EXPECT_EQ(folder_.read("A1.tif.aux.xml"), sidecar);
   EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
 }

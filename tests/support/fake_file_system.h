@@ -256,6 +256,7 @@ class FakeFileSystem final : public FileSystem {
   }
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return kProcessId; }
+  void pause(int) override {}
   bool process_is_running(int id) override {
     return id == kProcessId || host_.process_is_running(id);
   }

@@ -62,6 +62,7 @@ class MemoryFileSystem final : public FileSystem {
   bool is_terminal(int) override { return false; }
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return 4242; }
+  void pause(int) override {}
   bool process_is_running(int) override { return true; }
   int stop_requested() override { return 0; }
   std::string machine_name() override { return ""; }
