@@ -10,6 +10,7 @@
 
 #include "app/request.h"
 #include "check/run.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "runtime/file_system.h"
 
@@ -25,6 +26,10 @@ class GisRunParts {
   virtual SheetProbe* check_probe() = 0;
   // The annotation page's writer (--annotations), or nullptr.
   virtual BatchFile* batch_file() = 0;
+  // The step over a conversion's whole batch (--mosaic), or nullptr; its
+  // files are added to `outputs` by add_outputs().
+  virtual BatchStep* batch_step() = 0;
+  virtual void add_outputs(RunOutputs& outputs, Channels& channels) = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
 };

@@ -5,6 +5,7 @@
 #include "gis/annotation_file.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
+#include "gis/series_step.h"
 #include "gis/sheet_steps.h"
 
 namespace korveld {
@@ -33,6 +34,10 @@ class GdalRunParts final : public GisRunParts {
       probe_.emplace(file_system, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
       sidecars_.emplace(file_system, *crs, durable);
+      if (!request.mosaic.empty()) {
+        series_.emplace(file_system, *crs, request.rules, request.mosaic,
+                        request.resolution);
+      }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
       annotations_.emplace(file_system, *crs, request.rules,
@@ -47,6 +52,10 @@ class GdalRunParts final : public GisRunParts {
   BatchFile* batch_file() override {
     return annotations_ ? &*annotations_ : nullptr;
   }
+  BatchStep* batch_step() override { return series_ ? &*series_ : nullptr; }
+  void add_outputs(RunOutputs& outputs, Channels& channels) override {
+    if (series_) series_->add_outputs(outputs, channels);
+  }
   int conversion_status() const override {
     return sidecars_ && sidecars_->left_count() > 0 ? 1 : 0;
   }
@@ -56,6 +65,7 @@ class GdalRunParts final : public GisRunParts {
   std::optional<SidecarStep> sidecars_;
   std::optional<ScanProbe> probe_;
   std::optional<AnnotationFile> annotations_;
+  std::optional<SeriesStep> series_;
 };
 
 class GdalModule final : public GisModule {

@@ -13,6 +13,7 @@
 
 #include "app/request.h"
 #include "check/run.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "runtime/file_system.h"
 
@@ -45,6 +46,10 @@ class GisParts {
   SheetProbe* check_probe();
   // The annotation page's writer (--annotations), or nullptr.
   BatchFile* batch_file();
+  // The step over a conversion's whole batch (--mosaic), or nullptr, and
+  // the adding of its files to the run's outputs.
+  BatchStep* batch_step();
+  void add_outputs(RunOutputs& outputs, Channels& channels);
   // 1 when a conversion left a sidecar that overrides its world file, else
   // 0.
   int conversion_status() const;

@@ -49,6 +49,14 @@ BatchFile* GisParts::batch_file() {
   return parts_->run_parts ? parts_->run_parts->batch_file() : nullptr;
 }
 
+BatchStep* GisParts::batch_step() {
+  return parts_->run_parts ? parts_->run_parts->batch_step() : nullptr;
+}
+
+void GisParts::add_outputs(RunOutputs& outputs, Channels& channels) {
+  if (parts_->run_parts) parts_->run_parts->add_outputs(outputs, channels);
+}
+
 int GisParts::conversion_status() const {
   return parts_->run_parts ? parts_->run_parts->conversion_status() : 0;
 }

@@ -107,6 +107,19 @@ bool take_report(std::string_view value, Options& options) {
   return true;
 }
 
+// A cell size above 0, in the CRS's units.
+bool take_resolution(std::string_view value, Options& options) {
+  double resolution = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
+                                      resolution, std::chars_format::general);
+  if (error != std::errc() || end != value.data() + value.size() ||
+      !std::isfinite(resolution) || resolution <= 0) {
+    return false;
+  }
+  options.run.resolution = resolution;
+  return true;
+}
+
 // "point" or "area".
 bool take_pixel_is(std::string_view value, Options& options) {
   PixelIs& pixel_is = options.run.rules.pixel_is;
@@ -171,6 +184,11 @@ constexpr OptionEntry kOptions[] = {
         : OptionEntry{"--crs", "EPSG:N",
                       "an EPSG code above 0, such as EPSG:31467", false,
                       take_crs, "the footprints' coordinate system"},
+    {"--mosaic", "FILE", "a file name ending in .vrt", false,
+     take_output<&kMosaicOutput, &Options::run, &RunRequest::mosaic>,
+     "convert: the sheets as one mosaic cut to their neatlines"},
+    {"--resolution", "M", "a cell size above 0", false, take_resolution,
+     "the mosaic's cell size (the sheets' finest)"},
     {"--overview", "FILE", "a file name ending in .svg", true,
      take_output<&kOverviewOutput, &Options::run, kSettings,
                  &CheckSettings::overview>,
@@ -273,6 +291,26 @@ bool check_combination(const Options& options, const bool* given,
   if (run.check && run.keep_going) {
     message = "--keep-going is for a conversion; a check always goes on";
     return false;
+  }
+  if (given[find_option("--resolution") - kOptions] && run.mosaic.empty()) {
+    message = "--resolution needs --mosaic";
+    return false;
+  }
+  if (!run.mosaic.empty()) {
+    if (run.check) {
+      message = "--mosaic is for a conversion";
+      return false;
+    }
+    if (!kHasGisParts) {
+      message =
+          "--mosaic needs korveld built with GDAL; this build has no GDAL "
+          "(see korveld --version)";
+      return false;
+    }
+    if (run.crs.empty()) {
+      message = "--mosaic needs --crs";
+      return false;
+    }
   }
   if (!kHasGisParts && !run.check_settings.epsg_code.empty()) {
     if (!run.check) {

@@ -26,6 +26,11 @@ struct RunRequest {
   AnnotationSettings annotations;
   // --crs as given, in a build with GDAL: a CRS that GDAL knows.
   std::string crs;
+  // --mosaic: the conversion's sheets as one mosaic, a VRT; "" for none.
+  std::string mosaic;
+  // --resolution: the mosaic's cell size in the CRS's units; 0 for the
+  // finest pixel size of its sheets.
+  double resolution = 0;
 };
 
 }  // namespace korveld

@@ -62,14 +62,20 @@ int run(Channels& channels, const RunRequest& request) {
     rules.outputs = &outputs;
     rules.batch = batch;
   }
+  if (BatchStep* series = gis.batch_step()) {
+    gis.add_outputs(outputs, channels);
+    rules.outputs = &outputs;
+    rules.series = series;
+  }
   ConversionTally tally = run_conversion(channels, list_name, rules);
   if (tally.names_left.count > 0) {
     tell_names_left(channels.console().file_system(), tally.names_left);
     return 1;
   }
   if (!tally.failed.empty() || !tally.not_written.empty()) return 1;
-  return std::max(gis.conversion_status(),
-                  rules.batch != nullptr ? rules.batch->status() : 0);
+  return std::max({gis.conversion_status(),
+                   rules.batch != nullptr ? rules.batch->status() : 0,
+                   rules.series != nullptr ? rules.series->status() : 0});
 }
 
 // Runs what `request` asks and ends the run; its exit status. `completed`

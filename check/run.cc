@@ -48,9 +48,8 @@ void read_world_file_text(Channels& channels, std::string& line,
   }
 }
 
-// The world file's values as a conversion writes them and a GIS reads
-// them: the older form as printed, read back from its text (`text` is
-// scratch space); the fit's values; NaN where the points allow no fit.
+}  // namespace
+
 WorldFileValues written_values(const SheetOutcome& outcome,
                                const SheetRules& rules, std::string& text) {
   if (rules.fit) {
@@ -65,6 +64,8 @@ WorldFileValues written_values(const SheetOutcome& outcome,
   // The printed text is always six numbers.
   return *read_world_file_values(text);
 }
+
+namespace {
 
 // Passes one sheet as a conversion does, its world file on trial, so that
 // a sheet a conversion would fail fails here with the same error and every

@@ -10,6 +10,7 @@
 #include "check/figures.h"
 #include "check/report.h"
 #include "check/run_outputs.h"
+#include "conversion/sheet_pass.h"
 #include "runtime/channels.h"
 
 namespace korveld {
@@ -21,6 +22,10 @@ inline constexpr OutputKind kFootprintsOutput{"--footprints",
 inline constexpr OutputKind kOverviewOutput{"--overview", {".svg", ""}};
 // The annotation page of the sheets' scans, a conversion's output too.
 inline constexpr OutputKind kAnnotationsOutput{"--annotations", {".json", ""}};
+// The files of a batch as a series, which the GIS parts write: the mosaic
+// of a conversion and the sheet index of a conversion or a check.
+inline constexpr OutputKind kMosaicOutput{"--mosaic", {".vrt", ""}};
+inline constexpr OutputKind kIndexOutput{"--index", {".geojson", ".json"}};
 
 // A step the check adds to every sheet it could read, such as a look at
 // what a GIS makes of the sheet's scan. Given the host path of the world
@@ -55,6 +60,12 @@ struct CheckSettings {
   // The format that `report`'s name asks for, as the options found it.
   ReportFormat report_format = ReportFormat::kCsv;
 };
+
+// The world file's values as a conversion writes them and a GIS reads
+// them: the older form as printed, read back from its text (`text` is
+// scratch space); the fit's values; NaN where the points allow no fit.
+WorldFileValues written_values(const SheetOutcome& outcome,
+                               const SheetRules& rules, std::string& text);
 
 // Asks for the list file (or takes `typed_answer`), reads shift.txt, and
 // checks every listed sheet, however many, as a conversion by `rules`

@@ -73,6 +73,17 @@ std::string refusal(const OutputKind& kind, std::string_view name,
 
 }  // namespace
 
+RunOutputs::RunOutputs(Channels& channels)
+    : channels_(channels),
+      opener_(channels.console().file_system(),
+              channels.durability() == Durability::kSynced) {}
+
+RunOutputs::~RunOutputs() {
+  for (const Replacement& file : sealed_) {
+    file.abandon(channels_.console().file_system());
+  }
+}
+
 bool has_ending_of(const OutputKind& kind, std::string_view name) {
   for (std::string_view ending : kind.endings) {
     if (!ending.empty() && name.size() > ending.size() &&
@@ -86,6 +97,16 @@ bool has_ending_of(const OutputKind& kind, std::string_view name) {
 std::size_t RunOutputs::add(const OutputKind& kind, std::string name) {
   outputs_.push_back({&kind, std::move(name), {}});
   return outputs_.size() - 1;
+}
+
+void RunOutputs::add_sheet_files(const OutputKind& kind,
+                                 SheetFileName name_of) {
+  sheet_kind_ = &kind;
+  sheet_file_name_ = std::move(name_of);
+}
+
+const std::string& RunOutputs::host_path(std::size_t index) {
+  return channels_.host_path(kFirstOutputChannel + static_cast<int>(index));
 }
 
 void RunOutputs::add_sheet_input(std::string_view ending) {
@@ -176,6 +197,17 @@ void RunOutputs::guard_sheets(const std::string& list_name) {
            "cannot be guarded against the sheets of a list that is no file: " +
                list_name);
   }
+  std::vector<LocatedFile> inputs{*list};
+  if (sheet_kind_ != nullptr) {
+    try {
+      if (std::optional<LocatedFile> shift =
+              channels_.locate_file(kShiftListName)) {
+        inputs.push_back(std::move(*shift));
+      }
+    } catch (const RuntimeError&) {
+      // Its own open ends the run.
+    }
+  }
   ListedSheet sheet;
   try {
     channels_.open_channel(list_name, kListChannel, kDefaultRecordLength,
@@ -184,6 +216,7 @@ void RunOutputs::guard_sheets(const std::string& list_name) {
     while (!channels_.at_end_of_file(kListChannel)) {
       read_list_name(channels_.select_input(kListChannel), sheet.name);
       guard_sheet(sheet);
+      if (sheet_kind_ != nullptr) guard_sheet_file(sheet, inputs);
     }
   } catch (const RuntimeError&) {
     // The list cannot be read to its end: the run meets the same error at
@@ -212,6 +245,87 @@ void RunOutputs::guard_sheet(ListedSheet& sheet) {
     input_name_ += ending;
     guard_input(input_name_, "is read beside a sheet's scan");
   }
+}
+
+void RunOutputs::guard_sheet_file(const ListedSheet& sheet,
+                                  const std::vector<LocatedFile>& inputs) {
+  std::string name = sheet_file_name_(sheet.name);
+  if (name.empty()) return;
+  std::optional<LocatedFile> file;
+  // A sheet whose file cannot be named fails by its own files' names.
+  try {
+    file = channels_.locate_file(name);
+  } catch (const RuntimeError&) {
+    return;
+  }
+  auto refuse_file = [&](std::string_view reason) {
+    std::string message(sheet_kind_->option);
+    message += ' ';
+    message += outputs_.empty() ? "" : outputs_.back().name;
+    message += ": its file ";
+    message += name;
+    message += " of sheet ";
+    message += sheet.name;
+    message += ' ';
+    message += reason;
+    throw OutputRefused{std::move(message), std::nullopt};
+  };
+  if (!file) refuse_file("is a device");
+  if (const std::optional<FileInfo>& existing = file->target.existing) {
+    if (existing->is_directory) refuse_file("is a folder");
+    if (existing->is_character_device) refuse_file("is a device");
+    if (!existing->is_regular_file) refuse_file("is a FIFO or socket");
+  }
+  for (const LocatedFile& input : inputs) {
+    if (same_file(*file, input)) refuse_file("is an input of this run");
+  }
+  for (const Output& output : outputs_) {
+    if (same_file(*file, output.file)) {
+      refuse_file(std::string("is the same file as ") +
+                  std::string(output.kind->option) + " " + output.name);
+    }
+  }
+}
+
+void RunOutputs::leave_out(std::size_t index) {
+  outputs_[index].left_out = true;
+  channels_.abandon_channel(kFirstOutputChannel + static_cast<int>(index));
+}
+
+void RunOutputs::write_sheet_file(const std::string& name,
+                                  std::string_view text) {
+  FileSystem& file_system = channels_.console().file_system();
+  stop_if_requested(file_system);
+  std::optional<LocatedFile> file = channels_.locate_file(name);
+  if (!file) raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
+  Connection connection =
+      opener_.open_output(file->target, OutputUse::kReplaceWhole);
+  auto fail = [&](HostOperation operation, int failure, ErrorSite site) {
+    file_system.close(connection.handle);
+    if (connection.replacement) connection.replacement->abandon(file_system);
+    raise_error(file_system.host_table().error_number(operation, failure),
+                site);
+  };
+  while (!text.empty()) {
+    long written =
+        file_system.write(connection.handle, text.data(), text.size());
+    if (written <= 0) {
+      fail(HostOperation::kTransfer,
+           written < 0
+               ? static_cast<int>(written)
+               : file_system.host_table().failure_for(HostCondition::kOther),
+           ErrorSite::kWriteData);
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  int status = connection.replacement->seal(file_system, connection.handle);
+  if (status != 0) {
+    connection.replacement->abandon(file_system);
+    raise_error(
+        file_system.host_table().error_number(HostOperation::kTransfer, status),
+        ErrorSite::kCloseChannel);
+  }
+  sealed_.push_back(std::move(*connection.replacement));
 }
 
 void RunOutputs::open_outputs() {
@@ -262,9 +376,22 @@ PrintTarget& RunOutputs::file(std::size_t index) {
 }
 
 void RunOutputs::complete_all() {
+  FileSystem& file_system = channels_.console().file_system();
+  // The sheet files first: an output that needs them never stands without.
+  while (!sealed_.empty()) {
+    int status = sealed_.back().take_name(file_system);
+    if (status != 0) {
+      raise_error(file_system.host_table().error_number(
+                      HostOperation::kTransfer, status),
+                  ErrorSite::kCloseChannel);
+    }
+    sealed_.pop_back();
+  }
   std::vector<int> numbers;
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
-    numbers.push_back(kFirstOutputChannel + static_cast<int>(i));
+    if (!outputs_[i].left_out) {
+      numbers.push_back(kFirstOutputChannel + static_cast<int>(i));
+    }
   }
   channels_.close_channels_together(numbers);
 }

@@ -21,6 +21,8 @@
 #define KORVELD_CHECK_RUN_OUTPUTS_H_
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +31,9 @@
 #include "conversion/batch_file.h"
 #include "conversion/sheet_loop.h"
 #include "runtime/channels.h"
+#include "runtime/disk_opening.h"
 #include "runtime/errors.h"
+#include "runtime/replacement.h"
 
 namespace korveld {
 
@@ -59,14 +63,36 @@ bool has_ending_of(const OutputKind& kind, std::string_view name);
 
 class RunOutputs final : public BatchOutputs {
  public:
-  explicit RunOutputs(Channels& channels) : channels_(channels) {}
+  explicit RunOutputs(Channels& channels);
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
+  // Removes the temporaries of sheet files not yet renamed.
+  ~RunOutputs();
 
   // Asks for the file `name` of `kind`; its index, from 0 in the order
   // added, names it for write().
   std::size_t add(const OutputKind& kind, std::string name);
   bool empty() const { return outputs_.empty(); }
+
+  // Asks for a family of files of `kind` besides the outputs added, one for
+  // each listed sheet, which `name_of` names from the sheet's name ("" for
+  // none). open_all() guards each of them as it guards the outputs, when
+  // it reads the list; they are written one at a time once the sheets are
+  // done, by write_sheet_file(), and take their names in complete_all(),
+  // before the outputs. Needs an output added first.
+  using SheetFileName = std::function<std::string(std::string_view sheet)>;
+  void add_sheet_files(const OutputKind& kind, SheetFileName name_of);
+  // The host path that output `index` replaces, once opened.
+  const std::string& host_path(std::size_t index);
+
+  // Leaves output `index` unwritten: its temporary goes, and whatever file
+  // has its name stays as it was.
+  void leave_out(std::size_t index);
+
+  // Writes `text` whole as the sheet file `name` (named by the family's
+  // `name_of`) under a temporary, and closes it; the temporary takes its
+  // name in complete_all(). Raises the run-time error of a failure.
+  void write_sheet_file(const std::string& name, std::string_view text);
 
   // Adds the files named by a sheet's name and `ending` (".tif") to the
   // inputs of the run, for a step that reads them beside every sheet.
@@ -97,6 +123,7 @@ class RunOutputs final : public BatchOutputs {
     const OutputKind* kind;
     std::string name;
     LocatedFile file;
+    bool left_out = false;
   };
   [[noreturn]] void refuse(const Output& output, std::string_view reason);
   // Refuses `output` for the run-time error its resolution or open raised.
@@ -112,6 +139,11 @@ class RunOutputs final : public BatchOutputs {
   // Refuses an output that is the registration table, world file or scan of
   // `sheet`, whose name is read, or one of its files that a step reads.
   void guard_sheet(ListedSheet& sheet);
+  // Refuses the sheet file of `sheet`, if any, that is an input of the run
+  // (`inputs`: the list and shift.txt), an output, or no file that can be
+  // written.
+  void guard_sheet_file(const ListedSheet& sheet,
+                        const std::vector<LocatedFile>& inputs);
   void open_outputs();
   // Refuses output `index` while another run writes it: at once when that
   // run has the lower process id, else once it is still at it after a
@@ -120,6 +152,10 @@ class RunOutputs final : public BatchOutputs {
 
   Channels& channels_;
   std::vector<Output> outputs_;
+  const OutputKind* sheet_kind_ = nullptr;
+  SheetFileName sheet_file_name_;
+  DiskOpener opener_;
+  std::vector<Replacement> sealed_;  // the sheet files written, not renamed
   std::vector<std::string> sheet_input_endings_;
   std::string input_name_;  // scratch space for the names of sheet inputs
 };

@@ -175,6 +175,7 @@ class SheetStep {
 
 class BatchOutputs;
 class BatchFile;
+class BatchStep;
 
 // How a conversion treats its sheets; by default as it always has.
 struct ConversionRules {
@@ -189,6 +190,9 @@ struct ConversionRules {
   // not fail (none when nullptr); see batch_file.h.
   BatchOutputs* outputs = nullptr;
   BatchFile* batch = nullptr;
+  // Told of every sheet, and finished after the tally before the outputs
+  // are completed (batch_step.h); none when nullptr.
+  BatchStep* series = nullptr;
 };
 
 // The whole run: asks for the list file (or takes `typed_answer`), loads

@@ -1,4 +1,5 @@
 #include "conversion/batch_file.h"
+#include "conversion/batch_step.h"
 #include "conversion/conversion.h"
 #include "conversion/sheet_loop.h"
 #include "conversion/sheet_pass.h"
@@ -53,6 +54,7 @@ class Conversion final : public SheetVisitor {
   void begin(const std::string& list_name) override {
     if (rules_.outputs != nullptr) rules_.outputs->open_all(list_name);
     if (rules_.batch != nullptr) rules_.batch->begin(rules_.outputs->file(0));
+    if (rules_.series != nullptr) rules_.series->begin(channels_);
   }
 
   void visit(ListedSheet& sheet) override {
@@ -75,6 +77,8 @@ class Conversion final : public SheetVisitor {
       tally_.not_written.push_back({std::move(why)});
     }
     add_to_batch(sheet);
+    if (rules_.series != nullptr)
+      rules_.series->add(channels_, sheet, outcome_);
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
@@ -82,6 +86,10 @@ class Conversion final : public SheetVisitor {
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
     tally_.failed.push_back(
         {sheet.name, error.number(), std::string(sheet.file_at_work())});
+    if (rules_.series != nullptr) {
+      fail_outcome(sheet, error, outcome_);
+      rules_.series->add(channels_, sheet, outcome_);
+    }
   }
 
  private:
@@ -119,6 +127,7 @@ ConversionTally run_conversion(Channels& channels,
     print_summary(channels.screen(), tally, rules.sheets.fit);
   }
   if (rules.batch != nullptr) rules.batch->end();
+  if (rules.series != nullptr) rules.series->finish(channels);
   if (rules.outputs != nullptr) rules.outputs->complete_all();
   if (rules.after != nullptr) rules.after->end(channels.screen());
   return tally;

@@ -41,7 +41,7 @@ std::string placing_file(char** files, std::string_view scan,
 
 }  // namespace
 
-std::optional<ScanSize> read_scan_size(const std::string& path) {
+std::optional<ScanHeader> read_scan_header(const std::string& path) {
   start_gdal();
   const char* drivers[] = {"GTiff", nullptr};
   // An empty list of the files beside it: GDAL then looks for none.
@@ -50,8 +50,33 @@ std::optional<ScanSize> read_scan_size(const std::string& path) {
       GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
                  nullptr, no_siblings));
   if (dataset == nullptr) return std::nullopt;
-  return ScanSize{GDALGetRasterXSize(dataset.get()),
-                  GDALGetRasterYSize(dataset.get())};
+  ScanHeader header;
+  header.size = {GDALGetRasterXSize(dataset.get()),
+                 GDALGetRasterYSize(dataset.get())};
+  header.bands = GDALGetRasterCount(dataset.get());
+  header.bytes = header.bands > 0;
+  for (int band = 1; band <= header.bands; ++band) {
+    GDALRasterBandH handle = GDALGetRasterBand(dataset.get(), band);
+    if (GDALGetRasterDataType(handle) != GDT_Byte) header.bytes = false;
+  }
+  GDALColorTableH table =
+      header.bands > 0
+          ? GDALGetRasterColorTable(GDALGetRasterBand(dataset.get(), 1))
+          : nullptr;
+  for (int k = 0; table != nullptr && k < GDALGetColorEntryCount(table); ++k) {
+    const GDALColorEntry* entry = GDALGetColorEntry(table, k);
+    header.colours.push_back({static_cast<std::uint8_t>(entry->c1),
+                              static_cast<std::uint8_t>(entry->c2),
+                              static_cast<std::uint8_t>(entry->c3),
+                              static_cast<std::uint8_t>(entry->c4)});
+  }
+  return header;
+}
+
+std::optional<ScanSize> read_scan_size(const std::string& path) {
+  std::optional<ScanHeader> header = read_scan_header(path);
+  if (!header) return std::nullopt;
+  return header->size;
 }
 
 std::optional<ScanView> probe_scan(const std::string& path,

@@ -4,8 +4,10 @@
 #define KORVELD_GIS_SCAN_PROBE_H_
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korveld {
 
@@ -41,9 +43,22 @@ struct ScanSize {
   int height = 0;
 };
 
-// The size of the TIFF at host path `path` as GDAL reads it from the file
-// alone: no sidecar, world file or other file beside it is looked for, and
-// the folder is not listed. Nothing when GDAL cannot read it as a TIFF.
+// What a scan's header says of its pixels.
+struct ScanHeader {
+  ScanSize size;
+  int bands = 0;
+  bool bytes = false;  // every band of bytes
+  // The first band's colour table, entries c1 to c4; empty without one.
+  std::vector<std::array<std::uint8_t, 4>> colours;
+};
+
+// The header of the TIFF at host path `path` as GDAL reads it from the
+// file alone: no sidecar, world file or other file beside it is looked
+// for, and the folder is not listed. Nothing when GDAL cannot read it as a
+// TIFF.
+std::optional<ScanHeader> read_scan_header(const std::string& path);
+
+// Its size alone.
 std::optional<ScanSize> read_scan_size(const std::string& path);
 
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,

@@ -43,6 +43,10 @@ std::string described(const Options& options) {
     words.push_back("overview=" + settings.overview);
   }
   if (!run.crs.empty()) words.push_back("crs=" + run.crs);
+  if (!run.mosaic.empty()) words.push_back("mosaic=" + run.mosaic);
+  if (run.resolution != 0) {
+    words.push_back("resolution=" + std::to_string(run.resolution));
+  }
   if (!settings.annotations.empty()) {
     const AnnotationSettings& annotations = run.annotations;
     words.push_back("annotations=" + settings.annotations +
@@ -182,6 +186,17 @@ const Case kCases[] = {
      "usage: --footprints given twice"},
     {{"--check", "--overview=o.svg", "--overview=p.svg"},
      "usage: --overview given twice"},
+    // The mosaic's options, which need GDAL and its --crs.
+    {{"--resolution", "5"}, "usage: --resolution needs --mosaic"},
+    {{"--mosaic", "m.vrt", "--resolution", "0"},
+     "usage: --resolution needs a cell size above 0: 0"},
+    {{"--mosaic", "m.vrt", "--resolution", "-2.5"},
+     "usage: --resolution needs a cell size above 0: -2.5"},
+    {{"--mosaic", "m.vrt", "--resolution", "nan"},
+     "usage: --resolution needs a cell size above 0: nan"},
+    {{"--mosaic", "m.tif"},
+     "usage: --mosaic needs a file name ending in .vrt: m.tif"},
+    {{"--check", "--mosaic", "m.vrt"}, "usage: --mosaic is for a conversion"},
     // The first error found is the one shown.
     {{"--bogus", "a", "b"}, "usage: unknown option: --bogus"},
     {{"--check", "--check", "--bogus"}, "usage: --check given twice"},
@@ -190,6 +205,9 @@ const Case kCases[] = {
 // --crs in a build without GDAL: an EPSG code for the footprints of a
 // check.
 const Case kEpsgCodeCases[] = {
+    {{"--mosaic", "m.vrt"},
+     "usage: --mosaic needs korveld built with GDAL; this build has no GDAL "
+     "(see korveld --version)"},
     {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
      "check footprints=f.geojson epsg=31467"},
     {{"--check", "--footprints=f.json", "--crs=epsg:4326"},
@@ -228,6 +246,11 @@ const Case kEpsgCodeCases[] = {
 
 // --crs in a build with GDAL: any CRS it knows, for conversions and checks.
 const Case kGdalCrsCases[] = {
+    {{"--mosaic", "m.vrt", "--crs", "EPSG:31467", "--resolution", "2.5"},
+     "epsg=31467 crs=EPSG:31467 mosaic=m.vrt resolution=2.500000"},
+    {{"--fit", "--mosaic=out/M.VRT", "--crs", "EPSG:31467"},
+     "fit epsg=31467 crs=EPSG:31467 mosaic=out/M.VRT"},
+    {{"--mosaic", "m.vrt"}, "usage: --mosaic needs --crs"},
     {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
      "check footprints=f.geojson epsg=31467 crs=EPSG:31467"},
     {{"--check", "--footprints=f.json", "--crs=epsg:4326"},

@@ -1,0 +1,88 @@
+// The files of a batch as a series, after a conversion: the mosaic of its
+// sheets (--mosaic), each scan warped north-up into one grid and cut to
+// its neatline.
+//
+// The mosaic FILE.vrt lays the sheets' own warped VRTs side by side; each
+// sheet's, NAME.vrt beside the mosaic, names its scan relative to it, so
+// that the folders can be moved together. A sheet is in the mosaic when
+// its world file was written and it has a scan of bytes that GDAL reads as
+// a TIFF; the line of every other says why it is not:
+//   "K3120004: not in the mosaic: not written"
+//   "K3120005: not in the mosaic: no scan"
+// and the end of the run says what the mosaic holds:
+//   "series.vrt: 29 sheets, 1 left out, 1189 x 991 cells of 5.05"
+#ifndef KORVELD_GIS_SERIES_STEP_H_
+#define KORVELD_GIS_SERIES_STEP_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "check/run_outputs.h"
+#include "conversion/batch_step.h"
+#include "gis/coordinate_system.h"
+#include "gis/mosaic_plan.h"
+#include "gis/scan_files.h"
+
+namespace korveld {
+
+class SeriesStep final : public BatchStep {
+ public:
+  // `mosaic` the mosaic's name as given; `resolution` its cell size, 0 for
+  // the finest pixel size of its sheets.
+  SeriesStep(FileSystem& file_system, const CoordinateSystem& crs,
+             const SheetRules& rules, std::string mosaic, double resolution);
+  ~SeriesStep() override;
+
+  // Adds the mosaic and its sheets' files to the run's outputs; refuses
+  // (OutputRefused) a mosaic whose folder lies above the current one.
+  void add_outputs(RunOutputs& outputs, Channels& channels);
+
+  void begin(Channels& channels) override;
+  void add(Channels& channels, const ListedSheet& sheet,
+           const SheetOutcome& outcome) override;
+  void finish(Channels& channels) override;
+  int status() const override { return left_out_ > 0 ? 1 : 0; }
+
+ private:
+  // The mosaic's sheet, or why the sheet is not in it.
+  std::optional<MosaicSheet> mosaic_sheet(const ListedSheet& sheet,
+                                          const SheetOutcome& outcome,
+                                          std::string& why);
+  void leave_out(Channels& channels, std::string_view sheet,
+                 std::string_view why);
+
+  ScanFiles files_;
+  const CoordinateSystem& crs_;
+  const SheetRules& rules_;
+  std::string mosaic_;
+  double resolution_;
+  RunOutputs* outputs_ = nullptr;
+  std::size_t output_ = 0;  // the mosaic's index among them
+  std::string folder_;      // the mosaic's host folder: "" or "maps/"
+  std::vector<MosaicSheet> sheets_;
+  // Each sheet's entry in `sheets_` by its file's name, in capitals.
+  std::unordered_map<std::string, std::size_t> by_file_;
+  std::vector<std::string> world_files_;  // of `sheets_`, host paths
+  int left_out_ = 0;
+  std::string scratch_;
+};
+
+// The name of a sheet's warped VRT beside the mosaic `mosaic`: the sheet's
+// own name without its folder, ".vrt" added.
+//   "out/series.vrt", "maps\\S6310101" -> "out/S6310101.vrt"
+std::string sheet_file_name(std::string_view mosaic, std::string_view sheet);
+
+// The path from the folder `from` (a host folder, "" or ending in "/") to
+// the host file `to`, as a relative path; an absolute `to` as it is.
+// Nothing where the path would need the current folder's own name.
+//   "out/", "maps/a.tif" -> "../maps/a.tif"    "", "a.tif" -> "a.tif"
+//   "../out/", "a.tif" -> nothing
+std::optional<std::string> path_from(std::string_view from,
+                                     std::string_view to);
+
+}  // namespace korveld
+
+#endif  // KORVELD_GIS_SERIES_STEP_H_
