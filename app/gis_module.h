@@ -12,6 +12,7 @@
 #include "check/run.h"
 #include "conversion/batch_step.h"
 #include "conversion/conversion.h"
+#include "runtime/channels.h"
 #include "runtime/file_system.h"
 
 namespace korveld {
@@ -39,9 +40,11 @@ class GisModule {
  public:
   virtual std::string parts_text() const = 0;
   virtual bool take_crs(std::string_view text, RunRequest& request) const = 0;
-  virtual std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                                  const RunRequest& request,
-                                                  bool durable) const = 0;
+  // The parts of the run whose channels are `channels`: every file they
+  // read or write goes through them, their folder index and their file
+  // system.
+  virtual std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const = 0;
 
  protected:
   ~GisModule() = default;
@@ -51,10 +54,12 @@ class GisModule {
 inline constexpr char kGisModuleEntry[] = "korveld_gis_module";
 using GisModuleEntry = const GisModule* (*)();
 
-// The module as this program has it: loaded at the first call, or linked
-// in. nullptr when it cannot be had, with the reason in `why` ("korveld-
-// gdal.so: cannot open shared object file"); later calls give the same.
-const GisModule* find_gis_module(std::string& why);
+// The module as this program has it: loaded at the first call, through
+// `file_system`'s host calls, or linked in. nullptr when it cannot be had,
+// with the reason in `why` ("korveld-gdal.so: cannot open shared object
+// file"), which the first call also tells on standard error; later calls
+// give the same.
+const GisModule* find_gis_module(FileSystem& file_system, std::string& why);
 
 }  // namespace korveld
 

@@ -23,25 +23,23 @@ std::string one_line(std::string_view text) {
 
 class GdalRunParts final : public GisRunParts {
  public:
-  GdalRunParts(FileSystem& file_system, const RunRequest& request,
-               bool durable) {
+  GdalRunParts(Channels& channels, const RunRequest& request) {
     if (!request.crs.empty()) {
       std::string message;
       crs_ = CoordinateSystem::from_user_input(request.crs, message);
     }
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
-      probe_.emplace(file_system, crs, request.rules.tolerance);
+      probe_.emplace(channels, crs, request.rules.tolerance);
     } else if (crs != nullptr) {
-      sidecars_.emplace(file_system, *crs, durable);
+      sidecars_.emplace(channels, *crs);
       if (!request.mosaic.empty()) {
-        series_.emplace(file_system, *crs, request.rules, request.mosaic,
+        series_.emplace(channels, *crs, request.rules, request.mosaic,
                         request.resolution);
       }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
-      annotations_.emplace(file_system, *crs, request.rules,
-                           request.annotations);
+      annotations_.emplace(channels, *crs, request.rules, request.annotations);
     }
   }
 
@@ -88,10 +86,9 @@ class GdalModule final : public GisModule {
     return true;
   }
 
-  std::unique_ptr<GisRunParts> make_parts(FileSystem& file_system,
-                                          const RunRequest& request,
-                                          bool durable) const override {
-    return std::make_unique<GdalRunParts>(file_system, request, durable);
+  std::unique_ptr<GisRunParts> make_parts(
+      Channels& channels, const RunRequest& request) const override {
+    return std::make_unique<GdalRunParts>(channels, request);
   }
 };
 

@@ -5,6 +5,8 @@ extern "C" const korveld::GisModule* korveld_gis_module();
 
 namespace korveld {
 
-const GisModule* find_gis_module(std::string&) { return korveld_gis_module(); }
+const GisModule* find_gis_module(FileSystem&, std::string&) {
+  return korveld_gis_module();
+}
 
 }  // namespace korveld

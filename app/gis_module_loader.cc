@@ -1,72 +1,55 @@
 // The GDAL module loaded at the first need, from beside the program
 // (a build folder) or from ../lib/korveld beside its folder (as installed).
 // Loading it takes GDAL and its hundred libraries into the process, which
-// only the runs that use GDAL should pay for.
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdio>
+// only the runs that use GDAL should pay for. Every host call it makes,
+// and its message, go through the file-system seam.
 #include <string>
 
 #include "app/gis_module.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
 
 constexpr char kModuleName[] = "korveld-gdal.so";
 
-// The folder of the running program, without its last "/", or empty.
-std::string program_folder() {
-  char path[4096];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return "";
-  std::string folder(path, static_cast<size_t>(length));
-  return folder.substr(0, folder.rfind('/'));
-}
-
 // The module's path: the first of its two places that holds it, or empty.
-std::string module_path(const std::string& folder) {
+std::string module_path(FileSystem& file_system, const std::string& folder) {
   for (const char* place : {"/", "/../lib/korveld/"}) {
     std::string path = folder + place + kModuleName;
-    if (::access(path.c_str(), R_OK) == 0) return path;
+    FileInfo info;
+    if (file_system.describe_path(path, info) == 0 && info.is_regular_file) {
+      return path;
+    }
   }
   return "";
 }
 
-const GisModule* load_module(std::string& why) {
-  std::string folder = program_folder();
-  std::string path = module_path(folder);
+const GisModule* load_module(FileSystem& file_system, std::string& why) {
+  std::string program = file_system.program_path();
+  std::string folder(folder_of(program));
+  if (!folder.empty()) folder.pop_back();  // its last "/"
+  std::string path = module_path(file_system, folder);
   if (path.empty()) {
     why = std::string(kModuleName) + " is neither in " + folder + " nor in " +
           folder + "/../lib/korveld";
     return nullptr;
   }
-  // RTLD_NOW: a module that does not fit this program fails here, not in
-  // the middle of a run.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    why = ::dlerror();
-    return nullptr;
-  }
-  auto entry =
-      reinterpret_cast<GisModuleEntry>(::dlsym(handle, kGisModuleEntry));
-  if (entry == nullptr) {
-    why = path + " has no " + kGisModuleEntry;
-    ::dlclose(handle);
-    return nullptr;
-  }
-  return entry();
+  auto entry = reinterpret_cast<GisModuleEntry>(
+      file_system.load_module(path, kGisModuleEntry, why));
+  return entry == nullptr ? nullptr : entry();
 }
 
 }  // namespace
 
-const GisModule* find_gis_module(std::string& why) {
+const GisModule* find_gis_module(FileSystem& file_system, std::string& why) {
   static std::string reason;
-  static const GisModule* const module = [] {
-    const GisModule* loaded = load_module(reason);
+  static const GisModule* const module = [&file_system] {
+    const GisModule* loaded = load_module(file_system, reason);
     if (loaded == nullptr) {
-      std::fprintf(stderr, "korveld: GDAL's module could not be loaded: %s\n",
-                   reason.c_str());
+      tell_standard_error(
+          file_system,
+          "korveld: GDAL's module could not be loaded: " + reason + "\n");
     }
     return loaded;
   }();

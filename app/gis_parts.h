@@ -15,6 +15,7 @@
 #include "check/run.h"
 #include "conversion/batch_step.h"
 #include "conversion/conversion.h"
+#include "runtime/channels.h"
 #include "runtime/file_system.h"
 
 namespace korveld {
@@ -25,19 +26,23 @@ inline constexpr bool kHasGisParts = true;
 inline constexpr bool kHasGisParts = false;
 #endif
 
-// What --version shows after the version line, one part a line.
-std::string gis_parts_text();
+// What --version shows after the version line, one part a line. The
+// module, and the host calls that load it, go through `file_system`, as
+// in the two functions below.
+std::string gis_parts_text(FileSystem& file_system);
 
 // Takes the --crs value `text` into `request` when GDAL knows the CRS it
 // names: its text, its EPSG code for the footprints and its WKT for the
 // points files. False when GDAL knows no such CRS, and in a build without
 // GDAL.
-bool take_gis_crs(std::string_view text, RunRequest& request);
+bool take_gis_crs(FileSystem& file_system, std::string_view text,
+                  RunRequest& request);
 
 // The GIS parts of one run, made for what `request` asks.
 class GisParts {
  public:
-  GisParts(FileSystem& file_system, const RunRequest& request, bool durable);
+  // The parts of the run whose channels are `channels`.
+  GisParts(Channels& channels, const RunRequest& request);
   ~GisParts();
 
   // The step after each converted sheet, or nullptr when there is none.

@@ -3,16 +3,16 @@
 
 namespace korveld {
 
-std::string gis_parts_text() {
+std::string gis_parts_text(FileSystem&) {
   return "built without GDAL: no --crs for conversions, no scan sidecars, "
          "no shadowed or outside flags\n";
 }
 
-bool take_gis_crs(std::string_view, RunRequest&) { return false; }
+bool take_gis_crs(FileSystem&, std::string_view, RunRequest&) { return false; }
 
 struct GisParts::Parts {};
 
-GisParts::GisParts(FileSystem&, const RunRequest&, bool) {}
+GisParts::GisParts(Channels&, const RunRequest&) {}
 GisParts::~GisParts() = default;
 SheetStep* GisParts::conversion_step() { return nullptr; }
 SheetProbe* GisParts::check_probe() { return nullptr; }

@@ -5,18 +5,19 @@
 
 namespace korveld {
 
-std::string gis_parts_text() {
+std::string gis_parts_text(FileSystem& file_system) {
   std::string why;
-  const GisModule* module = find_gis_module(why);
+  const GisModule* module = find_gis_module(file_system, why);
   if (module != nullptr) return module->parts_text();
   return "without GDAL, its module could not be loaded (" + why +
          "): no --crs for conversions, no scan sidecars, no shadowed or "
          "outside flags\n";
 }
 
-bool take_gis_crs(std::string_view text, RunRequest& request) {
+bool take_gis_crs(FileSystem& file_system, std::string_view text,
+                  RunRequest& request) {
   std::string why;
-  const GisModule* module = find_gis_module(why);
+  const GisModule* module = find_gis_module(file_system, why);
   return module != nullptr && module->take_crs(text, request);
 }
 
@@ -24,15 +25,15 @@ struct GisParts::Parts {
   std::unique_ptr<GisRunParts> run_parts;
 };
 
-GisParts::GisParts(FileSystem& file_system, const RunRequest& request,
-                   bool durable)
+GisParts::GisParts(Channels& channels, const RunRequest& request)
     : parts_(std::make_unique<Parts>()) {
   // A default conversion needs no GDAL: it never loads the module.
   if (!request.check && request.crs.empty()) return;
   std::string why;
-  const GisModule* module = find_gis_module(why);
+  const GisModule* module =
+      find_gis_module(channels.console().file_system(), why);
   if (module == nullptr) return;
-  parts_->run_parts = module->make_parts(file_system, request, durable);
+  parts_->run_parts = module->make_parts(channels, request);
 }
 
 GisParts::~GisParts() = default;

@@ -1,5 +1,4 @@
 // korveld: writes a world file for every scanned map sheet named in a list.
-#include <cstdio>
 #include <string>
 
 #include "app/gis_parts.h"
@@ -32,18 +31,20 @@ void show_no87(korveld::FileSystem& file_system, Console& console) {
 int main(int argc, char** argv) {
   korveld::HostFileSystem::prepare_process();
   korveld::prepare_extended_arithmetic();
+  korveld::HostFileSystem file_system;
   korveld::Options options;
   std::string message;
-  if (!korveld::parse_options(argc, argv, options, message)) {
-    std::fputs(korveld::usage_error_text(message).c_str(), stderr);
+  if (!korveld::parse_options(file_system, argc, argv, options, message)) {
+    korveld::tell_standard_error(file_system,
+                                 korveld::usage_error_text(message));
     return korveld::kUsageStatus;
   }
-  korveld::HostFileSystem file_system;
   Console console(file_system);
   if (options.help) return korveld::show_text(console, korveld::usage_text());
   if (options.version) {
     return korveld::show_text(
-        console, "korveld " KORVELD_VERSION "\n" + korveld::gis_parts_text());
+        console,
+        "korveld " KORVELD_VERSION "\n" + korveld::gis_parts_text(file_system));
   }
   show_no87(file_system, console);
   Channels channels(file_system, console,

@@ -15,8 +15,10 @@ namespace korveld {
 namespace {
 
 // Takes an option's value (empty for a flag) into `options`; false when the
-// value is not one the option accepts.
-using TakeValue = bool (*)(std::string_view value, Options& options);
+// value is not one the option accepts. `file_system` is the host's, for an
+// option that needs GDAL's module.
+using TakeValue = bool (*)(std::string_view value, Options& options,
+                           FileSystem& file_system);
 
 struct OptionEntry {
   std::string_view name;
@@ -40,12 +42,12 @@ constexpr auto kSettings = &RunRequest::check_settings;
 
 // A flag: sets the bool at `path`.
 template <auto... path>
-bool set_flag(std::string_view, Options& options) {
+bool set_flag(std::string_view, Options& options, FileSystem&) {
   member<path...>(options) = true;
   return true;
 }
 
-bool take_tolerance(std::string_view value, Options& options) {
+bool take_tolerance(std::string_view value, Options& options, FileSystem&) {
   double tolerance = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
                                       tolerance, std::chars_format::general);
@@ -59,21 +61,22 @@ bool take_tolerance(std::string_view value, Options& options) {
 
 // A file name with an ending that `kind` takes, into the string at `path`.
 template <const OutputKind* kind, auto... path>
-bool take_output(std::string_view value, Options& options) {
+bool take_output(std::string_view value, Options& options, FileSystem&) {
   if (!has_ending_of(*kind, value)) return false;
   member<path...>(options) = value;
   return true;
 }
 
 // A template of image service addresses with a field of each sheet.
-bool take_image_service(std::string_view value, Options& options) {
+bool take_image_service(std::string_view value, Options& options, FileSystem&) {
   if (!is_image_service_template(value)) return false;
   options.run.annotations.image_service = value;
   return true;
 }
 
 // "2" or "3", the IIIF Image API of the image server.
-bool take_image_service_type(std::string_view value, Options& options) {
+bool take_image_service_type(std::string_view value, Options& options,
+                             FileSystem&) {
   ImageApi& api = options.run.annotations.image_api;
   if (value == "2") {
     api = ImageApi::kVersion2;
@@ -86,7 +89,7 @@ bool take_image_service_type(std::string_view value, Options& options) {
 }
 
 // The served image's scale: above 0, at most 1.
-bool take_image_scale(std::string_view value, Options& options) {
+bool take_image_scale(std::string_view value, Options& options, FileSystem&) {
   double scale = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
                                       scale, std::chars_format::general);
@@ -99,7 +102,7 @@ bool take_image_scale(std::string_view value, Options& options) {
 }
 
 // The name, and the format it asks for, which the check then writes.
-bool take_report(std::string_view value, Options& options) {
+bool take_report(std::string_view value, Options& options, FileSystem&) {
   std::optional<ReportFormat> format = report_format(value);
   if (!format) return false;
   options.run.check_settings.report = value;
@@ -108,7 +111,7 @@ bool take_report(std::string_view value, Options& options) {
 }
 
 // A cell size above 0, in the CRS's units.
-bool take_resolution(std::string_view value, Options& options) {
+bool take_resolution(std::string_view value, Options& options, FileSystem&) {
   double resolution = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
                                       resolution, std::chars_format::general);
@@ -121,7 +124,7 @@ bool take_resolution(std::string_view value, Options& options) {
 }
 
 // "point" or "area".
-bool take_pixel_is(std::string_view value, Options& options) {
+bool take_pixel_is(std::string_view value, Options& options, FileSystem&) {
   PixelIs& pixel_is = options.run.rules.pixel_is;
   if (value == "point") {
     pixel_is = PixelIs::kPoint;
@@ -152,8 +155,9 @@ bool take_epsg_code(std::string_view value, Options& options) {
 
 // --crs: with GDAL any CRS it knows, for conversions and checks; without,
 // an EPSG code for the footprints of a check.
-bool take_crs(std::string_view value, Options& options) {
-  if (kHasGisParts) return take_gis_crs(value, options.run);
+bool take_crs(std::string_view value, Options& options,
+              FileSystem& file_system) {
+  if (kHasGisParts) return take_gis_crs(file_system, value, options.run);
   return take_epsg_code(value, options);
 }
 
@@ -329,8 +333,8 @@ bool check_combination(const Options& options, const bool* given,
 
 }  // namespace
 
-bool parse_options(int argc, const char* const* argv, Options& options,
-                   std::string& message) {
+bool parse_options(FileSystem& file_system, int argc, const char* const* argv,
+                   Options& options, std::string& message) {
   bool only_lists = false;
   bool given[kOptionCount] = {};
   const OptionEntry* check_option = nullptr;  // the last one given
@@ -383,7 +387,7 @@ bool parse_options(int argc, const char* const* argv, Options& options,
       message = std::string(name) + " needs " + std::string(entry->value_name);
       return false;
     }
-    if (!entry->take(value, options)) {
+    if (!entry->take(value, options, file_system)) {
       message = refusal(*entry, value);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/request.h"
+#include "runtime/file_system.h"
 
 namespace korveld {
 
@@ -30,8 +31,9 @@ struct Options {
 // Options begin with "--" and may come anywhere, each at most once; a value
 // follows its option as the next argument or after '='. After "--" every
 // argument is a list name.
-bool parse_options(int argc, const char* const* argv, Options& options,
-                   std::string& message);
+// `file_system` is the host's, through which --crs loads GDAL's module.
+bool parse_options(FileSystem& file_system, int argc, const char* const* argv,
+                   Options& options, std::string& message);
 
 // The text of --help: the usage and every option.
 std::string usage_text();

@@ -1,7 +1,6 @@
 #include "app/run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -46,8 +45,7 @@ void tell_names_left(FileSystem& file_system, const NamesLeft& left) {
 int run(Channels& channels, const RunRequest& request) {
   const std::string* list_name =
       request.list_name ? &*request.list_name : nullptr;
-  GisParts gis(channels.console().file_system(), request,
-               channels.durability() == Durability::kSynced);
+  GisParts gis(channels, request);
   if (request.check) {
     return run_check(channels, list_name, request.rules, request.check_settings,
                      gis.check_probe(), gis.batch_file());
@@ -100,7 +98,8 @@ int run_and_end(Channels& channels, Console& console, const RunRequest& request,
     // Refused before the first sheet: nothing was written or replaced. A
     // host failure ends the run as its error does; any other refusal as a
     // usage error, which waits for no key.
-    std::fprintf(stderr, "korveld: %s\n", refused.message.c_str());
+    tell_standard_error(console.file_system(),
+                        "korveld: " + refused.message + "\n");
     if (!refused.error) {
       channels.close_all_channels(RunEnd::kFailed);
       console.flush();
@@ -130,9 +129,9 @@ int run_and_end(Channels& channels, Console& console, const RunRequest& request,
 // "korveld: standard output: 61 Disk full", on standard error, which may
 // fail too: there is nowhere left to tell it.
 void tell_screen_error(FileSystem& file_system, int number) {
-  std::string message = "korveld: standard output: " + std::to_string(number) +
-                        " " + std::string(error_text(number)) + "\n";
-  file_system.write(kStandardError, message.data(), message.size());
+  tell_standard_error(
+      file_system, "korveld: standard output: " + std::to_string(number) + " " +
+                       std::string(error_text(number)) + "\n");
 }
 
 }  // namespace

@@ -227,8 +227,9 @@ class Check final : public SheetVisitor {
   }
 
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
-    SheetCheck record = failed_sheet(sheet.name, error.number());
-    record.error_file = sheet.file_at_work();
+    fail_outcome(sheet, error, outcome_);
+    SheetCheck record = failed_sheet(outcome_.sheet, outcome_.error);
+    record.error_file = outcome_.error_file;
     note_shift(record, sheet.shift, sheet.shift_key, sheet.shift_matched);
     take(std::move(record));
   }

@@ -84,12 +84,11 @@ class Conversion final : public SheetVisitor {
   void failed(const ListedSheet& sheet, const RuntimeError& error) override {
     // The report of the error, as when it ends a run, and on to the next.
     print_text(channels_.screen(), error_report(error), Separator::kContinue);
-    tally_.failed.push_back(
-        {sheet.name, error.number(), std::string(sheet.file_at_work())});
-    if (rules_.series != nullptr) {
-      fail_outcome(sheet, error, outcome_);
+    fail_outcome(sheet, error, outcome_);
+    tally_.failed.push_back({std::string(outcome_.sheet), outcome_.error,
+                             std::string(outcome_.error_file)});
+    if (rules_.series != nullptr)
       rules_.series->add(channels_, sheet, outcome_);
-    }
   }
 
  private:

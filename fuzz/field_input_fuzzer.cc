@@ -3,7 +3,8 @@
 //
 // Input: one choice byte, then the data. Bit 0 of the choice reads the data
 // from the keyboard; bits 1 to 7, repeated, give the kind of each field in
-// turn (set: a real field).
+// turn (set: a real field); a string field read at an odd count is read as
+// a name of a list, which a line feed ends too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +45,19 @@ void read_fields(unsigned choice, const std::string& data) {
         read_real_field(input.channel(), real);
         require(std::isfinite(real), "a real field is finite");
       } else {
-        read_string_field(input.channel(), text);
+        const bool list_name = field % 2 == 1;
+        if (list_name) {
+          read_list_name(input.channel(), text);
+        } else {
+          read_string_field(input.channel(), text);
+        }
         require(text.size() <= kLongestString,
                 "a field keeps at most the longest string");
-        // Only a quoted field keeps zero bytes.
+        // Only a quoted field keeps zero bytes, and in a list a line feed.
         require(quotes || text.find('\0') == std::string::npos,
                 "an unquoted string field holds no zero byte");
+        require(!list_name || quotes || text.find('\n') == std::string::npos,
+                "an unquoted list name holds no line feed");
       }
     }
   });

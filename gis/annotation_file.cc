@@ -5,13 +5,10 @@
 
 #include "check/image_service.h"
 #include "gis/scan_probe.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
-
-std::string_view file_part(std::string_view path) {
-  return path.substr(path.rfind('/') + 1);  // npos + 1 == 0
-}
 
 // "inconsistent", "order" or both, as --fit names a refused fit.
 std::string refusal(const FittedSheet& fitted) {
@@ -42,11 +39,11 @@ bool within(double position, long long size) {
 
 }  // namespace
 
-AnnotationFile::AnnotationFile(FileSystem& file_system,
-                               const CoordinateSystem& crs,
+AnnotationFile::AnnotationFile(Channels& channels, const CoordinateSystem& crs,
                                const SheetRules& rules,
                                const AnnotationSettings& settings)
-    : files_(file_system, false),
+    : files_(channels),
+      gdal_files_(channels.console().file_system(), channels.disk().folders()),
       crs_(crs),
       wgs84_(Wgs84Positions::from(crs, wgs84_missing_)),
       rules_(rules),
@@ -91,8 +88,8 @@ std::string AnnotationFile::make(const ListedSheet& sheet,
     return "no scan";
   }
   ++left_out_;  // until the annotation is made
-  std::optional<ScanSize> size = read_scan_size(scan);
-  if (!size) return std::string(file_part(scan)) + " has no size";
+  std::optional<ScanSize> size = read_scan_size(gdal_files_, scan);
+  if (!size) return std::string(file_of(scan)) + " has no size";
   FittedSheet fitted = fit_sheet(outcome.points, outcome.shift, rules_);
   if (!fitted.accepted()) return refusal(fitted);
   if (!wgs84_) return wgs84_missing_;
@@ -121,7 +118,7 @@ std::string AnnotationFile::make(const ListedSheet& sheet,
     point.latitude = position->latitude;
   }
   service_id_ =
-      image_service_id(settings_.image_service, sheet.name, file_part(scan));
+      image_service_id(settings_.image_service, sheet.name, file_of(scan));
   annotation_.service_id = service_id_;
   --left_out_;
   return "";

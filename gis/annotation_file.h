@@ -10,6 +10,7 @@
 
 #include "conversion/batch_file.h"
 #include "gis/coordinate_system.h"
+#include "gis/gdal_file_access.h"
 #include "gis/georeference_annotation.h"
 #include "gis/scan_files.h"
 #include "gis/wgs84_positions.h"
@@ -28,8 +29,10 @@ namespace korveld {
 // A failed sheet gets none either; its line says why already.
 class AnnotationFile final : public BatchFile {
  public:
-  // `rules` are the sheets' (--pixel-is, --tolerance).
-  AnnotationFile(FileSystem& file_system, const CoordinateSystem& crs,
+  // The annotations of the run whose channels are `channels`, whose scans
+  // GDAL reads through their file system; `rules` are the sheets'
+  // (--pixel-is, --tolerance).
+  AnnotationFile(Channels& channels, const CoordinateSystem& crs,
                  const SheetRules& rules, const AnnotationSettings& settings);
 
   void begin(PrintTarget& file) override;
@@ -44,6 +47,7 @@ class AnnotationFile final : public BatchFile {
   std::string make(const ListedSheet& sheet, const SheetOutcome& outcome);
 
   ScanFiles files_;
+  GdalFileAccess gdal_files_;
   const CoordinateSystem& crs_;
   std::optional<Wgs84Positions> wgs84_;
   std::string wgs84_missing_;  // why PROJ has no operation to WGS84

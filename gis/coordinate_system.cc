@@ -2,6 +2,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
 #include <cmath>
@@ -11,6 +12,14 @@
 
 namespace korveld {
 namespace {
+
+// A name of GDAL's virtual file systems, "/vsicurl/...", "/vsizip/...",
+// in any letter case: a path GDAL would read, never a CRS.
+bool is_virtual_path(std::string_view text) {
+  std::string_view prefix = text.substr(0, 4);
+  return prefix.size() == 4 && prefix[0] == '/' && (prefix[1] | 0x20) == 'v' &&
+         (prefix[2] | 0x20) == 's' && (prefix[3] | 0x20) == 'i';
+}
 
 // Web addresses that GDAL reads without fetching anything: OGC's names of
 // CRSs.
@@ -72,14 +81,21 @@ std::optional<CoordinateSystem> CoordinateSystem::from_user_input(
   message = "--crs needs a coordinate system GDAL knows, such as EPSG:31467: ";
   message += input;
   if (input.empty() || input.find('\0') != std::string::npos ||
-      is_fetched_address(input)) {
+      is_fetched_address(input) || is_virtual_path(input)) {
+    message += " (a code or a definition, never a file or an address)";
     return std::nullopt;
   }
   CoordinateSystem system;
   Handles& handles = *system.handles_;
   handles.crs = OSRNewSpatialReference(nullptr);
   CPLErrorReset();
-  if (OSRSetFromUserInput(handles.crs, input.c_str()) != OGRERR_NONE) {
+  // GDAL's limits for text from a user: it reads no file (a path, a FIFO
+  // that would never end) and fetches nothing from the network.
+  if (OGRSpatialReference::FromHandle(handles.crs)
+          ->SetFromUserInput(
+              input.c_str(),
+              OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) !=
+      OGRERR_NONE) {
     std::string reason = CPLGetLastErrorMsg();
     if (!reason.empty()) message += " (" + reason + ")";
     return std::nullopt;
@@ -110,6 +126,15 @@ std::optional<CoordinateSystem> CoordinateSystem::from_user_input(
   }
   message.clear();
   return system;
+}
+
+bool CoordinateSystem::same_as(const std::string& wkt) const {
+  OGRSpatialReferenceH other = OSRNewSpatialReference(nullptr);
+  char* text = const_cast<char*>(wkt.c_str());
+  bool same = OSRImportFromWkt(other, &text) == OGRERR_NONE &&
+              OSRIsSame(handles_->crs, other) != 0;
+  OSRDestroySpatialReference(other);
+  return same;
 }
 
 std::optional<bool> CoordinateSystem::within_area_of_use(double x,

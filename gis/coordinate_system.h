@@ -20,12 +20,13 @@ struct AreaOfUse {
 
 class CoordinateSystem {
  public:
-  // The CRS that `text` names: "EPSG:31467", WKT, a PROJ string, or
-  // anything else GDAL's OSRSetFromUserInput takes, except a web address
-  // it would fetch. Nothing, with `message` saying why, when GDAL knows no
-  // such CRS.
+  // The CRS that `text` names: a code ("EPSG:31467") or a definition (WKT,
+  // a PROJ string, ...), as GDAL's OSRSetFromUserInput takes them from a
+  // user, never a path or an address that GDAL or PROJ would read: no
+  // file, FIFO, "/vsi..." name or web address. Nothing, with `message`
+  // saying why, when GDAL knows no such CRS.
   //   "EPSG:31467" -> "DHDN / 3-degree Gauss-Kruger zone 3"
-  //   "EPSG:99999999" -> nothing
+  //   "EPSG:99999999", "/vsicurl/http://x/crs.wkt", "crs.prj" -> nothing
   static std::optional<CoordinateSystem> from_user_input(std::string_view text,
                                                          std::string& message);
 
@@ -42,6 +43,8 @@ class CoordinateSystem {
   // ("+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 ..."), or its WKT 1
   // where PROJ writes no string for it; "" when neither can be had.
   const std::string& proj4js_definition() const { return proj4js_; }
+  // True when `wkt` defines this CRS, as GDAL compares two.
+  bool same_as(const std::string& wkt) const;
   // Its EPSG code, "31467", or "" when it has none.
   const std::string& epsg_code() const { return epsg_code_; }
   // Where PROJ says the CRS may be used; nothing when PROJ does not say.

@@ -1,23 +1,22 @@
 #include "gis/scan_files.h"
 
 #include "gis/sidecar.h"
+#include "runtime/channel.h"
 #include "runtime/errors.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
 
 constexpr std::string_view kScanExtensions[] = {".tif", ".tiff"};
 
-std::size_t file_start(std::string_view path) {
-  return path.rfind('/') + 1;  // npos + 1 == 0
-}
-
 }  // namespace
 
-ScanFiles::ScanFiles(FileSystem& file_system, bool durable)
-    : file_system_(file_system),
-      folders_(file_system),
-      opener_(file_system, durable) {}
+ScanFiles::ScanFiles(Channels& channels)
+    : file_system_(channels.console().file_system()),
+      console_(channels.console()),
+      opener_(channels.disk()),
+      folders_(channels.disk().folders()) {}
 
 void ScanFiles::fail(HostOperation operation, int failure,
                      ErrorSite site) const {
@@ -25,9 +24,8 @@ void ScanFiles::fail(HostOperation operation, int failure,
 }
 
 std::string ScanFiles::find_scan(std::string_view world_file) {
-  std::string_view folder = world_file.substr(0, file_start(world_file));
-  std::string_view file = world_file.substr(folder.size());
-  std::string_view stem = file.substr(0, file.rfind('.'));
+  std::string_view folder = folder_of(world_file);
+  std::string_view stem = stem_of(file_of(world_file));
   for (std::string_view extension : kScanExtensions) {
     scratch_.assign(stem);
     scratch_.append(extension);
@@ -54,23 +52,19 @@ std::string ScanFiles::find_scan(std::string_view world_file) {
 }
 
 void ScanFiles::raise_if_unlisted(std::string_view world_file) {
-  std::string_view folder = world_file.substr(0, file_start(world_file));
+  std::string_view folder = folder_of(world_file);
   if (int failure = folders_.listing_failure(folder)) {
     fail(HostOperation::kFolderListing, failure, ErrorSite::kOpenChannel);
   }
 }
 
-const std::vector<std::string>& ScanFiles::entries(std::string_view folder) {
-  auto [found, added] = entries_.try_emplace(std::string(folder));
-  if (added) {
-    std::vector<FolderEntry> listing;
-    if (file_system_.list_folder(found->first, listing) == 0) {
-      for (FolderEntry& entry : listing) {
-        found->second.push_back(std::move(entry.name));
-      }
-    }
+void ScanFiles::add_spellings(std::string_view folder, std::string_view name,
+                              std::vector<std::string>& paths) {
+  std::size_t first = paths.size();
+  folders_.add_spellings(folder, name, paths);
+  for (std::size_t i = first; i < paths.size(); ++i) {
+    paths[i].insert(0, folder);
   }
-  return found->second;
 }
 
 bool ScanFiles::holds_file(const std::string& path) {
@@ -161,29 +155,12 @@ bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {
              HostCondition::kNotFound) {
     fail(HostOperation::kOpenForInput, status, ErrorSite::kOpenChannel);
   }
-  Connection connection = opener_.open_output(target, OutputUse::kWrite);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    long written =
-        file_system_.write(connection.handle, rest.data(), rest.size());
-    if (written <= 0) {
-      file_system_.close(connection.handle);
-      if (connection.replacement) connection.replacement->abandon(file_system_);
-      int failure =
-          written < 0
-              ? static_cast<int>(written)
-              : file_system_.host_table().failure_for(HostCondition::kOther);
-      fail(HostOperation::kTransfer, failure, ErrorSite::kWriteData);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  status = connection.replacement
-               ? connection.replacement->commit(file_system_, connection.handle)
-               : file_system_.close(connection.handle);
-  if (status != 0) {
-    if (connection.replacement) connection.replacement->abandon(file_system_);
-    fail(HostOperation::kTransfer, status, ErrorSite::kCloseChannel);
-  }
+  // The steps of a world file's channel: data under a temporary, which
+  // takes the sidecar's name when complete and is removed on a failure.
+  Channel channel(file_system_, console_, ChannelMode::kOutput,
+                  opener_.open_output(target, OutputUse::kWrite));
+  channel.write_bytes(text);
+  if (channel.complete()) opener_.note_new_file(channel.output_path());
   return true;
 }
 

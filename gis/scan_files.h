@@ -1,18 +1,16 @@
-// A sheet's scan and the scan's sidecar on the disk, found and written
-// through the file-system seam. The scan itself is only ever looked for,
-// never opened here, and never written.
+// A sheet's scan and the scan's sidecar, found through the run's one folder
+// index and written through the same channel steps as a world file. The
+// scan itself is only ever looked for here, never opened, and never
+// written.
 #ifndef KORVELD_GIS_SCAN_FILES_H_
 #define KORVELD_GIS_SCAN_FILES_H_
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "runtime/disk_opening.h"
+#include "runtime/channels.h"
 #include "runtime/file_system.h"
-#include "runtime/folder_index.h"
 
 namespace korveld {
 
@@ -28,9 +26,9 @@ enum class SidecarState {
 
 class ScanFiles {
  public:
-  // With `durable`, a written sidecar survives a power loss, as world files
-  // do with --sync.
-  ScanFiles(FileSystem& file_system, bool durable);
+  // The files of the run whose channels are `channels`: its folder index,
+  // its opener (and so its durability, as with --sync) and its console.
+  explicit ScanFiles(Channels& channels);
 
   // The host path of the scan beside the world file at host path
   // `world_file` (its folder resolved): the regular file named like the
@@ -44,9 +42,10 @@ class ScanFiles {
   // has no scan, one that could not be may hold it.
   void raise_if_unlisted(std::string_view world_file);
 
-  // The names in `folder` (a resolved folder, "" the current one), as the
-  // folder listed them once; none when it cannot be listed.
-  const std::vector<std::string>& entries(std::string_view folder);
+  // Adds to `paths` the host path of every entry of `folder` (a resolved
+  // folder) whose name equals `name` ignoring letter case.
+  void add_spellings(std::string_view folder, std::string_view name,
+                     std::vector<std::string>& paths);
 
   // True when a regular file is at host path `path`.
   bool holds_file(const std::string& path);
@@ -61,7 +60,7 @@ class ScanFiles {
   // renamed onto it, with the permissions of the sidecar it replaces; a
   // sidecar that is a link is replaced where the link leads. Returns false,
   // writing nothing, when the sidecar's name leads to the scan itself.
-  // Raises the run-time error of a failure.
+  // Raises the run-time error of a failure, leaving the sidecar as it was.
   bool write_sidecar(const std::string& scan, std::string_view text);
 
  private:
@@ -76,9 +75,9 @@ class ScanFiles {
   };
 
   FileSystem& file_system_;
-  FolderIndex folders_;
-  DiskOpener opener_;
-  std::unordered_map<std::string, std::vector<std::string>> entries_;
+  Console& console_;
+  DiskOpener& opener_;
+  FolderIndex& folders_;
   ReadFailure read_failure_;
   std::string scratch_;
 };

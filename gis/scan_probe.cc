@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gis/gdal_library.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
@@ -16,17 +17,12 @@ struct DatasetCloser {
   void operator()(void* dataset) const { GDALClose(dataset); }
 };
 
-std::string_view file_part(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The file among GDAL's files of the dataset that it took the placement
 // from: any file besides the scan and its sidecar, overviews and masks.
 std::string placing_file(char** files, std::string_view scan,
                          std::string_view sidecar) {
   for (char** file = files; file != nullptr && *file != nullptr; ++file) {
-    std::string_view name = file_part(*file);
+    std::string_view name = file_of(*file);
     if (name == scan || name == sidecar) continue;
     std::string_view rest = name.substr(std::min(scan.size(), name.size()));
     if (name.substr(0, scan.size()) == scan &&
@@ -39,16 +35,14 @@ std::string placing_file(char** files, std::string_view scan,
   return "";
 }
 
-}  // namespace
-
-std::optional<ScanHeader> read_scan_header(const std::string& path) {
-  start_gdal();
+// The header of the TIFF at host path `path`; see read_scan_header().
+std::optional<ScanHeader> header_of(const std::string& path) {
   const char* drivers[] = {"GTiff", nullptr};
   // An empty list of the files beside it: GDAL then looks for none.
   const char* no_siblings[] = {nullptr};
-  std::unique_ptr<void, DatasetCloser> dataset(
-      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
-                 nullptr, no_siblings));
+  std::unique_ptr<void, DatasetCloser> dataset(GDALOpenEx(
+      GdalFileAccess::gdal_path(path).c_str(),
+      GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, no_siblings));
   if (dataset == nullptr) return std::nullopt;
   ScanHeader header;
   header.size = {GDALGetRasterXSize(dataset.get()),
@@ -73,22 +67,16 @@ std::optional<ScanHeader> read_scan_header(const std::string& path) {
   return header;
 }
 
-std::optional<ScanSize> read_scan_size(const std::string& path) {
-  std::optional<ScanHeader> header = read_scan_header(path);
-  if (!header) return std::nullopt;
-  return header->size;
-}
-
-std::optional<ScanView> probe_scan(const std::string& path,
-                                   bool sidecar_places_scan) {
-  start_gdal();
+// What GDAL makes of the scan at host path `path`; see probe_scan().
+std::optional<ScanView> view_of(const std::string& path,
+                                bool sidecar_places_scan) {
   // The default order, named so that a GDAL_GEOREF_SOURCES setting of this
   // process does not change what is found.
   const char* options[] = {"GEOREF_SOURCES=PAM,INTERNAL,TABFILE,WORLDFILE",
                            nullptr};
   std::unique_ptr<void, DatasetCloser> dataset(
-      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
-                 options, nullptr));
+      GDALOpenEx(GdalFileAccess::gdal_path(path).c_str(),
+                 GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, options, nullptr));
   if (dataset == nullptr) return std::nullopt;
   ScanView view;
   view.width = GDALGetRasterXSize(dataset.get());
@@ -100,7 +88,7 @@ std::optional<ScanView> probe_scan(const std::string& path,
   view.has_control_points = GDALGetGCPCount(dataset.get()) > 0;
   if (!view.geotransform && !view.has_control_points) return view;
 
-  std::string_view scan = file_part(path);
+  std::string_view scan = file_of(path);
   std::string sidecar = std::string(scan) + ".aux.xml";
   if (sidecar_places_scan) {
     view.georef_source = sidecar;  // GDAL's first source
@@ -112,6 +100,33 @@ std::optional<ScanView> probe_scan(const std::string& path,
   // No other file: the scan's own tags.
   if (view.georef_source.empty()) view.georef_source = scan;
   return view;
+}
+
+}  // namespace
+
+std::optional<ScanView> probe_scan(GdalFileAccess& files,
+                                   const std::string& path,
+                                   bool sidecar_places_scan) {
+  start_gdal();
+  std::optional<ScanView> view = view_of(path, sidecar_places_scan);
+  // The dataset is closed: a file GDAL could not read fails the sheet.
+  files.raise_failure();
+  return view;
+}
+
+std::optional<ScanHeader> read_scan_header(GdalFileAccess& files,
+                                           const std::string& path) {
+  start_gdal();
+  std::optional<ScanHeader> header = header_of(path);
+  files.raise_failure();
+  return header;
+}
+
+std::optional<ScanSize> read_scan_size(GdalFileAccess& files,
+                                       const std::string& path) {
+  std::optional<ScanHeader> header = read_scan_header(files, path);
+  if (!header) return std::nullopt;
+  return header->size;
 }
 
 GeoTransform geotransform_of_world_file(const std::array<double, 6>& values) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gis/gdal_file_access.h"
+
 namespace korveld {
 
 // GDAL's geotransform: the map position of pixel (col, row) is
@@ -31,10 +33,13 @@ struct ScanView {
 // Opens the scan at host path `path` for reading as GDAL opens it by
 // default, with its default order of sources: the sidecar's GeoTransform
 // or GCP list, the scan's own tags, a MapInfo NAME.tab, a world file.
-// `sidecar_places_scan` tells whether its sidecar holds a GeoTransform or
-// GCP list. Nothing when GDAL cannot open it as a raster.
+// GDAL reads it and every file beside it through `files`, whose host
+// failures it raises once GDAL is done. `sidecar_places_scan` tells whether
+// its sidecar holds a GeoTransform or GCP list. Nothing when GDAL cannot
+// open it as a raster.
 //   "K3120001.tif" beside "K3120001.TFW" -> georef_source "K3120001.TFW"
-std::optional<ScanView> probe_scan(const std::string& path,
+std::optional<ScanView> probe_scan(GdalFileAccess& files,
+                                   const std::string& path,
                                    bool sidecar_places_scan);
 
 // A scan's size in pixels.
@@ -52,14 +57,16 @@ struct ScanHeader {
   std::vector<std::array<std::uint8_t, 4>> colours;
 };
 
-// The header of the TIFF at host path `path` as GDAL reads it from the
-// file alone: no sidecar, world file or other file beside it is looked
-// for, and the folder is not listed. Nothing when GDAL cannot read it as a
-// TIFF.
-std::optional<ScanHeader> read_scan_header(const std::string& path);
+// The header of the TIFF at host path `path` as GDAL reads it, through
+// `files`, from the file alone: no sidecar, world file or other file beside
+// it is looked for, and the folder is not listed. Nothing when GDAL cannot
+// read it as a TIFF; a host failure of its reads is raised.
+std::optional<ScanHeader> read_scan_header(GdalFileAccess& files,
+                                           const std::string& path);
 
 // Its size alone.
-std::optional<ScanSize> read_scan_size(const std::string& path);
+std::optional<ScanSize> read_scan_size(GdalFileAccess& files,
+                                       const std::string& path);
 
 // The geotransform GDAL makes of a world file's six values (A, D, B, E,
 // C, F), whose origin is the centre of the upper-left pixel.

@@ -5,6 +5,7 @@
 
 #include "check/run.h"
 #include "runtime/dos_name.h"
+#include "runtime/path_parts.h"
 #include "runtime/print.h"
 
 namespace korveld {
@@ -15,10 +16,6 @@ std::string_view written_folder(std::string_view name) {
   std::size_t end = name.find_last_of("/\\:");
   return end == std::string_view::npos ? std::string_view()
                                        : name.substr(0, end + 1);
-}
-
-std::string_view host_folder(std::string_view path) {
-  return path.substr(0, path.rfind('/') + 1);  // npos + 1 == 0
 }
 
 std::vector<std::string_view> components(std::string_view path) {
@@ -89,10 +86,11 @@ std::optional<std::string> path_from(std::string_view from,
   return path;
 }
 
-SeriesStep::SeriesStep(FileSystem& file_system, const CoordinateSystem& crs,
+SeriesStep::SeriesStep(Channels& channels, const CoordinateSystem& crs,
                        const SheetRules& rules, std::string mosaic,
                        double resolution)
-    : files_(file_system, false),
+    : files_(channels),
+      gdal_files_(channels.console().file_system(), channels.disk().folders()),
       crs_(crs),
       rules_(rules),
       mosaic_(std::move(mosaic)),
@@ -109,7 +107,7 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
   } catch (const RuntimeError&) {
     // The outputs' own guard refuses it for that error.
   }
-  if (mosaic && !path_from(host_folder(mosaic->target.path), "a")) {
+  if (mosaic && !path_from(folder_of(mosaic->target.path), "a")) {
     throw OutputRefused{
         "--mosaic " + mosaic_ +
             ": goes in the current folder or one below it, so that its "
@@ -125,7 +123,7 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
 }
 
 void SeriesStep::begin(Channels&) {
-  folder_ = host_folder(outputs_->host_path(output_));
+  folder_ = folder_of(outputs_->host_path(output_));
 }
 
 void SeriesStep::leave_out(Channels& channels, std::string_view sheet,
@@ -155,7 +153,7 @@ std::optional<MosaicSheet> SeriesStep::mosaic_sheet(const ListedSheet& sheet,
     why = "no scan";
     return std::nullopt;
   }
-  std::optional<ScanHeader> header = read_scan_header(scan);
+  std::optional<ScanHeader> header = read_scan_header(gdal_files_, scan);
   if (!header) {
     why = "its scan is no TIFF that GDAL reads";
     return std::nullopt;

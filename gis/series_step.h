@@ -23,6 +23,7 @@
 #include "check/run_outputs.h"
 #include "conversion/batch_step.h"
 #include "gis/coordinate_system.h"
+#include "gis/gdal_file_access.h"
 #include "gis/mosaic_plan.h"
 #include "gis/scan_files.h"
 
@@ -32,7 +33,9 @@ class SeriesStep final : public BatchStep {
  public:
   // `mosaic` the mosaic's name as given; `resolution` its cell size, 0 for
   // the finest pixel size of its sheets.
-  SeriesStep(FileSystem& file_system, const CoordinateSystem& crs,
+  // The scans of the run whose channels are `channels`, which GDAL reads
+  // through their file system.
+  SeriesStep(Channels& channels, const CoordinateSystem& crs,
              const SheetRules& rules, std::string mosaic, double resolution);
   ~SeriesStep() override;
 
@@ -55,6 +58,7 @@ class SeriesStep final : public BatchStep {
                  std::string_view why);
 
   ScanFiles files_;
+  GdalFileAccess gdal_files_;
   const CoordinateSystem& crs_;
   const SheetRules& rules_;
   std::string mosaic_;

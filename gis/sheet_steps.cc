@@ -3,29 +3,18 @@
 #include "gis/scan_probe.h"
 #include "gis/sidecar.h"
 #include "runtime/dos_name.h"
+#include "runtime/path_parts.h"
 #include "runtime/print.h"
 
 namespace korveld {
 namespace {
 
-std::string_view file_part(std::string_view path) {
-  return path.substr(path.rfind('/') + 1);  // npos + 1 == 0
-}
-
-std::string_view folder_part(std::string_view path) {
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string_view stem(std::string_view file) {
-  return file.substr(0, file.rfind('.'));
-}
-
 // Whether GDAL would take the world file named `world_file` for the scan
 // named `scan`: the same stem and an extension it looks for, in any letter
 // case, as it finds both in the folder's listing.
 bool gdal_looks_for(std::string_view world_file, std::string_view scan) {
-  std::string_view extension = world_file.substr(stem(world_file).size());
-  return equal_ignoring_case(stem(world_file), stem(scan)) &&
+  std::string_view extension = world_file.substr(stem_of(world_file).size());
+  return equal_ignoring_case(stem_of(world_file), stem_of(scan)) &&
          (equal_ignoring_case(extension, ".tfw") ||
           equal_ignoring_case(extension, ".wld"));
 }
@@ -37,6 +26,9 @@ std::string_view reason_left(SidecarPlacement placement) {
              "file";
     case SidecarPlacement::kGcpList:
       return " left as it is, shadowed: its GCP list overrides the world file";
+    case SidecarPlacement::kNotReadByGdal:
+      return " left as it is: GDAL would not read it, something comes before "
+             "its <PAMDataset>";
     case SidecarPlacement::kUnreadable:
     case SidecarPlacement::kNone:
       break;
@@ -131,7 +123,11 @@ void ScanProbe::probe(std::string_view world_file_path,
   if (world_file_path.empty()) return;
   std::string world_file(world_file_path);
   std::string scan = files_.find_scan(world_file);
-  if (scan.empty()) return;
+  if (scan.empty()) {
+    // Only a folder listed whole shows that the sheet has no scan.
+    files_.raise_if_unlisted(world_file);
+    return;
+  }
   sheet.scan = scan;
   if (shadowed(world_file, scan, written, sheet)) {
     sheet.flags |= 1u << static_cast<int>(CheckFlag::kShadowed);
@@ -140,14 +136,15 @@ void ScanProbe::probe(std::string_view world_file_path,
 
 bool ScanProbe::other_world_file(const std::string& world_file,
                                  const std::string& scan) {
-  std::string_view folder = folder_part(scan);
-  for (const std::string& entry : files_.entries(folder)) {
-    std::string path(folder);
-    path += entry;
-    if (path != world_file && gdal_looks_for(entry, file_part(scan)) &&
-        files_.holds_file(path)) {
-      return true;
-    }
+  std::string_view stem = stem_of(file_of(scan));
+  std::vector<std::string> candidates;
+  for (std::string_view extension : {".tfw", ".wld"}) {
+    std::string name(stem);
+    name += extension;
+    files_.add_spellings(folder_of(scan), name, candidates);
+  }
+  for (const std::string& path : candidates) {
+    if (path != world_file && files_.holds_file(path)) return true;
   }
   return false;
 }
@@ -163,7 +160,7 @@ bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
           : SidecarPlacement::kUnreadable;
   bool sidecar_places = placement == SidecarPlacement::kGeoTransform ||
                         placement == SidecarPlacement::kGcpList;
-  std::optional<ScanView> view = probe_scan(scan, sidecar_places);
+  std::optional<ScanView> view = probe_scan(gdal_files_, scan, sidecar_places);
   // A scan GDAL cannot open is placed by nothing: there is nothing to shadow.
   if (!view) return false;
   sheet.scan_width = view->width;
@@ -172,10 +169,10 @@ bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
     // GDAL found nothing: korveld's world file has a name it does not
     // look for, or it passes over the one there, which korveld will not
     // rewrite (unchanged).
-    return !gdal_looks_for(file_part(world_file), file_part(scan)) ||
+    return !gdal_looks_for(file_of(world_file), file_of(scan)) ||
            (files_.holds_file(world_file) && !sheet.has(CheckFlag::kChanged));
   }
-  sheet.georef_source = folder_part(scan);
+  sheet.georef_source = folder_of(scan);
   sheet.georef_source += view->georef_source;
   if (sheet.georef_source != world_file) return true;
   // Another spelling beside it is taken as soon as the folder lists it

@@ -12,6 +12,7 @@
 #include "check/run.h"
 #include "conversion/conversion.h"
 #include "gis/coordinate_system.h"
+#include "gis/gdal_file_access.h"
 #include "gis/scan_files.h"
 
 namespace korveld {
@@ -25,9 +26,9 @@ namespace korveld {
 //    overrides the world file"              (one line)
 class SidecarStep final : public SheetStep {
  public:
-  SidecarStep(FileSystem& file_system, const CoordinateSystem& crs,
-              bool durable)
-      : files_(file_system, durable), crs_(crs) {}
+  // The sidecars of the run whose channels are `channels`.
+  SidecarStep(Channels& channels, const CoordinateSystem& crs)
+      : files_(channels), crs_(crs) {}
 
   void run(PrintTarget& screen, std::string_view sheet,
            std::string_view world_file, std::string& file_at_work) override;
@@ -53,10 +54,15 @@ class SidecarStep final : public SheetStep {
 // scan, scan_width, scan_height and georef_source.
 class ScanProbe final : public SheetProbe {
  public:
-  // `crs` may be nullptr: no CRS, no area to be outside of.
-  ScanProbe(FileSystem& file_system, const CoordinateSystem* crs,
-            double tolerance)
-      : files_(file_system, false), crs_(crs), tolerance_(tolerance) {}
+  // The scans of the run whose channels are `channels`, which GDAL reads
+  // through their file system. `crs` may be nullptr: no CRS, no area to be
+  // outside of.
+  ScanProbe(Channels& channels, const CoordinateSystem* crs, double tolerance)
+      : files_(channels),
+        gdal_files_(channels.console().file_system(),
+                    channels.disk().folders()),
+        crs_(crs),
+        tolerance_(tolerance) {}
 
   void probe(std::string_view world_file, const WorldFileValues& written,
              SheetCheck& sheet) override;
@@ -75,6 +81,7 @@ class ScanProbe final : public SheetProbe {
   bool other_world_file(const std::string& world_file, const std::string& scan);
 
   ScanFiles files_;
+  GdalFileAccess gdal_files_;
   const CoordinateSystem* crs_;
   double tolerance_;
 };

@@ -26,6 +26,27 @@ CPLXMLNode* pam_dataset(CPLXMLNode* tree) {
   return tree == nullptr ? nullptr : CPLGetXMLNode(tree, "=PAMDataset");
 }
 
+// True when GDAL reads the sidecar `text`: its document begins with the
+// <PAMDataset> element, after at most a byte-order mark and white space.
+// GDAL takes the first node of the document for the dataset, so an XML
+// declaration, a comment or a DOCTYPE before it hides all of it.
+bool read_by_gdal(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  constexpr std::string_view kRoot = "<PAMDataset";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  text.remove_prefix(start);
+  if (text.substr(0, kRoot.size()) != kRoot || text.size() == kRoot.size()) {
+    return false;
+  }
+  char after = text[kRoot.size()];
+  return after == '>' || after == '/' || after == ' ' || after == '\t' ||
+         after == '\r' || after == '\n';
+}
+
 SidecarPlacement placement_in(CPLXMLNode* dataset) {
   if (dataset == nullptr) return SidecarPlacement::kUnreadable;
   if (CPLGetXMLNode(dataset, "GeoTransform") != nullptr) {
@@ -51,11 +72,20 @@ std::string serialized(const CPLXMLNode* tree) {
   return result;
 }
 
+// What the sidecar `text`, parsed as `tree`, holds for GDAL.
+SidecarPlacement placement_of(std::string_view text, CPLXMLNode* tree) {
+  SidecarPlacement placement = placement_in(pam_dataset(tree));
+  if (placement != SidecarPlacement::kUnreadable && !read_by_gdal(text)) {
+    return SidecarPlacement::kNotReadByGdal;
+  }
+  return placement;
+}
+
 }  // namespace
 
 SidecarPlacement sidecar_placement(std::string_view text) {
   Tree tree = parse(text);
-  return placement_in(pam_dataset(tree.get()));
+  return placement_of(text, tree.get());
 }
 
 std::string sidecar_name(std::string_view scan) {
@@ -70,7 +100,7 @@ SidecarUpdate sidecar_with_srs(const std::string* existing,
   Tree tree;
   if (existing != nullptr) {
     tree = parse(*existing);
-    update.placement = placement_in(pam_dataset(tree.get()));
+    update.placement = placement_of(*existing, tree.get());
     if (update.placement != SidecarPlacement::kNone) {
       update.outcome = SidecarUpdate::kLeft;
       return update;

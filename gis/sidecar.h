@@ -17,6 +17,9 @@ enum class SidecarPlacement {
   kGeoTransform,  // a <GeoTransform>
   kGcpList,       // a <GCPList>
   kUnreadable,    // no <PAMDataset> document
+  // A <PAMDataset> that GDAL does not read: something before it but white
+  // space and a byte-order mark (an XML declaration, a comment, a DOCTYPE).
+  kNotReadByGdal,
 };
 
 // What the sidecar `text` holds:
@@ -24,6 +27,7 @@ enum class SidecarPlacement {
 //   "<PAMDataset><GeoTransform>1,2,0,3,0,-2</GeoTransform></PAMDataset>"
 //                                                     -> kGeoTransform
 //   "no xml" -> kUnreadable
+//   "<?xml version=\"1.0\"?><PAMDataset/>" -> kNotReadByGdal
 SidecarPlacement sidecar_placement(std::string_view text);
 
 // The sidecar's name for a scan: "K3120001.tif" -> "K3120001.tif.aux.xml".
@@ -45,7 +49,7 @@ struct SidecarUpdate {
 // there now (`existing`, nullptr when there is none). Everything else an
 // existing sidecar holds is kept (metadata, statistics, band entries); an
 // <SRS> of its own is replaced, axis mapping and all. One that places the
-// scan itself, or is unreadable, is left: kLeft.
+// scan itself, is unreadable or is not read by GDAL is left: kLeft.
 //   nullptr, "EPSG:31467" -> kWrite
 //     "<PAMDataset>\n  <SRS>EPSG:31467</SRS>\n</PAMDataset>\n"
 SidecarUpdate sidecar_with_srs(const std::string* existing,

@@ -124,6 +124,10 @@ class Channels {
   // files the run writes beside its channels' can be made so too.
   Durability durability() const { return durability_; }
   Console& console() { return console_; }
+  // The opener of the channels' disk files and its folder index, for a
+  // file the run writes or looks for beside them (a scan's sidecar), so
+  // that each folder is listed once per run.
+  DiskOpener& disk() { return disk_; }
 
   void close_all_channels(RunEnd end);
 

@@ -1,6 +1,7 @@
 #include "runtime/disk_opening.h"
 
 #include "runtime/errors.h"
+#include "runtime/path_parts.h"
 #include "runtime/replacement.h"
 
 namespace korveld {
@@ -136,7 +137,7 @@ void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
   if (status != 0) fail(HostOperation::kOpenForInput, status);
   if (final_path == target.path) return;
   target.path = std::move(final_path);
-  target.file_start = target.path.rfind('/') + 1;  // npos + 1 == 0
+  target.file_start = file_start(target.path);
 }
 
 OutputTarget DiskOpener::new_target(OutputTarget target,
@@ -233,11 +234,9 @@ int DiskOpener::create_temporary(const OutputTarget& target,
 }
 
 int DiskOpener::other_writer(std::string_view path) {
-  std::size_t file_start = path.rfind('/') + 1;  // npos + 1 == 0
-  std::string_view file = path.substr(file_start);
+  std::string_view file = file_of(path);
   std::vector<FolderEntry> entries;
-  if (file_system_.list_folder(std::string(path.substr(0, file_start)),
-                               entries) != 0) {
+  if (file_system_.list_folder(std::string(folder_of(path)), entries) != 0) {
     return 0;
   }
   const std::string machine = file_system_.machine_name();
@@ -260,8 +259,7 @@ int DiskOpener::other_writer(std::string_view path) {
 }
 
 void DiskOpener::note_new_file(std::string_view path) {
-  std::size_t file_start = path.rfind('/') + 1;  // npos + 1 == 0
-  folders_.add_entry(path.substr(0, file_start), path.substr(file_start));
+  folders_.add_entry(folder_of(path), file_of(path));
 }
 
 }  // namespace korveld

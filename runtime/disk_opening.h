@@ -110,6 +110,10 @@ class DiskOpener {
   // Records the new file that a completed output channel made at `path`.
   void note_new_file(std::string_view path);
 
+  // The run's one index of the folders it lists, for every file it looks
+  // for besides its channels' own (a scan, a sidecar).
+  FolderIndex& folders() { return folders_; }
+
  private:
   // The resolved form of a folder as written; raises its error.
   std::string resolve_folder(std::string_view written);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "runtime/errors.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
@@ -219,8 +220,7 @@ void normalise_file_name(std::string_view name, FileName& out) {
   }
   if (path.dos_length() > kLongestDosPath) bad_name();
   out.parents = path.parents();
-  std::size_t slash = out.host_path.rfind('/');
-  out.file_start = slash == std::string::npos ? 0 : slash + 1;
+  out.file_start = file_start(out.host_path);
 }
 
 void HostRoot::check(const FileName& name) {

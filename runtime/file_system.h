@@ -50,6 +50,7 @@ struct FileInfo {
                                      // socket or block device
   FileIdentity identity;
   FileAttributes attributes;
+  std::uint64_t size = 0;  // of a regular file, in bytes; else 0
 };
 
 // An entry of a folder listing.
@@ -152,6 +153,12 @@ class FileSystem {
   // with a kInterrupted failure, or the count of the bytes it wrote.
   virtual long read(int handle, char* buffer, std::size_t size) = 0;
   virtual long write(int handle, const char* data, std::size_t size) = 0;
+  // Reads up to `size` bytes from byte `offset` of the regular file behind
+  // `handle`, leaving the position that read() moves where it is; bytes
+  // read (0 at or past the end) or a failure. For a library that reads a
+  // file out of order, as GDAL reads a scan.
+  virtual long read_at(int handle, std::uint64_t offset, char* buffer,
+                       std::size_t size) = 0;
   virtual int close(int handle) = 0;
   // Makes the data written through `handle` durable on its storage; 0 or a
   // failure.
@@ -205,7 +212,23 @@ class FileSystem {
   virtual bool break_requested() = 0;
   // Empties the keyboard buffer, then waits for one key, without echo.
   virtual void wait_for_key() = 0;
+
+  // The host path of the running program's file, or "" when the host
+  // cannot say.
+  virtual std::string program_path() = 0;
+  // Loads the program module at host path `path` for the rest of the
+  // process and returns its entry point `entry`; nullptr, with the host's
+  // reason in `why`, when it cannot be loaded or has no such entry.
+  virtual void* load_module(const std::string& path, const char* entry,
+                            std::string& why) = 0;
 };
+
+// Writes `message` on standard error, the one way the program tells what
+// the screen cannot show; a failure of that write has nowhere left to go.
+inline void tell_standard_error(FileSystem& file_system,
+                                std::string_view message) {
+  file_system.write(kStandardError, message.data(), message.size());
+}
 
 // Throws StopRequest when the host has asked the run to stop; checked
 // before every wait for data and at every open, so that a stop ends the run

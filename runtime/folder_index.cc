@@ -54,8 +54,9 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
     const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
                           : entry.is_link       ? ListedAs::kLink
                                                 : ListedAs::kUnknown;
-    listing.names.add(FoldedName(entry.name),
-                      static_cast<NameTable::Kind>(kind));
+    std::string_view other = listing.names.add(
+        FoldedName(entry.name), static_cast<NameTable::Kind>(kind));
+    if (!other.empty()) listing.other_spellings.emplace_back(other);
   }
 }
 
@@ -86,8 +87,34 @@ ListedAs FolderIndex::listed_as(std::string_view folder,
 }
 
 void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
-  listing(folder).names.add(
+  Listing& entries = listing(folder);
+  std::string_view other = entries.names.add(
       FoldedName(name), static_cast<NameTable::Kind>(ListedAs::kRegularFile));
+  if (!other.empty()) entries.other_spellings.emplace_back(other);
+}
+
+void FolderIndex::add_spellings(std::string_view folder, std::string_view name,
+                                std::vector<std::string>& names) {
+  const Listing& entries = listing(folder);
+  const NameTable::Entry first = entries.names.find(FoldedName(name));
+  if (first.name.empty()) return;
+  names.emplace_back(first.name);
+  for (const std::string& other : entries.other_spellings) {
+    if (equal_ignoring_case(other, name)) names.push_back(other);
+  }
+}
+
+bool FolderIndex::add_names(std::string_view folder, std::size_t most,
+                            std::vector<std::string>& names) {
+  const Listing& entries = listing(folder);
+  if (!entries.complete) return false;
+  entries.names.for_each([&](const NameTable::Entry& entry) {
+    if (names.size() < most) names.emplace_back(entry.name);
+  });
+  for (const std::string& other : entries.other_spellings) {
+    if (names.size() < most) names.push_back(other);
+  }
+  return true;
 }
 
 int FolderIndex::resolve_folder(std::string_view written,

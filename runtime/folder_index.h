@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/file_system.h"
 #include "runtime/name_table.h"
@@ -78,6 +79,21 @@ class FolderIndex {
   // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
 
+  // Adds to `names` every entry of `folder` (a resolved folder) equal to
+  // `name` ignoring letter case: the one find_entry() names first, then the
+  // other spellings a case-sensitive host holds beside it. None when there
+  // is none or the folder cannot be listed.
+  //   "a1.tfw" with entries "A1.TFW" and "a1.Tfw" -> "A1.TFW", "a1.Tfw"
+  void add_spellings(std::string_view folder, std::string_view name,
+                     std::vector<std::string>& names);
+
+  // Adds to `names` the names of the entries of `folder` (a resolved
+  // folder), every spelling, in no particular order, but no more than
+  // `most`; false, adding none, when the folder cannot be listed. For a
+  // library that reads a folder's listing, as GDAL does beside a scan.
+  bool add_names(std::string_view folder, std::size_t most,
+                 std::vector<std::string>& names);
+
  private:
   struct Listing {
     bool read = false;
@@ -85,6 +101,9 @@ class FolderIndex {
     int failure = 0;  // of the listing, when not complete
     // Of the names with the same upper-case form only the smallest.
     NameTable names;
+    // The names that differ from one of `names` in letter case alone,
+    // which it does not keep; few folders hold any.
+    std::vector<std::string> other_spellings;
   };
 
   // The listing of `folder`, read the first time it is asked for.

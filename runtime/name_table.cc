@@ -61,8 +61,8 @@ NameTable::Slot NameTable::store(const FoldedName& key, Kind kind) {
   return slot;
 }
 
-void NameTable::add(const FoldedName& key, Kind kind) {
-  if (key.name.empty()) return;
+std::string_view NameTable::add(const FoldedName& key, Kind kind) {
+  if (key.name.empty()) return {};
   if (2 * (used_ + 1) > slots_.size()) {
     rehash(slots_.empty() ? kSmallestCapacity : 2 * slots_.size());
   }
@@ -70,11 +70,15 @@ void NameTable::add(const FoldedName& key, Kind kind) {
   if (slot.length == 0) {
     slot = store(key, kind);
     ++used_;
-  } else if (key.name < name_at(slot)) {
-    // The larger name's bytes stay in the block, unused: this happens only
-    // for names that differ in letter case alone.
-    slot = store(key, kind);
+    return {};
   }
+  if (name_at(slot) == key.name) return {};
+  if (!(key.name < name_at(slot))) return key.name;
+  // The larger name's bytes stay in the block, unused: this happens only
+  // for names that differ in letter case alone.
+  const Slot larger = slot;
+  slot = store(key, kind);
+  return name_at(larger);
 }
 
 void NameTable::rehash(std::size_t capacity) {

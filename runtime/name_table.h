@@ -46,10 +46,20 @@ class NameTable {
 
   // Adds a name that is not empty and shorter than 65,536 bytes (std::bad_alloc
   // beyond that, or beyond 4 GiB of names). Of the names with one upper-case
-  // form the table keeps only the smallest (by bytes), with its kind:
-  //   add("a1.TAB"), add("A1.TAB") -> find("A1.tab") is "A1.TAB"
-  //   add("A1.TAB"), add("a1.TAB") -> still "A1.TAB"
-  void add(const FoldedName& key, Kind kind);
+  // form the table keeps only the smallest (by bytes), with its kind, and
+  // returns the other spelling that it does not keep ("" when there is
+  // none); the view holds until the next add():
+  //   add("a1.TAB"), add("A1.TAB") -> find("A1.tab") is "A1.TAB"; "a1.TAB"
+  //   add("A1.TAB"), add("a1.TAB") -> still "A1.TAB"; "a1.TAB"
+  std::string_view add(const FoldedName& key, Kind kind);
+
+  // Calls `visit` with each entry, in no particular order.
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.length != 0) visit(Entry{name_at(slot), slot.kind});
+    }
+  }
 
   std::size_t size() const { return used_; }
 

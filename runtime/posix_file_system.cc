@@ -1,5 +1,10 @@
 #include "runtime/posix_file_system.h"
 
+#include "runtime/path_parts.h"
+
+#if KORVELD_LOADS_MODULES
+#include <dlfcn.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -75,6 +80,8 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.attributes.permissions = status.st_mode & 07777;
   info.attributes.owner = status.st_uid;
   info.attributes.group = status.st_gid;
+  info.size =
+      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 // The permission bits that create_new_file() gives a file: 0666 less the
@@ -111,12 +118,6 @@ Wait wait_for(int handle, short events, int milliseconds) {
     if (errno != EINTR) return Wait::kReady;  // the call itself will tell
     if (g_break_requested) return Wait::kGiveUp;
   }
-}
-
-// The folder part of `path`, with its final '/': "maps/" for "maps/A1".
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -228,6 +229,16 @@ long PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
   }
 }
 
+long PosixFileSystem::read_at(int handle, std::uint64_t offset, char* buffer,
+                              std::size_t size) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  for (;;) {
+    ssize_t count = ::pread(handle, buffer, size, static_cast<off_t>(offset));
+    if (count >= 0) return count;
+    if (errno != EINTR) return failure();
+  }
+}
+
 long PosixFileSystem::write(int handle, const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
@@ -323,7 +334,7 @@ int PosixFileSystem::resolve_link(const std::string& path,
     }
     if (static_cast<std::size_t>(length) == sizeof link) return -ENAMETOOLONG;
     std::string next(link, static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : folder_of(target) + next;
+    target = next.front() == '/' ? next : std::string(folder_of(target)) + next;
   }
   return -ELOOP;
 }
@@ -415,6 +426,36 @@ void PosixFileSystem::wait_for_key() {
          g_stop_status == 0) {
   }
   if (is_tty) ::tcsetattr(kStandardInput, TCSANOW, &saved);
+}
+
+std::string PosixFileSystem::program_path() {
+  char path[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return "";
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+void* PosixFileSystem::load_module(const std::string& path, const char* entry,
+                                   std::string& why) {
+#if KORVELD_LOADS_MODULES
+  // RTLD_NOW: a module that does not fit this program fails here, not in
+  // the middle of a run.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    why = ::dlerror();
+    return nullptr;
+  }
+  void* found = ::dlsym(handle, entry);
+  if (found == nullptr) {
+    why = path + " has no " + entry;
+    ::dlclose(handle);
+  }
+  return found;
+#else
+  static_cast<void>(entry);
+  why = "this build loads no modules: " + path;
+  return nullptr;
+#endif
 }
 
 }  // namespace korveld

@@ -42,6 +42,8 @@ class PosixFileSystem final : public FileSystem {
   int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
+  long read_at(int handle, std::uint64_t offset, char* buffer,
+               std::size_t size) override;
   int close(int handle) override;
   int sync_data(int handle) override;
   int sync_folder(const std::string& path) override;
@@ -64,6 +66,11 @@ class PosixFileSystem final : public FileSystem {
   void watch_for_break(bool on) override;
   bool break_requested() override;
   void wait_for_key() override;
+  std::string program_path() override;
+  // Only a build with KORVELD_LOADS_MODULES loads modules (dlopen); a
+  // static build cannot.
+  void* load_module(const std::string& path, const char* entry,
+                    std::string& why) override;
 
  private:
   static const char* host_path(const std::string& path);

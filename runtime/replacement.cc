@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/path_parts.h"
+
 namespace korveld {
 
 int Replacement::seal(FileSystem& file_system, int handle) const {
@@ -13,8 +15,7 @@ int Replacement::seal(FileSystem& file_system, int handle) const {
 int Replacement::take_name(FileSystem& file_system) const {
   int status = file_system.rename(temporary_, target_);
   if (status == 0 && durable_) {
-    std::size_t file_start = target_.rfind('/') + 1;  // npos + 1 == 0
-    status = file_system.sync_folder(target_.substr(0, file_start));
+    status = file_system.sync_folder(std::string(folder_of(target_)));
   }
   return status;
 }

@@ -198,6 +198,22 @@ long Win32FileSystem::read(int handle, char* buffer, std::size_t size) {
   return static_cast<long>(count);
 }
 
+long Win32FileSystem::read_at(int handle, std::uint64_t offset, char* buffer,
+                              std::size_t size) {
+  HANDLE system = system_handle(handle);
+  if (system == nullptr) return -ERROR_INVALID_HANDLE;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  DWORD count = 0;
+  if (!::ReadFile(system, buffer, wanted, &count, &at)) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : -static_cast<long>(error);
+  }
+  return static_cast<long>(count);
+}
+
 long Win32FileSystem::write(int handle, const char* data, std::size_t size) {
   HANDLE system = system_handle(handle);
   if (system == nullptr) return -ERROR_INVALID_HANDLE;
@@ -268,6 +284,10 @@ int Win32FileSystem::describe(int handle, FileInfo& info) {
   info.identity.volume = data.dwVolumeSerialNumber;
   info.identity.file = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 |
                        data.nFileIndexLow;
+  if (info.is_regular_file) {
+    info.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 |
+                data.nFileSizeLow;
+  }
   return 0;
 }
 
@@ -335,7 +355,9 @@ int Win32FileSystem::resolve_link(const std::string& path,
   ::CloseHandle(system);
   if (status != 0) return status;
   final_path.resize(length);
-  return program_path(final_path.c_str(), target) ? 0 : -ERROR_INVALID_NAME;
+  return korveld::program_path(final_path.c_str(), target)
+             ? 0
+             : -ERROR_INVALID_NAME;
 }
 
 int Win32FileSystem::rename(const std::string& from, const std::string& to) {
@@ -434,6 +456,22 @@ std::string Win32FileSystem::machine_name() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = sizeof name;
   return ::GetComputerNameA(name, &size) ? std::string(name, size) : "";
+}
+
+std::string Win32FileSystem::program_path() {
+  std::wstring wide(32768, L'\0');
+  DWORD length = ::GetModuleFileNameW(nullptr, wide.data(),
+                                      static_cast<DWORD>(wide.size()));
+  if (length == 0 || length >= wide.size()) return "";
+  wide.resize(length);
+  std::string path;
+  return korveld::program_path(wide.c_str(), path) ? path : "";
+}
+
+void* Win32FileSystem::load_module(const std::string& path, const char*,
+                                   std::string& why) {
+  why = "this build loads no modules: " + path;
+  return nullptr;
 }
 
 }  // namespace korveld

@@ -52,6 +52,8 @@ class Win32FileSystem final : public FileSystem {
   int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
+  long read_at(int handle, std::uint64_t offset, char* buffer,
+               std::size_t size) override;
   int close(int handle) override;
   int sync_data(int handle) override;
   int sync_folder(const std::string& path) override;
@@ -74,6 +76,11 @@ class Win32FileSystem final : public FileSystem {
   void watch_for_break(bool on) override;
   bool break_requested() override;
   void wait_for_key() override;
+  // The program's own path, as program_path() in win32_paths.h gives it.
+  std::string program_path() override;
+  // This host loads no modules: its builds have none.
+  void* load_module(const std::string& path, const char* entry,
+                    std::string& why) override;
 
  private:
   Win32FileSystem(Win32Paths paths, std::chrono::milliseconds device_wait);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/path_parts.h"
 #include "runtime/win32_host_table.h"
 
 namespace korveld {
@@ -117,8 +118,7 @@ std::wstring Win32Paths::system_path(const std::string& path) const {
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return wide;
   }
-  std::string device =
-      reserved_device(std::string_view(path).substr(path.rfind('/') + 1));
+  std::string device = reserved_device(file_of(path));
   if (!device.empty()) {
     return L"\\\\.\\" + std::wstring(device.begin(), device.end());
   }

@@ -11,6 +11,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/file_system.h"
+#include "runtime/host_file_system.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/raised.h"
 #include "tests/support/test_folder.h"

@@ -1,9 +1,10 @@
 // Every call of the file-system seam failed in turn: for n = 1, 2, ... the
 // nth call of a run fails, until a run makes fewer than n calls; then the
 // same with every call from the nth on failing, and with any two calls.
-// Whatever fails, the run ends with success or a numbered error, closes
-// every handle, leaves no temporary file, and leaves every world file,
-// report and sidecar either as it was or complete.
+// The calls include GDAL's, which reads the scans of a check with --crs
+// through the seam. Whatever fails, the run ends with success or a
+// numbered error, closes every handle, leaves no temporary file, and leaves
+// every world file, report and sidecar either as it was or complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "tests/support/registration_line.h"
 #include "tests/support/temporary_names.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/tiny_tiff.h"
 
 namespace korveld::testing {
 namespace {
@@ -67,8 +69,9 @@ Files batch_inputs(const SweepCase& test) {
       {"C3.tab", sheet_registration(4567.125, 5432.5) + "\r\n"},
   };
   if (test.crs) {
+    // A check opens each scan with GDAL, through the run's file system.
     for (const char* sheet : {"A1", "B2", "C3"}) {
-      files[std::string(sheet) + ".tif"] = "a scan korveld never opens";
+      files[std::string(sheet) + ".tif"] = tiny_tiff(40, 30);
     }
   }
   if (test.mode == Mode::kCheck) {
@@ -140,6 +143,7 @@ struct Outcome {
   Files files;
   std::size_t open_handles = 0;
   std::size_t failed_calls = 0;
+  int reads_at = 0;          // GDAL's reads of the scans
   int descriptors_left = 0;  // of the whole process
 };
 
@@ -180,7 +184,7 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   request.keep_going = test.mode == Mode::kKeepGoing;
   request.check = test.mode == Mode::kCheck;
   request.rules.fit = test.fit;
-  if (test.crs && !take_gis_crs("EPSG:31467", request)) {
+  if (test.crs && !take_gis_crs(*files, "EPSG:31467", request)) {
     ADD_FAILURE() << "GDAL knows no EPSG:31467";
   }
   if (request.check) {
@@ -206,6 +210,7 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   outcome.screen = files->screen();
   outcome.open_handles = files->open_handles();
   outcome.failed_calls = files->failed_calls().size();
+  outcome.reads_at = files->count(Call::kReadAt);
   outcome.files = test.on_host ? files_in(*folder) : files->memory().files();
   return outcome;
 }
@@ -306,6 +311,11 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
         << faultless_.screen;
     for (const std::string& output : outputs_of(test_)) {
       ASSERT_TRUE(faultless_.files.count(output)) << output;
+    }
+    // GDAL's reads of the scans are calls of the seam, which the sweep
+    // fails in turn as every other.
+    if (test_.crs && test_.mode == Mode::kCheck) {
+      ASSERT_GT(faultless_.reads_at, 0);
     }
   }
 
@@ -493,6 +503,7 @@ const SweepCase kCases[] = {
      true},
     {"CrsKeepGoingCreating", Mode::kKeepGoing, false, false, false, false,
      true},
+    {"CrsCheckReplacing", Mode::kCheck, true, false, false, false, true},
 };
 
 // The cases swept for two calls: files in memory, and of the checks, whose

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/gis_parts.h"
+#include "tests/support/fake_file_system.h"
 
 namespace korveld {
 namespace {
@@ -70,8 +71,9 @@ std::string parsed(const std::vector<std::string>& arguments) {
     argv.push_back(argument.c_str());
   Options options;
   std::string message;
-  if (!parse_options(static_cast<int>(argv.size()), argv.data(), options,
-                     message)) {
+  testing::FakeFileSystem file_system;
+  if (!parse_options(file_system, static_cast<int>(argv.size()), argv.data(),
+                     options, message)) {
     return "usage: " + message;
   }
   EXPECT_EQ(message, "") << "no message without a usage error";

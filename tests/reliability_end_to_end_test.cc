@@ -231,9 +231,12 @@ TEST_F(Replacing, AWorldFileThatIsALinkStaysALink) {
 // run that hangs fails its test instead of stopping the suite.
 class Started {
  public:
+  // `tag` tells apart the files of runs started in one folder.
   Started(const TestFolder& folder, std::string_view typed,
-          const std::vector<std::string>& arguments = {})
-      : input_(folder.path() + ".stdin"), output_(folder.path() + ".stdout") {
+          const std::vector<std::string>& arguments = {},
+          const std::string& tag = "")
+      : input_(folder.path() + tag + ".stdin"),
+        output_(folder.path() + tag + ".stdout") {
     std::ofstream(input_, std::ios::binary) << typed;
     std::vector<char*> argv;
     for (const std::string& word : korveld_command()) {
@@ -320,6 +323,33 @@ void make_socket(const TestFolder& folder, const char* name) {
                    sizeof address),
             0);
   ::close(handle);
+}
+
+// Two checks started at once with the same outputs: each may see the
+// other's temporaries, and one of them must go ahead.
+TEST(TwoRuns, OfTwoChecksStartedTogetherOneGoesAhead) {
+  const std::vector<std::string> arguments = {
+      "--check",   "--report",   "r.csv", "--footprints",
+      "f.geojson", "--overview", "o.svg", "list.txt"};
+  // A folder of many entries makes each run's look at it take a while, so
+  // that the two looks overlap, as on a busy disk.
+  Files files = sheet_folder({{"list.txt", "A1\r\nB2\r\n"}});
+  for (int i = 0; i < 3000; ++i) files["X" + std::to_string(i) + ".tab"] = "";
+  for (int round = 0; round < 20; ++round) {
+    TestFolder folder;
+    write_files(folder, files);
+    Started first(folder, "", arguments, "1");
+    Started second(folder, "", arguments, "2");
+    RunResult one = first.finish();
+    RunResult two = second.finish();
+    EXPECT_TRUE(one.status == 0 || two.status == 0)
+        << "round " << round << ": " << one.status << " and " << two.status;
+    for (int status : {one.status, two.status}) {
+      EXPECT_TRUE(status == 0 || status == 2) << "round " << round;
+    }
+    EXPECT_TRUE(folder.exists("r.csv") && folder.exists("f.geojson") &&
+                folder.exists("o.svg"));
+  }
 }
 
 TEST(Hostile, FilesThatWouldMakeARunWaitEndItWithTheirError) {

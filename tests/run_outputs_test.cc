@@ -162,9 +162,8 @@ TEST(RunOutputs, AnOutputTheHostRefusesEndsTheRunBeforeTheFirstSheet) {
     SCOPED_TRACE(test.name);
     CheckFolder folder;
     folder.files.fail_always(test.call, test.error);
-    ::testing::internal::CaptureStderr();
     int status = folder.run();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), test.errors);
+    EXPECT_EQ(folder.files.standard_error(), test.errors);
     EXPECT_EQ(status, test.status);
     EXPECT_EQ(folder.outputs(), earlier_outputs());
     EXPECT_EQ(folder.temporaries(), std::vector<std::string>{});

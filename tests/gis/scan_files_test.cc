@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "runtime/channels.h"
+#include "runtime/console.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/memory_file_system.h"
 
@@ -24,7 +26,9 @@ TEST(ScanFiles, TheScanIsATifOrTiffInAnyLetterCase) {
   disk.add_folder("maps/K4.tif");  // a folder is no scan
   disk.add_file("maps/K4.tiff", "scan");
   disk.add_file("maps/K5TIF", "");
-  ScanFiles files(disk, false);
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
   EXPECT_EQ(files.find_scan("maps/K1.TFW"), "maps/k1.Tif");
   EXPECT_EQ(files.find_scan("maps/K2.TFW"), "maps/K2.TIFF");
   EXPECT_EQ(files.find_scan("maps/K3.TFW"), "");
@@ -36,7 +40,9 @@ TEST(ScanFiles, TheScanIsATifOrTiffInAnyLetterCase) {
 TEST(ScanFiles, TheSidecarIsReadAndReplacedWholeAndNothingElseIsLeft) {
   MemoryFileSystem disk;
   disk.add_file("maps/K1.tif", "scan");
-  ScanFiles files(disk, false);
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
   std::string text = "old";
   EXPECT_EQ(files.read_sidecar("maps/K1.tif", text), SidecarState::kAbsent);
   EXPECT_EQ(text, "");
@@ -54,7 +60,9 @@ TEST(ScanFiles, TheSidecarIsReadAndReplacedWholeAndNothingElseIsLeft) {
 TEST(ScanFiles, AnOversizedSidecarIsNotRead) {
   MemoryFileSystem disk;
   disk.add_file("K1.tif.aux.xml", std::string(kLargestSidecar + 1, ' '));
-  ScanFiles files(disk, false);
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
   std::string text;
   EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kTooLarge);
   EXPECT_EQ(text, "");
@@ -64,7 +72,9 @@ TEST(ScanFiles, AnOversizedSidecarIsNotRead) {
 TEST(ScanFiles, AFolderOfTheSidecarsNameIsUnreadableWithError75) {
   MemoryFileSystem disk;
   disk.add_folder("K1.tif.aux.xml");
-  ScanFiles files(disk, false);
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
   std::string text;
   EXPECT_EQ(files.read_sidecar("K1.tif", text), SidecarState::kUnreadable);
   EXPECT_EQ(disk.open_handles(), 0u);
@@ -88,7 +98,9 @@ TEST(ScanFiles, AFailedReplacementLeavesTheEarlierSidecar) {
     FakeFileSystem disk;
     disk.memory().add_file("K1.tif", "scan");
     disk.memory().add_file("K1.tif.aux.xml", "<PAMDataset/>");
-    ScanFiles files(disk, false);
+    Console console(disk);
+    Channels channels(disk, console);
+    ScanFiles files(channels);
     disk.fail(call, EIO);
     try {
       files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>");
@@ -104,14 +116,44 @@ TEST(ScanFiles, AFailedReplacementLeavesTheEarlierSidecar) {
   }
 }
 
-TEST(ScanFiles, AShortWriteIsWrittenOnAndTheSidecarIsWhole) {
+// The run's one folder index serves the channels, the scans and the
+// sidecars alike: the folder is listed once.
+TEST(ScanFiles, ShareTheRunsFolderIndexWithItsChannels) {
+  testing::FakeFileSystem disk;
+  disk.memory().add_file("maps/K1.tab", "table");
+  disk.memory().add_file("maps/K1.tif", "scan");
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
+  channels.open_channel("maps\\K1.tab", 2, kDefaultRecordLength,
+                        ChannelMode::kInput);
+  channels.close_channel(2);
+  EXPECT_EQ(files.find_scan("maps/K1.TFW"), "maps/K1.tif");
+  EXPECT_TRUE(files.write_sidecar("maps/K1.tif", "<PAMDataset/>"));
+  EXPECT_EQ(files.find_scan("maps/K1.TFW"), "maps/K1.tif");
+  EXPECT_EQ(disk.count(testing::Call::kListFolder), 1);
+}
+
+// A short write is a full disk, as for a world file: 61, and the earlier
+// sidecar stays as it was.
+TEST(ScanFiles, AShortWriteIsAFullDiskAndLeavesTheEarlierSidecar) {
   testing::FakeFileSystem disk;
   disk.memory().add_file("K1.tif", "scan");
-  ScanFiles files(disk, false);
+  disk.memory().add_file("K1.tif.aux.xml", "<PAMDataset/>");
+  Console console(disk);
+  Channels channels(disk, console);
+  ScanFiles files(channels);
   disk.store_short();
-  EXPECT_TRUE(files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>"));
-  EXPECT_EQ(disk.memory().files()["K1.tif.aux.xml"],
-            "<PAMDataset>new</PAMDataset>");
+  try {
+    files.write_sidecar("K1.tif", "<PAMDataset>new</PAMDataset>");
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 61);
+  }
+  EXPECT_EQ(disk.memory().files(),
+            (std::map<std::string, std::string>{
+                {"K1.tif", "scan"}, {"K1.tif.aux.xml", "<PAMDataset/>"}}));
+  EXPECT_EQ(disk.open_handles(), 0u);
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ TEST(Sidecar, NameIsTheScansExactlyWithAuxXml) {
 
 TEST(Sidecar, OtherContentIsKeptAndTheCrsComesFirst) {
   const std::string existing =
-      "<?xml version=\"1.0\"?>\n"
       "<PAMDataset>\n"
       "  <!-- scanned 1998 -->\n"
       "  <Metadata>\n"
@@ -84,6 +83,15 @@ TEST(Sidecar, AnEarlierSrsIsReplacedWithoutItsAxisMapping) {
   EXPECT_EQ(value_at(text, "=PAMDataset.Metadata.MDI"), "b");
   // It keeps its place, after the metadata.
   EXPECT_LT(text.find("<Metadata>"), text.find("<SRS>"));
+}
+
+TEST(Sidecar, AByteOrderMarkAndWhiteSpaceBeforeTheDatasetAreRead) {
+  for (const char* before : {"\xEF\xBB\xBF", "  \r\n\t", "\xEF\xBB\xBF\n"}) {
+    const std::string existing =
+        std::string(before) + "<PAMDataset><Metadata/></PAMDataset>";
+    EXPECT_EQ(sidecar_placement(existing), SidecarPlacement::kNone) << before;
+    rewritten(existing);
+  }
 }
 
 TEST(Sidecar, OneThatHoldsTheCrsAlreadyIsNotRewritten) {
@@ -130,6 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
                  SidecarPlacement::kUnreadable},
         LeftCase{"Unclosed", "<PAMDataset><Metadata>",
                  SidecarPlacement::kUnreadable},
+        // GDAL takes the document's first node for the dataset: anything
+        // but white space and a byte-order mark before it hides the whole.
+        LeftCase{"XmlDeclarationFirst",
+                 "<?xml version=\"1.0\"?>\n<PAMDataset><Metadata/>"
+                 "</PAMDataset>",
+                 SidecarPlacement::kNotReadByGdal},
+        LeftCase{"CommentFirst",
+                 "<!-- scanned 1998 -->\n<PAMDataset><Metadata/></PAMDataset>",
+                 SidecarPlacement::kNotReadByGdal},
+        LeftCase{"DoctypeFirst",
+                 "<!DOCTYPE PAMDataset>\n<PAMDataset><Metadata/></PAMDataset>",
+                 SidecarPlacement::kNotReadByGdal},
         // The parser would stop at the NUL and lose what follows it.
         LeftCase{"NulByte",
                  std::string("<PAMDataset><Metadata/>\0<x/></PAMDataset>", 41),

@@ -8,17 +8,10 @@
 #ifndef KORVELD_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 #define KORVELD_TESTS_SUPPORT_FAKE_FILE_SYSTEM_H_
 
-#if defined(_WIN32)
-#include "runtime/win32_host_table.h"
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,7 +21,7 @@
 #include <vector>
 
 #include "runtime/file_system.h"
-#include "runtime/host_file_system.h"
+#include "runtime/file_system_wrapper.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_folder.h"
 
@@ -59,22 +52,26 @@ enum class Call {
   kRename,
   kRemove,
   kListFolder,
+  kReadAt,   // a read at an offset, as GDAL reads a scan
   kAnyCall,  // each of the calls above but kRemove, counted together
 };
 
-class FakeFileSystem final : public FileSystem {
+// The file system under the fake, made before the wrapper that hands it
+// the calls.
+struct FakeFileSystemFiles {
+  std::unique_ptr<FileSystem> files;
+};
+
+class FakeFileSystem final : private FakeFileSystemFiles,
+                             public FileSystemWrapper {
  public:
   // Files in memory, which memory() adds.
-  FakeFileSystem()
-      : owned_(std::make_unique<MemoryFileSystem>()), host_(*owned_) {}
+  FakeFileSystem();
   // The real host; relative paths are taken from `folder`.
-  explicit FakeFileSystem(const TestFolder& folder)
-      : owned_(std::make_unique<HostFileSystem>(
-            keep_standard_handles_open(folder.path()))),
-        host_(*owned_) {}
+  explicit FakeFileSystem(const TestFolder& folder);
 
   // The files in memory of a FakeFileSystem made without a folder.
-  MemoryFileSystem& memory() { return static_cast<MemoryFileSystem&>(host_); }
+  MemoryFileSystem& memory() { return static_cast<MemoryFileSystem&>(*files); }
 
   // The `nth` call of `call` from now on (1: the next one) fails with
   // -error; the calls before and after it work.
@@ -135,130 +132,43 @@ class FakeFileSystem final : public FileSystem {
   }
   // Everything written to standard output.
   const std::string& screen() const { return screen_; }
+  // Everything written to standard error.
+  const std::string& standard_error() const { return standard_error_; }
 
   static constexpr int kProcessId = 4242;
 
-  const HostTable& host_table() const override { return host_.host_table(); }
-
-  int open_for_reading(const std::string& path) override {
-    notice(path);
-    if (int error = injected(Call::kOpenForReading)) return error;
-    return opened(host_.open_for_reading(path));
-  }
-  int open_device(const std::string& path, bool for_output) override {
-    notice(path);
-    if (int error = injected(Call::kOpenDevice)) return error;
-    return opened(host_.open_device(path, for_output));
-  }
-  int create_new_file(const std::string& path) override {
-    notice(path);
-    if (int error = injected(Call::kCreateNewFile)) return error;
-    return opened(host_.create_new_file(path));
-  }
-
-  int open_for_rewriting(const std::string& path) override {
-    notice(path);
-    if (int error = injected(Call::kOpenForRewriting)) return error;
-    return opened(host_.open_for_rewriting(path));
-  }
-
-  long read(int handle, char* buffer, std::size_t size) override {
-    if (handle == kStandardInput) return read_keyboard(buffer, size);
-    if (int error = injected(Call::kRead)) return error;
-    return host_.read(handle, buffer, size);
-  }
-  long write(int handle, const char* data, std::size_t size) override {
-    if (handle == kStandardOutput) {
-      screen_.append(data, size);
-      return static_cast<long>(size);
-    }
-    write_sizes_.push_back(size);
-    if (int error = injected(Call::kWrite)) return error;
-    if (short_writes_.count(count(Call::kWrite)) != 0 ||
-        std::exchange(short_write_due_, false)) {
-      return host_.write(handle, data, size / 2);
-    }
-    return host_.write(handle, data, size);
-  }
-  int close(int handle) override {
-    int error = injected(Call::kClose);
-    // The handle goes even when the close reports a failure, as on the host.
-    open_handles_.erase(handle);
-    int status = host_.close(handle);
-    return error != 0 ? error : status;
-  }
-
-  int sync_data(int handle) override {
-    if (int error = injected(Call::kSyncData)) return error;
-    return host_.sync_data(handle);
-  }
-  int sync_folder(const std::string& path) override {
-    notice(path);
-    if (int error = injected(Call::kSyncFolder)) return error;
-    return host_.sync_folder(path);
-  }
-
-  int describe(int handle, FileInfo& info) override {
-    if (handle == kStandardInput || handle == kStandardOutput) {
-      // A terminal device; input and output on one unless told otherwise.
-      info = FileInfo{};
-      info.is_character_device = true;
-      info.identity.file =
-          same_terminal_ ? 1 : static_cast<std::uint64_t>(handle) + 1;
-      return 0;
-    }
-    if (int error = injected(Call::kDescribe)) return error;
-    return host_.describe(handle, info);
-  }
-  int describe_path(const std::string& path, FileInfo& info) override {
-    notice(path);
-    if (int error = injected(Call::kDescribePath)) return error;
-    return host_.describe_path(path, info);
-  }
-  int check_writable(const std::string& path) override {
-    notice(path);
-    if (int error = injected(Call::kCheckWritable)) return error;
-    return host_.check_writable(path);
-  }
-  int copy_attributes(const FileInfo& model, int handle) override {
-    if (int error = injected(Call::kCopyAttributes)) return error;
-    return host_.copy_attributes(model, handle);
-  }
-  int resolve_link(const std::string& path, std::string& target) override {
-    notice(path);
-    if (int error = injected(Call::kResolveLink)) return error;
-    return host_.resolve_link(path, target);
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    notice(from);
-    notice(to);
-    if (int error = injected(Call::kRename)) return error;
-    return host_.rename(from, to);
-  }
+  // The calls a test counts or makes fail; the rest go to the files as
+  // they are.
+  int open_for_reading(const std::string& path) override;
+  int open_device(const std::string& path, bool for_output) override;
+  int create_new_file(const std::string& path) override;
+  int open_for_rewriting(const std::string& path) override;
+  long read(int handle, char* buffer, std::size_t size) override;
+  long write(int handle, const char* data, std::size_t size) override;
+  long read_at(int handle, std::uint64_t offset, char* buffer,
+               std::size_t size) override;
+  int close(int handle) override;
+  int sync_data(int handle) override;
+  int sync_folder(const std::string& path) override;
+  int describe(int handle, FileInfo& info) override;
+  int describe_path(const std::string& path, FileInfo& info) override;
+  int check_writable(const std::string& path) override;
+  int copy_attributes(const FileInfo& model, int handle) override;
+  int resolve_link(const std::string& path, std::string& target) override;
+  int rename(const std::string& from, const std::string& to) override;
   // Not counted under kAnyCall: a run that fails must still be able to
   // remove its temporary.
-  int remove(const std::string& path) override {
-    notice(path);
-    if (int error = counted(plan_of(Call::kRemove))) return error;
-    return host_.remove(path);
-  }
+  int remove(const std::string& path) override;
   int list_folder(const std::string& path,
-                  std::vector<FolderEntry>& entries) override {
-    notice(path);
-    if (int error = injected(Call::kListFolder)) return error;
-    return host_.list_folder(path, entries);
-  }
+                  std::vector<FolderEntry>& entries) override;
 
-  bool is_terminal(int handle) override {
-    if (handle == kStandardInput) return input_is_terminal_;
-    if (handle == kStandardOutput) return output_is_terminal_;
-    return false;
-  }
+  // The console and the process, played by the fake.
+  bool is_terminal(int handle) override;
   const char* environment_value(const char*) override { return nullptr; }
   int process_id() override { return kProcessId; }
   void pause(int) override {}
   bool process_is_running(int id) override {
-    return id == kProcessId || host_.process_is_running(id);
+    return id == kProcessId || target().process_is_running(id);
   }
   int stop_requested() override { return 0; }
   std::string machine_name() override { return ""; }
@@ -283,144 +193,32 @@ class FakeFileSystem final : public FileSystem {
     int calls = 0;
   };
 
-  // The handles the fake stands in for must not be handed out for files.
-  // (The Win32 host never hands out 0 and 1 for files.)
-  static const std::string& keep_standard_handles_open(
-      const std::string& root) {
-#if !defined(_WIN32)
-    for (int handle : {kStandardInput, kStandardOutput}) {
-      if (::fcntl(handle, F_GETFD) < 0) {
-        int spare = ::open("/dev/null", O_RDWR);
-        if (spare >= 0 && spare != handle) {
-          ::dup2(spare, handle);
-          ::close(spare);
-        }
-      }
-    }
-#endif
-    return root;
-  }
-
   // Failures are named by their POSIX errno; the Win32 host is handed the
   // error that reports the same condition there, and any errno without one
   // a value that its table does not know. Files in memory report errno.
-  int host_failure(int errno_value) const {
-#if defined(_WIN32)
-    if (&host_.host_table() != &win32_host_table()) return -errno_value;
-    switch (errno_value) {
-      case ENOENT:
-        return -ERROR_FILE_NOT_FOUND;
-      case ENOTDIR:
-        return -ERROR_DIRECTORY;
-      case EEXIST:
-        return -ERROR_FILE_EXISTS;
-      case ENAMETOOLONG:
-        return -ERROR_FILENAME_EXCED_RANGE;
-      case EACCES:
-      case EPERM:
-      case EISDIR:
-        return -ERROR_ACCESS_DENIED;
-      case EROFS:
-        return -ERROR_WRITE_PROTECT;
-      case ETXTBSY:
-      case EAGAIN:
-      case EBUSY:
-        return -ERROR_SHARING_VIOLATION;
-      case EMFILE:
-      case ENFILE:
-        return -ERROR_TOO_MANY_OPEN_FILES;
-      case EIO:
-        return -ERROR_GEN_FAILURE;
-      case ENOSPC:
-      case EFBIG:
-        return -ERROR_DISK_FULL;
-      case EDQUOT:
-        return -ERROR_DISK_QUOTA_EXCEEDED;
-      case EINTR:
-        return -ERROR_OPERATION_ABORTED;
-      case ETIMEDOUT:
-        return -ERROR_SEM_TIMEOUT;
-      case ELOOP:
-        return -ERROR_CANT_RESOLVE_FILENAME;
-      case ENXIO:
-        return -ERROR_ACCESS_DENIED;  // a FIFO without a reader
-      default:
-        return -ERROR_INVALID_FUNCTION;
-    }
-#else
-    return -errno_value;
-#endif
-  }
+  int host_failure(int errno_value) const;
 
   Plan& plan_of(Call call) { return plans_[static_cast<std::size_t>(call)]; }
 
   // Counts the call, under its kind and under kAnyCall; the host's failure
   // when it is to fail, else 0.
-  int injected(Call call) {
-    int error = counted(plan_of(call));
-    int any_error = counted(plan_of(Call::kAnyCall));
-    int named_error = counted_after_naming(call);
-    if (error == 0) error = any_error;
-    if (error == 0) error = named_error;
-    if (error == 0) return 0;
-    failed_calls_.emplace_back(call, error);
-    return host_failure(error);
-  }
+  int injected(Call call);
   // The errno the call is to fail with, or 0.
-  static int counted(Plan& plan) {
-    int number = ++plan.calls;
-    if (plan.always != 0) return plan.always;
-    if (plan.from != 0 && number >= plan.from) return plan.from_error;
-    auto planned = plan.failures.find(number);
-    return planned == plan.failures.end() ? 0 : planned->second;
-  }
+  static int counted(Plan& plan);
 
   // Starts the count of every named plan whose part `path` holds.
-  void notice(std::string_view path) {
-    for (NamedPlan& plan : named_plans_) {
-      if (path.find(plan.part) != std::string_view::npos) plan.counting = true;
-    }
-  }
+  void notice(std::string_view path);
   // Counts `call` for the named plans counting; the errno it is to fail
   // with, or 0 (a short write due is noted instead).
-  int counted_after_naming(Call call) {
-    int error = 0;
-    for (NamedPlan& plan : named_plans_) {
-      if (!plan.counting ||
-          (plan.call != call && plan.call != Call::kAnyCall)) {
-        continue;
-      }
-      if (++plan.calls != plan.nth) continue;
-      if (plan.error == 0) {
-        short_write_due_ = true;
-      } else if (error == 0) {
-        error = plan.error;
-      }
-    }
-    return error;
-  }
+  int counted_after_naming(Call call);
 
   int opened(int handle) {
     if (handle >= 0) open_handles_.insert(handle);
     return handle;
   }
 
-  long read_keyboard(char* buffer, std::size_t size) {
-    if (keyboard_at_ == keyboard_.size()) {
-      if (break_after_typing_ && watching_break_) {
-        break_requested_ = true;
-        return host_failure(EINTR);
-      }
-      return 0;
-    }
-    std::size_t count = std::min(size, keyboard_.size() - keyboard_at_);
-    keyboard_.copy(buffer, count, keyboard_at_);
-    keyboard_at_ += count;
-    return static_cast<long>(count);
-  }
+  long read_keyboard(char* buffer, std::size_t size);
 
-  std::unique_ptr<FileSystem> owned_;
-  FileSystem& host_;  // the files, in memory or on the host
   std::array<Plan, static_cast<std::size_t>(Call::kAnyCall) + 1> plans_;
   std::set<int> short_writes_;
   std::vector<NamedPlan> named_plans_;
@@ -437,6 +235,7 @@ class FakeFileSystem final : public FileSystem {
   bool output_is_terminal_ = false;
   bool same_terminal_ = true;
   std::string screen_;
+  std::string standard_error_;
 };
 
 }  // namespace korveld::testing

@@ -1,5 +1,6 @@
 #include "tests/support/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -144,6 +145,20 @@ long MemoryFileSystem::read(int handle, char* buffer, std::size_t size) {
   return static_cast<long>(count);
 }
 
+long MemoryFileSystem::read_at(int handle, std::uint64_t offset, char* buffer,
+                               std::size_t size) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.for_output) return -EBADF;
+  if (found->second.is_folder) return -EISDIR;
+  const File* file = find_file(found->second.path);
+  if (file == nullptr) return -EBADF;
+  if (offset >= file->bytes.size()) return 0;
+  std::size_t at = static_cast<std::size_t>(offset);
+  std::size_t count = std::min(size, file->bytes.size() - at);
+  std::memcpy(buffer, file->bytes.data() + at, count);
+  return static_cast<long>(count);
+}
+
 long MemoryFileSystem::write(int handle, const char* data, std::size_t size) {
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.for_output) return -EBADF;
@@ -172,6 +187,7 @@ int MemoryFileSystem::describe(int handle, FileInfo& info) {
   if (file == nullptr) return -EBADF;
   info.is_regular_file = true;
   info.identity.file = file->inode;
+  info.size = file->bytes.size();
   return 0;
 }
 
@@ -187,6 +203,7 @@ int MemoryFileSystem::describe_path(const std::string& path, FileInfo& info) {
   if (file == nullptr) return -ENOENT;
   info.is_regular_file = true;
   info.identity.file = file->inode;
+  info.size = file->bytes.size();
   return 0;
 }
 

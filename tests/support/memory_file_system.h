@@ -42,6 +42,8 @@ class MemoryFileSystem final : public FileSystem {
   int open_for_rewriting(const std::string& path) override;
   long read(int handle, char* buffer, std::size_t size) override;
   long write(int handle, const char* data, std::size_t size) override;
+  long read_at(int handle, std::uint64_t offset, char* buffer,
+               std::size_t size) override;
   int close(int handle) override;
   int sync_data(int) override { return 0; }
   int sync_folder(const std::string&) override { return 0; }
@@ -69,6 +71,13 @@ class MemoryFileSystem final : public FileSystem {
   void watch_for_break(bool) override {}
   bool break_requested() override { return false; }
   void wait_for_key() override {}
+  // Memory holds no program and no module.
+  std::string program_path() override { return ""; }
+  void* load_module(const std::string& path, const char*,
+                    std::string& why) override {
+    why = "no module in memory: " + path;
+    return nullptr;
+  }
 
  private:
   struct File {
