@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "check/batch_overlaps.h"
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
@@ -237,6 +238,45 @@ class Check final : public SheetVisitor {
   std::vector<SheetCheck>& sheets() { return sheets_; }
   const StatusCounts& counts() const { return counts_; }
 
+  // After the last sheet: a line for each name listed more than once and
+  // for each sheet that overlaps another, its record flagged and counted
+  // so.
+  void show_overlaps() {
+    for (const BatchOverlaps::Listed& listed :
+         batch_overlaps_.find(rules_.tolerance)) {
+      std::string line = *listed.name;
+      line += "  ";
+      pad_to(line, 10);
+      if (listed.times > 1) {
+        line += "listed ";
+        line += std::to_string(listed.times);
+        line += " times";
+        if (!listed.overlaps.empty()) line += "  ";
+      }
+      if (!listed.overlaps.empty()) {
+        line += "overlap  ";
+        for (std::size_t k = 0; k < listed.overlaps.size(); ++k) {
+          if (k > 0) line += ", ";
+          line += *listed.overlaps[k];
+        }
+        for (std::size_t index : listed.records) {
+          SheetCheck& record = sheets_[index];
+          record.status = SheetStatus::kFlagged;
+          record.flags |= 1u << static_cast<int>(CheckFlag::kOverlap);
+          for (const std::string* other : listed.overlaps) {
+            record.overlaps.push_back(*other);
+          }
+        }
+        // Each time the name was listed and checked ok, it now counts as
+        // flagged.
+        counts_[static_cast<std::size_t>(SheetStatus::kOk)] -= listed.ok_times;
+        counts_[static_cast<std::size_t>(SheetStatus::kFlagged)] +=
+            listed.ok_times;
+      }
+      print_text(channels_.screen(), line, Separator::kEndOfStatement);
+    }
+  }
+
  private:
   // Shows the sheet's line, ended by `batch_phrase` when it is not empty,
   // counts the sheet, and keeps its record if asked to.
@@ -249,6 +289,8 @@ class Check final : public SheetVisitor {
     print_text(channels_.screen(), line, Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
     ++counts_[static_cast<std::size_t>(record.status)];
+    batch_overlaps_.add(
+        record, keep_records_ ? sheets_.size() : BatchOverlaps::kNoRecord);
     if (keep_records_) sheets_.push_back(std::move(record));
   }
 
@@ -279,6 +321,7 @@ class Check final : public SheetVisitor {
   const bool show_progress_;
   StatusCounts counts_{};
   std::vector<SheetCheck> sheets_;
+  BatchOverlaps batch_overlaps_;
   std::string line_;  // scratch space kept from sheet to sheet
   std::string text_;
   SheetOutcome outcome_;
@@ -292,6 +335,7 @@ void walk_check(Channels& channels, const std::string* typed_answer,
   walk.failures = SheetFailure::kRecorded;
   walk.names = ListNames::kEvery;
   for_each_listed_sheet(channels, typed_answer, walk, check);
+  check.show_overlaps();
   print_text(channels.screen(), summary_line(check.counts()),
              Separator::kEndOfStatement);
 }

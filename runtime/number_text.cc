@@ -182,12 +182,12 @@ RealText real_text(Single value) {
       out = std::copy(digits + 1, digits + count, out);
     }
     const int power = before_point - 1;
-    const int magnitude = power < 0 ? -power : power;
+    const int abs_power = power < 0 ? -power : power;
     *out++ = 'E';
     *out++ = power < 0 ? '-' : '+';
     // A Single's decimal exponent lies within -45..38: always two figures.
-    *out++ = static_cast<char>('0' + magnitude / 10);
-    *out++ = static_cast<char>('0' + magnitude % 10);
+    *out++ = static_cast<char>('0' + abs_power / 10);
+    *out++ = static_cast<char>('0' + abs_power % 10);
   } else if (before_point >= count) {
     out = std::copy(digits, digits + count, out);
     out = std::fill_n(out, before_point - count, '0');

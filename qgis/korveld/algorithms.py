@@ -2,8 +2,10 @@
 
 from .annotations_algorithm import AnnotationsAlgorithm
 from .check_algorithm import CheckAlgorithm
+from .mosaic_algorithm import MosaicAlgorithm
 from .worldfiles_algorithm import WorldFilesAlgorithm
 
 
 def all_algorithms():
-    return [CheckAlgorithm(), WorldFilesAlgorithm(), AnnotationsAlgorithm()]
+    return [CheckAlgorithm(), WorldFilesAlgorithm(), AnnotationsAlgorithm(),
+            MosaicAlgorithm()]
