@@ -18,6 +18,7 @@
 #include "tests/end_to_end.h"
 #include "tests/gis/scans.h"
 #include "tests/gis/series_batch.h"
+#include "tests/support/small_disk.h"
 
 namespace korveld::testing {
 namespace {
@@ -350,6 +351,34 @@ TEST_F(AnnotationRun, ThePageIsGuardedAsEveryOutput) {
   RunResult failed = run({});
   EXPECT_EQ(failed.status, 53);
   EXPECT_EQ(folder_.read("page.json"), "earlier");
+}
+
+// A page that cannot be written whole ends the run with the write's error
+// once the sheets are done, and leaves the page there before.
+TEST_F(AnnotationRun, AFullDiskLeavesTheEarlierPage) {
+  make_scan(path("A1.tif"), 401, 401);
+  make_scan(path("B2.tif"), 401, 401);
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += "A1\r\nB2\r\n";  // 40 annotations
+  folder_.write("list.txt", list);
+  folder_.make_folder("disk");
+  SmallDisk disk(folder_.path_of("disk"), "16k");
+  if (!disk.mounted()) GTEST_SKIP() << kNoSmallDisk;
+  folder_.write("disk/page.json", "earlier");
+  disk.fill("filler");
+  RunResult run =
+      run_korveld(folder_, "",
+                  {"--keep-going", "--crs", "EPSG:31467", "--annotations",
+                   "disk/page.json", "--image-service", kTemplate, "list.txt"});
+  EXPECT_EQ(run.status, 61) << run.screen;
+  const std::string end =
+      "40 sheets converted, 0 failed\r\n" + report("Disk full", "0274");
+  ASSERT_GE(run.screen.size(), end.size());
+  EXPECT_EQ(run.screen.substr(run.screen.size() - end.size()), end);
+  EXPECT_EQ(folder_.read("disk/page.json"), "earlier");
+  EXPECT_EQ(folder_.entries("disk"),
+            (std::vector<std::string>{"filler", "page.json"}));
+  EXPECT_EQ(folder_.read("A1.TFW"), kWorldFileA1);
 }
 
 }  // namespace
