@@ -30,6 +30,8 @@ class GisRunParts {
   // The step over a conversion's whole batch (--mosaic), or nullptr; its
   // files are added to `outputs` by add_outputs().
   virtual BatchStep* batch_step() = 0;
+  // The sheet index of a check (--index), or nullptr.
+  virtual RecordFile* record_file() = 0;
   virtual void add_outputs(RunOutputs& outputs, Channels& channels) = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;

@@ -48,7 +48,7 @@ int run(Channels& channels, const RunRequest& request) {
   GisParts gis(channels, request);
   if (request.check) {
     return run_check(channels, list_name, request.rules, request.check_settings,
-                     gis.check_probe(), gis.batch_file());
+                     gis.check_probe(), gis.batch_file(), gis.record_file());
   }
   ConversionRules rules;
   rules.keep_going = request.keep_going;

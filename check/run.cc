@@ -354,7 +354,7 @@ std::vector<SheetCheck> check_sheets(
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe, BatchFile* batch) {
+              SheetProbe* probe, BatchFile* batch, RecordFile* records) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -363,6 +363,8 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
+  const std::size_t records_output =
+      records != nullptr ? outputs.add(records->kind(), records->name()) : 0;
   if (settings.annotations.empty()) batch = nullptr;
   const std::size_t batch_output =
       batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
@@ -375,11 +377,14 @@ int run_check(Channels& channels, const std::string* typed_answer,
   // Only the files of the whole batch need the records; a check without
   // them holds nothing per sheet, however long its list.
   Check check(channels, rules, settings, probe, &outputs, batch, batch_output,
-              !asked.empty());
+              !asked.empty() || records != nullptr);
   walk_check(channels, typed_answer, check);
   if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(check.sheets(), settings));
+  }
+  if (records != nullptr) {
+    outputs.write(records_output, records->text(check.sheets()));
   }
   outputs.complete_all();
   const StatusCounts& counts = check.counts();
