@@ -202,7 +202,8 @@ class Check final : public SheetVisitor {
         settings_(settings),
         probe_(probe),
         outputs_(outputs),
-        batch_(batch),
+        // A batch file is one of the outputs: without them there is none.
+        batch_(outputs != nullptr ? batch : nullptr),
         batch_output_(batch_output),
         keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,
@@ -354,7 +355,7 @@ std::vector<SheetCheck> check_sheets(
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe, BatchFile* batch) {
+              SheetProbe* probe, BatchFile* batch, RecordFile* records) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -363,6 +364,8 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
+  const std::size_t records_output =
+      records != nullptr ? outputs.add(records->kind(), records->name()) : 0;
   if (settings.annotations.empty()) batch = nullptr;
   const std::size_t batch_output =
       batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
@@ -375,11 +378,14 @@ int run_check(Channels& channels, const std::string* typed_answer,
   // Only the files of the whole batch need the records; a check without
   // them holds nothing per sheet, however long its list.
   Check check(channels, rules, settings, probe, &outputs, batch, batch_output,
-              !asked.empty());
+              !asked.empty() || records != nullptr);
   walk_check(channels, typed_answer, check);
   if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(check.sheets(), settings));
+  }
+  if (records != nullptr) {
+    outputs.write(records_output, records->text(check.sheets()));
   }
   outputs.complete_all();
   const StatusCounts& counts = check.counts();

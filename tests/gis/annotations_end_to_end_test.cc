@@ -8,7 +8,9 @@
 #include <ogr_srs_api.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -158,10 +160,8 @@ TEST_P(AnnotationPage, AllmapsPlacesEveryScanWhereGdalDoes) {
       height = GDALGetRasterYSize(dataset);
       GDALClose(dataset);
     }
-    const long long served_width = std::llround(width * c.scale);
-    const long long served_height = std::llround(height * c.scale);
-    const double served_w = static_cast<double>(served_width);
-    const double served_h = static_cast<double>(served_height);
+    const long served_width = std::lround(width * c.scale);
+    const long served_height = std::lround(height * c.scale);
     EXPECT_EQ(map["resource"]["width"], served_width);
     EXPECT_EQ(map["resource"]["height"], served_height);
 
@@ -183,27 +183,42 @@ TEST_P(AnnotationPage, AllmapsPlacesEveryScanWhereGdalDoes) {
       EXPECT_EQ(corner, map["gcps"][ring[k]]["resource"]);
       EXPECT_GE(corner[0].get<double>(), 0);
       EXPECT_GE(corner[1].get<double>(), 0);
-      EXPECT_LE(corner[0].get<double>(), served_w);
-      EXPECT_LE(corner[1].get<double>(), served_h);
+      EXPECT_LE(corner[0].get<double>(), served_width);
+      EXPECT_LE(corner[1].get<double>(), served_height);
     }
-    // The SVG as the extension has it: the size, then the polygon of plain
-    // decimals (Allmaps' parser took those above).
-    std::string value = annotation["target"]["selector"]["value"];
-    const std::string head = "<svg width=\"" + std::to_string(served_width) +
-                             "\" height=\"" + std::to_string(served_height) +
-                             "\"><polygon points=\"";
-    EXPECT_EQ(value.substr(0, head.size()), head) << value;
-    EXPECT_EQ(value.substr(value.size() - 9), "\"/></svg>") << value;
-    EXPECT_EQ(value.find_first_not_of("0123456789., ", head.size()),
-              value.size() - 9)
+    const std::string value = annotation["target"]["selector"]["value"];
+    long svg_width = 0;
+    long svg_height = 0;
+    int points_at = 0;
+    ASSERT_EQ(std::sscanf(value.c_str(),
+                          "<svg width=\"%ld\" height=\"%ld\"><polygon "
+                          "points=\"%n",
+                          &svg_width, &svg_height, &points_at),
+              2)
         << value;
+    ASSERT_GT(points_at, 0) << value;
+    const std::string end = "\"/></svg>";
+    ASSERT_GE(value.size(), points_at + end.size()) << value;
+    ASSERT_EQ(value.substr(value.size() - end.size()), end) << value;
+    const std::string points = value.substr(
+        static_cast<std::size_t>(points_at),
+        value.size() - end.size() - static_cast<std::size_t>(points_at));
+    // Four points x,y of plain decimals, one space between them.
+    EXPECT_EQ(points.find_first_not_of("0123456789., "), std::string::npos)
+        << value;
+    EXPECT_EQ(std::count(points.begin(), points.end(), ' '), 3) << value;
+    EXPECT_EQ(std::count(points.begin(), points.end(), ','), 4) << value;
+    EXPECT_EQ(svg_width, served_width);
+    EXPECT_EQ(svg_height, served_height);
 
     // The corners of the served image, in the scan's pixels, where GDAL
     // puts them by the fitted world file, taken to WGS84 by PROJ.
-    const double corners[4][2] = {{0, 0},
-                                  {served_w / c.scale, 0},
-                                  {served_w / c.scale, served_h / c.scale},
-                                  {0, served_h / c.scale}};
+    const double corners[4][2] = {
+        {0, 0},
+        {static_cast<double>(served_width) / c.scale, 0},
+        {static_cast<double>(served_width) / c.scale,
+         static_cast<double>(served_height) / c.scale},
+        {0, static_cast<double>(served_height) / c.scale}};
     for (int k = 0; k < 4; ++k) {
       double col = corners[k][0];
       double row = corners[k][1];
