@@ -30,6 +30,8 @@ class GisRunParts {
   // The step over a conversion's whole batch (--mosaic), or nullptr; its
   // files are added to `outputs` by add_outputs().
   virtual BatchStep* batch_step() = 0;
+  // The sheet index of a check (--index), or nullptr.
+  virtual RecordFile* record_file() = 0;
   virtual void add_outputs(RunOutputs& outputs, Channels& channels) = 0;
   // 1 when a conversion left a sidecar that overrides its world file.
   virtual int conversion_status() const = 0;
@@ -50,7 +52,11 @@ class GisModule {
   ~GisModule() = default;
 };
 
-// The module's one exported entry, by this name.
+// The module's exported entries, by these names: the build of the program
+// it belongs to ("1.2.0-3f9c0e1a2b4d5c6e"), which is asked first and must
+// be the program's own, for C++ types cross the boundary; then the module.
+inline constexpr char kGisModuleBuildEntry[] = "korveld_gis_module_build";
+using GisModuleBuildEntry = const char* (*)();
 inline constexpr char kGisModuleEntry[] = "korveld_gis_module";
 using GisModuleEntry = const GisModule* (*)();
 

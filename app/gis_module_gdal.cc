@@ -5,6 +5,7 @@
 #include "gis/annotation_file.h"
 #include "gis/coordinate_system.h"
 #include "gis/gdal_library.h"
+#include "gis/index_records.h"
 #include "gis/series_step.h"
 #include "gis/sheet_steps.h"
 
@@ -31,11 +32,16 @@ class GdalRunParts final : public GisRunParts {
     const CoordinateSystem* crs = crs_ ? &*crs_ : nullptr;
     if (request.check) {
       probe_.emplace(channels, crs, request.rules.tolerance);
+      if (crs != nullptr && !request.index.empty()) {
+        index_.emplace(*crs, request.index, request.annotations.image_service);
+      }
     } else if (crs != nullptr) {
       sidecars_.emplace(channels, *crs);
-      if (!request.mosaic.empty()) {
-        series_.emplace(channels, *crs, request.rules, request.mosaic,
-                        request.resolution);
+      if (!request.mosaic.empty() || !request.index.empty()) {
+        series_.emplace(
+            channels, *crs, request.rules,
+            SeriesFiles{request.mosaic, request.resolution, request.index,
+                        request.annotations.image_service});
       }
     }
     if (crs != nullptr && !request.check_settings.annotations.empty()) {
@@ -51,6 +57,7 @@ class GdalRunParts final : public GisRunParts {
     return annotations_ ? &*annotations_ : nullptr;
   }
   BatchStep* batch_step() override { return series_ ? &*series_ : nullptr; }
+  RecordFile* record_file() override { return index_ ? &*index_ : nullptr; }
   void add_outputs(RunOutputs& outputs, Channels& channels) override {
     if (series_) series_->add_outputs(outputs, channels);
   }
@@ -64,6 +71,7 @@ class GdalRunParts final : public GisRunParts {
   std::optional<ScanProbe> probe_;
   std::optional<AnnotationFile> annotations_;
   std::optional<SeriesStep> series_;
+  std::optional<IndexRecords> index_;
 };
 
 class GdalModule final : public GisModule {

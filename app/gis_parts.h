@@ -54,6 +54,8 @@ class GisParts {
   // The step over a conversion's whole batch (--mosaic), or nullptr, and
   // the adding of its files to the run's outputs.
   BatchStep* batch_step();
+  // The sheet index of a check (--index), or nullptr.
+  RecordFile* record_file();
   void add_outputs(RunOutputs& outputs, Channels& channels);
   // 1 when a conversion left a sidecar that overrides its world file, else
   // 0.

@@ -17,6 +17,7 @@ GisParts::~GisParts() = default;
 SheetStep* GisParts::conversion_step() { return nullptr; }
 SheetProbe* GisParts::check_probe() { return nullptr; }
 BatchStep* GisParts::batch_step() { return nullptr; }
+RecordFile* GisParts::record_file() { return nullptr; }
 void GisParts::add_outputs(RunOutputs&, Channels&) {}
 BatchFile* GisParts::batch_file() { return nullptr; }
 int GisParts::conversion_status() const { return 0; }

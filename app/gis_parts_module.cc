@@ -54,6 +54,10 @@ BatchStep* GisParts::batch_step() {
   return parts_->run_parts ? parts_->run_parts->batch_step() : nullptr;
 }
 
+RecordFile* GisParts::record_file() {
+  return parts_->run_parts ? parts_->run_parts->record_file() : nullptr;
+}
+
 void GisParts::add_outputs(RunOutputs& outputs, Channels& channels) {
   if (parts_->run_parts) parts_->run_parts->add_outputs(outputs, channels);
 }

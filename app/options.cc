@@ -191,6 +191,9 @@ constexpr OptionEntry kOptions[] = {
     {"--mosaic", "FILE", "a file name ending in .vrt", false,
      take_output<&kMosaicOutput, &Options::run, &RunRequest::mosaic>,
      "convert: the sheets as one mosaic cut to their neatlines"},
+    {"--index", "FILE", "a file name ending in .geojson or .json", false,
+     take_output<&kIndexOutput, &Options::run, &RunRequest::index>,
+     "the sheet index for catalogues, OpenIndexMaps GeoJSON"},
     {"--resolution", "M", "a cell size above 0", false, take_resolution,
      "the mosaic's cell size (the sheets' finest)"},
     {"--overview", "FILE", "a file name ending in .svg", true,
@@ -299,6 +302,18 @@ bool check_combination(const Options& options, const bool* given,
   if (given[find_option("--resolution") - kOptions] && run.mosaic.empty()) {
     message = "--resolution needs --mosaic";
     return false;
+  }
+  if (!run.index.empty()) {
+    if (!kHasGisParts) {
+      message =
+          "--index needs korveld built with GDAL; this build has no GDAL "
+          "(see korveld --version)";
+      return false;
+    }
+    if (run.crs.empty()) {
+      message = "--index needs --crs";
+      return false;
+    }
   }
   if (!run.mosaic.empty()) {
     if (run.check) {

@@ -28,6 +28,9 @@ struct RunRequest {
   std::string crs;
   // --mosaic: the conversion's sheets as one mosaic, a VRT; "" for none.
   std::string mosaic;
+  // --index: the sheet index of a conversion or a check, GeoJSON; "" for
+  // none.
+  std::string index;
   // --resolution: the mosaic's cell size in the CRS's units; 0 for the
   // finest pixel size of its sheets.
   double resolution = 0;

@@ -38,7 +38,7 @@ void tell_names_left(FileSystem& file_system, const NamesLeft& left) {
   message += " not converted, the first of them ";
   message += left.first;
   message += " (--keep-going converts every name)\n";
-  file_system.write(kStandardError, message.data(), message.size());
+  tell_standard_error(file_system, message);
 }
 
 // The run itself; its exit status when it ends without an error.
@@ -48,7 +48,7 @@ int run(Channels& channels, const RunRequest& request) {
   GisParts gis(channels, request);
   if (request.check) {
     return run_check(channels, list_name, request.rules, request.check_settings,
-                     gis.check_probe(), gis.batch_file());
+                     gis.check_probe(), gis.batch_file(), gis.record_file());
   }
   ConversionRules rules;
   rules.keep_going = request.keep_going;

@@ -8,13 +8,15 @@
 # Builds korveld and bench/scan_open_floor.cc in Release, makes a series
 # batch of turned scans of about 240 x 270 pixels with
 # examples/tools/make_series.py (python3 with GDAL's bindings and numpy;
-# about 75 seconds for 5000 sheets) under $TMPDIR, and runs RUNS times
-# (default 5) each, alternately:
+# about 75 seconds for 5000 sheets) under $TMPDIR, runs the annotated run
+# once unmeasured, and then RUNS times (default 5) each, in turn:
 #   floor        scan_open_floor: every scan opened and its size read, as
 #                --annotations does, and nothing else;
 #   sidecars     korveld --fit --crs EPSG:31467: world files and sidecars;
 #   annotations  the same with --annotations page.json --image-service ...
-# and prints the median wall time and peak memory (RSS) of each.
+# and prints the median wall time, CPU time and peak memory (RSS) of each.
+# On a shared disk the wall times move with the other writers; the CPU
+# times and peaks are the steadier figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
@@ -30,21 +32,35 @@ trap 'rm -rf "$work"' EXIT
 # Median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-measure() {  # FOLDER NAME COMMAND...: "NAME wall_s peak_MiB"
-  local folder="$1" name="$2"
-  shift 2
-  local walls=() peaks=()
-  (cd "$folder" && "$@" > /dev/null 2>&1) || true  # unmeasured first run
+floor_run=("$floor" series.txt)
+sidecars_run=("$korveld" --fit --crs EPSG:31467 series.txt)
+annotations_run=("$korveld" --fit --crs EPSG:31467 --annotations page.json
+                 --image-service 'https://iiif.example.org/iiif/3/{name}'
+                 series.txt)
+
+# Runs the three in turn, RUNS times, in FOLDER, and prints for each the
+# median wall time, CPU time (user + system) and peak memory.
+measure() {
+  local folder="$1" name line
+  declare -A wall cpu peak
   for _ in $(seq "$runs"); do
-    local line
-    line="$(cd "$folder" && /usr/bin/time -f "%e %M" "$@" 2>&1 > /dev/null \
-            | tail -1)"
-    walls+=("${line% *}")
-    peaks+=("${line#* }")
+    for name in floor sidecars annotations; do
+      local -n command="${name}_run"
+      line="$(cd "$folder" && /usr/bin/time -f "%e %U %S %M" "${command[@]}" \
+              2>&1 > /dev/null | tail -1)"
+      read -r w u s m <<< "$line"
+      wall[$name]+="$w "
+      cpu[$name]+="$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }') "
+      peak[$name]+="$m "
+    done
   done
-  printf '%-12s %8.3f s %8.1f MiB\n' "$name" \
-    "$(printf '%s\n' "${walls[@]}" | median)" \
-    "$(printf '%s\n' "${peaks[@]}" | median | awk '{ print $1 / 1024 }')"
+  for name in floor sidecars annotations; do
+    printf '  %-12s wall %7.3f s  cpu %7.3f s  peak %6.1f MiB\n' "$name" \
+      "$(tr ' ' '\n' <<< "${wall[$name]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<< "${cpu[$name]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<< "${peak[$name]}" | grep . | median \
+         | awk '{ print $1 / 1024 }')"
+  done
 }
 
 for grid in "25 20" "100 50"; do
@@ -54,11 +70,10 @@ for grid in "25 20" "100 50"; do
   mkdir -p "$folder"
   /usr/bin/python3 examples/tools/make_series.py "$folder" --columns "$columns" \
     --rows "$rows" --pixels 200 > /dev/null
+  # Every run then meets the folder with its world files, sidecars and
+  # page in place.
+  (cd "$folder" && "${annotations_run[@]}" > /dev/null)
   echo "$sheets sheets, median of $runs runs:"
-  measure "$folder" floor "$floor" series.txt
-  measure "$folder" sidecars "$korveld" --fit --crs EPSG:31467 series.txt
-  measure "$folder" annotations "$korveld" --fit --crs EPSG:31467 \
-    --annotations page.json \
-    --image-service 'https://iiif.example.org/iiif/3/{name}' series.txt
+  measure "$folder"
   echo "  page: $(wc -c < "$folder/page.json") bytes"
 done

@@ -174,6 +174,8 @@ std::string_view flag_name(CheckFlag flag) {
       return "outside";
     case CheckFlag::kShift:
       return "shift";
+    case CheckFlag::kOverlap:
+      return "overlap";
     case CheckFlag::kFailed:
       return "failed";
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/affine_fit.h"
 #include "conversion/conversion.h"
@@ -30,9 +31,10 @@ enum class CheckFlag {
   kShadowed,      // a GIS takes the scan's placement from elsewhere
   kOutside,       // the sheet's centre lies outside the CRS's area of use
   kShift,         // it matched no key and kept a shift other than (0, 0)
+  kOverlap,       // its neatline overlaps another sheet's (overlaps.h)
   kFailed,        // the sheet could not be read
 };
-inline constexpr int kCheckFlagCount = 10;
+inline constexpr int kCheckFlagCount = 11;
 
 // "residual", "inconsistent", "rotated", "origin", "order", "changed",
 // "shadowed", "outside", "shift", "failed".
@@ -112,6 +114,9 @@ struct SheetCheck {
   // their fit; 0 when no single point explains it, and on every other
   // sheet, where noise alone could single a point out.
   int suspect_point = 0;
+  // The sheets whose neatlines this one's overlaps (flag `overlap`), in
+  // the order of the list.
+  std::vector<std::string> overlaps;
 
   bool has(CheckFlag flag) const {
     return (flags >> static_cast<int>(flag) & 1u) != 0;

@@ -505,7 +505,8 @@ Severity severity_of(const SheetCheck& sheet) {
   }
   for (CheckFlag flag :
        {CheckFlag::kResidual, CheckFlag::kRotated, CheckFlag::kOrigin,
-        CheckFlag::kShadowed, CheckFlag::kOutside, CheckFlag::kShift}) {
+        CheckFlag::kShadowed, CheckFlag::kOutside, CheckFlag::kShift,
+        CheckFlag::kOverlap}) {
     if (sheet.has(flag)) return Severity::kPlacement;
   }
   if (sheet.has(CheckFlag::kChanged)) return Severity::kChanged;

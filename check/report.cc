@@ -36,12 +36,13 @@ std::array<double, kPointFigureCount> point_figures(const PointFigures& point) {
 
 // The value of one field of a record, whichever the output.
 struct FieldValue {
-  enum class Kind { kEmpty, kText, kWhole, kNumber, kFlags };
+  enum class Kind { kEmpty, kText, kWhole, kNumber, kFlags, kNames };
   Kind kind = Kind::kEmpty;
   std::string_view text;  // kText: bytes as the sheet has them
   long long whole = 0;    // kWhole
   double number = 0;      // kNumber: finite
   unsigned flags = 0;     // kFlags
+  const std::vector<std::string>* names = nullptr;  // kNames
 
   static FieldValue empty() { return {}; }
   static FieldValue of_text(std::string_view text) {
@@ -62,6 +63,12 @@ struct FieldValue {
     FieldValue value;
     value.kind = Kind::kNumber;
     value.number = number;
+    return value;
+  }
+  static FieldValue of_names(const std::vector<std::string>& names) {
+    FieldValue value;
+    value.kind = Kind::kNames;
+    value.names = &names;
     return value;
   }
   static FieldValue of_flags(unsigned flags) {
@@ -114,6 +121,7 @@ void for_each_field(const SheetCheck& sheet, Put&& put) {
                        : FieldValue::of_text(sheet.shift_key));
   put("shift_dx", FieldValue::of_number(sheet.shift_dx));
   put("shift_dy", FieldValue::of_number(sheet.shift_dy));
+  put("overlaps", FieldValue::of_names(sheet.overlaps));
 }
 
 void append_csv_field(std::string& line, std::string_view utf8) {
@@ -148,6 +156,15 @@ void append_csv_value(std::string& line, const FieldValue& value) {
     case FieldValue::Kind::kFlags:
       line += flag_names(value.flags, ";");
       break;
+    case FieldValue::Kind::kNames: {
+      std::string utf8;
+      for (const std::string& name : *value.names) {
+        if (!utf8.empty()) utf8 += ';';
+        append_dos_text_as_utf8(utf8, name);
+      }
+      append_csv_field(line, utf8);
+      break;
+    }
   }
 }
 
@@ -172,6 +189,11 @@ void write_json_value(JsonWriter& json, const FieldValue& value) {
           json.text(flag_name(static_cast<CheckFlag>(flag)));
         }
       }
+      json.end_list();
+      break;
+    case FieldValue::Kind::kNames:
+      json.begin_list();
+      for (const std::string& name : *value.names) json.text(name);
       json.end_list();
       break;
   }

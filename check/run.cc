@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "check/batch_overlaps.h"
 #include "check/footprints.h"
 #include "check/number_forms.h"
 #include "check/overview.h"
@@ -201,7 +202,8 @@ class Check final : public SheetVisitor {
         settings_(settings),
         probe_(probe),
         outputs_(outputs),
-        batch_(batch),
+        // A batch file is one of the outputs: without them there is none.
+        batch_(outputs != nullptr ? batch : nullptr),
         batch_output_(batch_output),
         keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,
@@ -237,6 +239,45 @@ class Check final : public SheetVisitor {
   std::vector<SheetCheck>& sheets() { return sheets_; }
   const StatusCounts& counts() const { return counts_; }
 
+  // After the last sheet: a line for each name listed more than once and
+  // for each sheet that overlaps another, its record flagged and counted
+  // so.
+  void show_overlaps() {
+    for (const BatchOverlaps::Listed& listed :
+         batch_overlaps_.find(rules_.tolerance)) {
+      std::string line = *listed.name;
+      line += "  ";
+      pad_to(line, 10);
+      if (listed.times > 1) {
+        line += "listed ";
+        line += std::to_string(listed.times);
+        line += " times";
+        if (!listed.overlaps.empty()) line += "  ";
+      }
+      if (!listed.overlaps.empty()) {
+        line += "overlap  ";
+        for (std::size_t k = 0; k < listed.overlaps.size(); ++k) {
+          if (k > 0) line += ", ";
+          line += *listed.overlaps[k];
+        }
+        for (std::size_t index : listed.records) {
+          SheetCheck& record = sheets_[index];
+          record.status = SheetStatus::kFlagged;
+          record.flags |= 1u << static_cast<int>(CheckFlag::kOverlap);
+          for (const std::string* other : listed.overlaps) {
+            record.overlaps.push_back(*other);
+          }
+        }
+        // Each time the name was listed and checked ok, it now counts as
+        // flagged.
+        counts_[static_cast<std::size_t>(SheetStatus::kOk)] -= listed.ok_times;
+        counts_[static_cast<std::size_t>(SheetStatus::kFlagged)] +=
+            listed.ok_times;
+      }
+      print_text(channels_.screen(), line, Separator::kEndOfStatement);
+    }
+  }
+
  private:
   // Shows the sheet's line, ended by `batch_phrase` when it is not empty,
   // counts the sheet, and keeps its record if asked to.
@@ -249,6 +290,8 @@ class Check final : public SheetVisitor {
     print_text(channels_.screen(), line, Separator::kEndOfStatement);
     if (show_progress_) channels_.console().flush();
     ++counts_[static_cast<std::size_t>(record.status)];
+    batch_overlaps_.add(
+        record, keep_records_ ? sheets_.size() : BatchOverlaps::kNoRecord);
     if (keep_records_) sheets_.push_back(std::move(record));
   }
 
@@ -279,6 +322,7 @@ class Check final : public SheetVisitor {
   const bool show_progress_;
   StatusCounts counts_{};
   std::vector<SheetCheck> sheets_;
+  BatchOverlaps batch_overlaps_;
   std::string line_;  // scratch space kept from sheet to sheet
   std::string text_;
   SheetOutcome outcome_;
@@ -292,6 +336,7 @@ void walk_check(Channels& channels, const std::string* typed_answer,
   walk.failures = SheetFailure::kRecorded;
   walk.names = ListNames::kEvery;
   for_each_listed_sheet(channels, typed_answer, walk, check);
+  check.show_overlaps();
   print_text(channels.screen(), summary_line(check.counts()),
              Separator::kEndOfStatement);
 }
@@ -310,7 +355,7 @@ std::vector<SheetCheck> check_sheets(
 
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe, BatchFile* batch) {
+              SheetProbe* probe, BatchFile* batch, RecordFile* records) {
   RunOutputs outputs(channels);
   std::vector<const CheckOutput*> asked;
   for (const CheckOutput& output : kCheckOutputs) {
@@ -319,6 +364,8 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.add(*output.kind, file);
     asked.push_back(&output);
   }
+  const std::size_t records_output =
+      records != nullptr ? outputs.add(records->kind(), records->name()) : 0;
   if (settings.annotations.empty()) batch = nullptr;
   const std::size_t batch_output =
       batch != nullptr ? outputs.add(kAnnotationsOutput, settings.annotations)
@@ -331,11 +378,14 @@ int run_check(Channels& channels, const std::string* typed_answer,
   // Only the files of the whole batch need the records; a check without
   // them holds nothing per sheet, however long its list.
   Check check(channels, rules, settings, probe, &outputs, batch, batch_output,
-              !asked.empty());
+              !asked.empty() || records != nullptr);
   walk_check(channels, typed_answer, check);
   if (batch != nullptr) batch->end();
   for (std::size_t i = 0; i < asked.size(); ++i) {
     outputs.write(i, asked[i]->text(check.sheets(), settings));
+  }
+  if (records != nullptr) {
+    outputs.write(records_output, records->text(check.sheets()));
   }
   outputs.complete_all();
   const StatusCounts& counts = check.counts();

@@ -61,6 +61,17 @@ struct CheckSettings {
   ReportFormat report_format = ReportFormat::kCsv;
 };
 
+// A file of the whole batch that a part above the check writes from the
+// check's records, once the last sheet is checked and flagged: the sheet
+// index (--index).
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  virtual const OutputKind& kind() const = 0;
+  virtual const std::string& name() const = 0;
+  virtual std::string text(const std::vector<SheetCheck>& sheets) = 0;
+};
+
 // The world file's values as a conversion writes them and a GIS reads
 // them: the older form as printed, read back from its text (`text` is
 // scratch space); the fit's values; NaN where the points allow no fit.
@@ -92,13 +103,14 @@ WorldFileValues written_values(const SheetOutcome& outcome,
 // every sheet it could, else 1.
 int run_check(Channels& channels, const std::string* typed_answer,
               const SheetRules& rules, const CheckSettings& settings,
-              SheetProbe* probe = nullptr, BatchFile* batch = nullptr);
+              SheetProbe* probe = nullptr, BatchFile* batch = nullptr,
+              RecordFile* records = nullptr);
 
 // The records of every listed sheet, with the screen's lines but without
 // the files of the whole batch. With `outputs`, they are opened
 // (RunOutputs::open_all) once the list's name is known, before the first
-// sheet; `batch`, when not nullptr, writes its file, output
-// `batch_output`, as the sheets are read.
+// sheet; `batch`, when it and `outputs` are not nullptr, writes its file,
+// output `batch_output`, as the sheets are read.
 std::vector<SheetCheck> check_sheets(
     Channels& channels, const std::string* typed_answer,
     const SheetRules& rules, const CheckSettings& settings,

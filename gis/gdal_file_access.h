@@ -51,10 +51,7 @@ class GdalFileAccess {
 
   // The file system GDAL reads through, for a look at a file before GDAL
   // is given it.
-  FileSystem& file_system() { return file_system_; }
-
- private:
-  FileSystem& file_system_;
+  FileSystem& file_system();
 };
 
 }  // namespace korveld

@@ -8,6 +8,7 @@
 
 #include "gis/gdal_library.h"
 #include "gis/tiff_signature.h"
+#include "runtime/path_parts.h"
 
 namespace korveld {
 namespace {
@@ -19,11 +20,14 @@ struct DatasetCloser {
 // The header of the TIFF at host path `path`; see read_scan_header().
 std::optional<ScanHeader> header_of(const std::string& path) {
   const char* drivers[] = {"GTiff", nullptr};
-  // An empty list of the files beside it: GDAL then looks for none.
-  const char* no_siblings[] = {nullptr};
+  // The files beside it, as GDAL asks: the scan alone, so that it neither
+  // lists the folder on every scan nor looks for a sidecar, overview or
+  // mask. An empty list would not do: GDAL takes it for no list at all.
+  const std::string file(file_of(path));
+  const char* siblings[] = {file.c_str(), nullptr};
   std::unique_ptr<void, DatasetCloser> dataset(GDALOpenEx(
       GdalFileAccess::gdal_path(path).c_str(),
-      GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, no_siblings));
+      GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, siblings));
   if (dataset == nullptr) return std::nullopt;
   ScanHeader header;
   header.size = {GDALGetRasterXSize(dataset.get()),

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "check/image_service.h"
 #include "check/run.h"
 #include "runtime/dos_name.h"
 #include "runtime/path_parts.h"
@@ -87,18 +88,29 @@ std::optional<std::string> path_from(std::string_view from,
 }
 
 SeriesStep::SeriesStep(Channels& channels, const CoordinateSystem& crs,
-                       const SheetRules& rules, std::string mosaic,
-                       double resolution)
+                       const SheetRules& rules, SeriesFiles files)
     : files_(channels),
       gdal_files_(channels.console().file_system(), channels.disk().folders()),
       crs_(crs),
       rules_(rules),
-      mosaic_(std::move(mosaic)),
-      resolution_(resolution) {}
+      asked_(std::move(files)),
+      mosaic_(asked_.mosaic) {}
 
 SeriesStep::~SeriesStep() = default;
 
 void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
+  outputs_ = &outputs;
+  if (!asked_.index.empty()) {
+    std::string message;
+    wgs84_ = Wgs84Positions::from(crs_, message);
+    if (!wgs84_) {
+      throw OutputRefused{"--index " + asked_.index + ": " + message,
+                          std::nullopt};
+    }
+    index_.emplace(*wgs84_);
+    index_output_ = outputs.add(kIndexOutput, asked_.index);
+  }
+  if (mosaic_.empty()) return;
   // Its sheets name their scans from its folder, which must be named from
   // the current one.
   std::optional<LocatedFile> mosaic;
@@ -114,7 +126,6 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
             "sheets can name their scans from it",
         std::nullopt};
   }
-  outputs_ = &outputs;
   output_ = outputs.add(kMosaicOutput, mosaic_);
   std::string name = mosaic_;
   outputs.add_sheet_files(kMosaicOutput, [name](std::string_view sheet) {
@@ -123,7 +134,7 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
 }
 
 void SeriesStep::begin(Channels&) {
-  folder_ = folder_of(outputs_->host_path(output_));
+  if (!mosaic_.empty()) folder_ = folder_of(outputs_->host_path(output_));
 }
 
 void SeriesStep::leave_out(Channels& channels, std::string_view sheet,
@@ -196,6 +207,36 @@ std::optional<MosaicSheet> SeriesStep::mosaic_sheet(const ListedSheet& sheet,
 
 void SeriesStep::add(Channels& channels, const ListedSheet& sheet,
                      const SheetOutcome& outcome) {
+  if (index_) add_to_index(sheet, outcome);
+  if (!mosaic_.empty()) add_to_mosaic(channels, sheet, outcome);
+}
+
+void SeriesStep::add_to_index(const ListedSheet& sheet,
+                              const SheetOutcome& outcome) {
+  if (outcome.world_file == WorldFileFate::kFailed) return;
+  const bool written = outcome.world_file == WorldFileFate::kWritten;
+  std::string scan;
+  if (written) {
+    scan = files_.find_scan(sheet.resolved.world_file);
+    if (scan.empty()) files_.raise_if_unlisted(sheet.resolved.world_file);
+  }
+  std::string_view file_name = std::string_view(scan).substr(
+      std::string_view(scan).rfind('/') + 1);  // npos + 1 == 0
+  std::string url;
+  if (!scan.empty() && !asked_.image_service.empty()) {
+    url = image_service_id(asked_.image_service, sheet.name, file_name);
+  }
+  const FitPositions positions = outcome.positions();
+  index_->add(
+      {sheet.name,
+       file_name,
+       {positions.map[0], positions.map[2], positions.map[3], positions.map[1]},
+       !scan.empty(),
+       url});
+}
+
+void SeriesStep::add_to_mosaic(Channels& channels, const ListedSheet& sheet,
+                               const SheetOutcome& outcome) {
   std::string why;
   std::optional<MosaicSheet> entry = mosaic_sheet(sheet, outcome, why);
   if (!entry) {
@@ -217,8 +258,13 @@ void SeriesStep::add(Channels& channels, const ListedSheet& sheet,
 }
 
 void SeriesStep::finish(Channels& channels) {
+  if (index_) outputs_->write(index_output_, index_->finish());
+  if (!mosaic_.empty()) finish_mosaic(channels);
+}
+
+void SeriesStep::finish_mosaic(Channels& channels) {
   PrintTarget& screen = channels.screen();
-  double cell = resolution_;
+  double cell = asked_.resolution;
   if (cell <= 0) {
     cell = INFINITY;
     for (const MosaicSheet& sheet : sheets_) {

@@ -1,6 +1,6 @@
 // The files of a batch as a series, after a conversion: the mosaic of its
 // sheets (--mosaic), each scan warped north-up into one grid and cut to
-// its neatline.
+// its neatline, and the sheet index (--index, sheet_index.h).
 //
 // The mosaic FILE.vrt lays the sheets' own warped VRTs side by side; each
 // sheet's, NAME.vrt beside the mosaic, names its scan relative to it, so
@@ -26,21 +26,30 @@
 #include "gis/gdal_file_access.h"
 #include "gis/mosaic_plan.h"
 #include "gis/scan_files.h"
+#include "gis/sheet_index.h"
+#include "gis/wgs84_positions.h"
 
 namespace korveld {
 
+// What a series is asked for; an empty name asks for no such file.
+struct SeriesFiles {
+  std::string mosaic;         // as given
+  double resolution = 0;      // the mosaic's cell size, 0 for the finest
+  std::string index;          // as given
+  std::string image_service;  // the template of the index's iiifUrl
+};
+
 class SeriesStep final : public BatchStep {
  public:
-  // `mosaic` the mosaic's name as given; `resolution` its cell size, 0 for
-  // the finest pixel size of its sheets.
   // The scans of the run whose channels are `channels`, which GDAL reads
   // through their file system.
   SeriesStep(Channels& channels, const CoordinateSystem& crs,
-             const SheetRules& rules, std::string mosaic, double resolution);
+             const SheetRules& rules, SeriesFiles files);
   ~SeriesStep() override;
 
-  // Adds the mosaic and its sheets' files to the run's outputs; refuses
-  // (OutputRefused) a mosaic whose folder lies above the current one.
+  // Adds the mosaic and its sheets' files, and the index, to the run's
+  // outputs; refuses (OutputRefused) a mosaic whose folder lies above the
+  // current one, and an index of a CRS that PROJ cannot take to WGS84.
   void add_outputs(RunOutputs& outputs, Channels& channels);
 
   void begin(Channels& channels) override;
@@ -56,16 +65,23 @@ class SeriesStep final : public BatchStep {
                                           std::string& why);
   void leave_out(Channels& channels, std::string_view sheet,
                  std::string_view why);
+  void add_to_mosaic(Channels& channels, const ListedSheet& sheet,
+                     const SheetOutcome& outcome);
+  void add_to_index(const ListedSheet& sheet, const SheetOutcome& outcome);
+  void finish_mosaic(Channels& channels);
 
   ScanFiles files_;
   GdalFileAccess gdal_files_;
   const CoordinateSystem& crs_;
   const SheetRules& rules_;
-  std::string mosaic_;
-  double resolution_;
+  SeriesFiles asked_;
+  const std::string& mosaic_;
   RunOutputs* outputs_ = nullptr;
-  std::size_t output_ = 0;  // the mosaic's index among them
-  std::string folder_;      // the mosaic's host folder: "" or "maps/"
+  std::size_t output_ = 0;        // the mosaic's index among them
+  std::size_t index_output_ = 0;  // the index's
+  std::optional<Wgs84Positions> wgs84_;
+  std::optional<SheetIndex> index_;
+  std::string folder_;  // the mosaic's host folder: "" or "maps/"
   std::vector<MosaicSheet> sheets_;
   // Each sheet's entry in `sheets_` by its file's name, in capitals.
   std::unordered_map<std::string, std::size_t> by_file_;

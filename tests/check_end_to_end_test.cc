@@ -261,6 +261,47 @@ TEST_F(CheckExamples, GdalReadsTheFootprints) {
   EXPECT_NE(info.screen.find("fit_max_residual_px: Real"), std::string::npos);
 }
 
+// A table copied from its neighbour and one shifted by a sheet's width:
+// each is consistent in itself, and lands on another sheet.
+TEST_F(CheckExamples, SheetsThatLandOnEachOtherAreFlaggedOverlap) {
+  folder_.write("N6010009.tab", *folder_.read("N6010003.tab"));
+  folder_.write("X6010004.tab", *folder_.read("N6010004.tab"));
+  std::string shifts = *folder_.read("shift.txt");
+  shifts.insert(shifts.find('\x1a'), "X601,0,2000\r\n");  // 2 km east
+  folder_.write("shift.txt", shifts);
+  folder_.write("land.txt",
+                "N6010001\r\nN6010003\r\nN6010009\r\nN6010005\r\nX6010004\r\n"
+                "N6010001\r\nN6010001\r\n");
+  RunResult run =
+      run_korveld(folder_, "", {"--check", "--report", "r.json", "land.txt"});
+  EXPECT_EQ(run.status, 1);
+  const std::string end =
+      "N6010001  listed 3 times\r\n"
+      "N6010003  overlap  N6010009\r\n"
+      "N6010009  overlap  N6010003\r\n"
+      "N6010005  overlap  X6010004\r\n"
+      "X6010004  overlap  N6010005\r\n"
+      // The two listed after X6010004 keep its shift: flagged shift.
+      "7 sheets: 1 ok, 6 flagged, 0 failed\r\n";
+  ASSERT_GE(run.screen.size(), end.size());
+  EXPECT_EQ(run.screen.substr(run.screen.size() - end.size()), end)
+      << run.screen;
+  Json records = Json::parse(*folder_.read("r.json"));
+  ASSERT_EQ(records.size(), 7u);
+  EXPECT_EQ(records[0]["status"], "ok");
+  EXPECT_EQ(records[0]["overlaps"], Json::array());
+  EXPECT_EQ(records[1]["status"], "flagged");
+  EXPECT_EQ(records[1]["flags"], Json::array({"overlap"}));
+  EXPECT_EQ(records[1]["overlaps"], Json::array({"N6010009"}));
+  EXPECT_EQ(records[3]["flags"], Json::array({"changed", "overlap"}));
+  EXPECT_EQ(records[4]["overlaps"], Json::array({"N6010005"}));
+
+  // Without the two, the same sheets touch along their edges: no overlap.
+  folder_.write("land.txt", "N6010001\r\nN6010003\r\nN6010005\r\nN6010004\r\n");
+  run = run_korveld(folder_, "", {"--check", "land.txt"});
+  EXPECT_EQ(run.screen.find("overlap"), std::string::npos) << run.screen;
+}
+
 TEST_F(CheckExamples, ToleranceDecidesTheFlagsOfTheFigures) {
   RunResult run = check({"--tolerance", "100"});
   EXPECT_EQ(run.status, 1);

@@ -47,11 +47,11 @@ TEST(ReportCsv, QuotesFieldsAndLeavesMissingValuesEmpty) {
             "sheet,status,error,error_text,flags,pixel_size_x,pixel_size_");
   std::string end =
       ",py_4,residual_x_4,residual_y_4,scan,scan_width,scan_height,"
-      "georef_source,suspect_point,shift_key,shift_dx,shift_dy";
+      "georef_source,suspect_point,shift_key,shift_dx,shift_dy,overlaps";
   EXPECT_EQ(header.substr(header.size() - end.size()), end);
   std::string line = text.substr(header.size() + 2);
   EXPECT_EQ(line, "\"A,\"\"1\"\"\",failed,53,File not found,failed" +
-                      std::string(40, ',') + ",0,0\r\n");
+                      std::string(40, ',') + ",0,0,\r\n");
 }
 
 TEST(ReportCsv, NumbersAreShortestRoundTripTexts) {
@@ -76,7 +76,7 @@ TEST(ReportJson, RecordsKeepTheFieldOrderAndUseNull) {
       report_json({north_up_sheet(), failed_sheet("B\xE9", 62)}));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].begin().key(), "sheet");
-  EXPECT_EQ(records[0].size(), 47u);
+  EXPECT_EQ(records[0].size(), 48u);
   EXPECT_EQ(records[0]["origin_x"], 3456010.0);
   EXPECT_EQ(records[0]["flags"], nlohmann::ordered_json::array());
   EXPECT_TRUE(records[0]["error"].is_null());
@@ -105,7 +105,7 @@ TEST(FlagNames, JoinTheRaisedFlagsInTheirOrder) {
             "rotated order");
 }
 
-TEST(Report, ScanSuspectPointAndShiftFieldsComeLastAndAreEmptyWhenUnknown) {
+TEST(Report, ScanSuspectPointShiftAndOverlapFieldsComeLastEmptyWhenUnknown) {
   SheetCheck found = north_up_sheet();
   found.scan = "K3120001.tif";
   found.scan_width = 1001;
@@ -113,14 +113,15 @@ TEST(Report, ScanSuspectPointAndShiftFieldsComeLastAndAreEmptyWhenUnknown) {
   found.georef_source = "K3120001.TFW";
   found.suspect_point = 3;
   found.shift_key = "K312";
+  found.overlaps = {"K3120002", "K3,4"};
   std::string csv = report_csv({north_up_sheet(), found});
   std::size_t first_end = csv.find("\r\n");
   std::size_t second_end = csv.find("\r\n", first_end + 2);
   std::string unknown = csv.substr(first_end + 2, second_end - first_end - 2);
   std::string known = csv.substr(second_end + 2);
-  EXPECT_EQ(unknown.substr(unknown.size() - 11), ",,,,,,10,-5");
+  EXPECT_EQ(unknown.substr(unknown.size() - 12), ",,,,,,10,-5,");
   std::string known_end =
-      ",K3120001.tif,1001,801,K3120001.TFW,3,K312,10,-5\r\n";
+      ",K3120001.tif,1001,801,K3120001.TFW,3,K312,10,-5,\"K3120002;K3,4\"\r\n";
   EXPECT_EQ(known.substr(known.size() - known_end.size()), known_end);
 
   nlohmann::ordered_json records =
@@ -137,7 +138,10 @@ TEST(Report, ScanSuspectPointAndShiftFieldsComeLastAndAreEmptyWhenUnknown) {
   EXPECT_EQ(records[1]["georef_source"], "K3120001.TFW");
   EXPECT_EQ(records[1]["suspect_point"], 3);
   EXPECT_EQ(records[1]["shift_key"], "K312");
-  EXPECT_EQ((--records[1].end()).key(), "shift_dy");
+  EXPECT_EQ(records[0]["overlaps"], nlohmann::ordered_json::array());
+  EXPECT_EQ(records[1]["overlaps"],
+            nlohmann::ordered_json::array({"K3120002", "K3,4"}));
+  EXPECT_EQ((--records[1].end()).key(), "overlaps");
 }
 
 TEST(Footprints, RingStartsAtPointOneAndRunsCounterclockwise) {

@@ -51,6 +51,7 @@ TEST_F(LongInput, AListFieldTooLongForItsFilesFailsOnlyItsSheet) {
   EXPECT_SAME_TEXT(checked.screen,
                    std::string(kPrompt) + "list.txt\r\n" + ok + name +
                        "  failed   5 Illegal function call\r\n" + ok +
+                       "A1        listed 2 times\r\n"
                        "3 sheets: 2 ok, 0 flagged, 1 failed\r\n");
   EXPECT_EQ(checked.status, 1);
 }

@@ -164,7 +164,9 @@ std::vector<LossCase> list_cases() {
        sheet_folder({{"list.txt", long_list}}),
        {"--check", "list.txt"},
        0,
-       {every_sheet + "5001 sheets: 5001 ok, 0 flagged, 0 failed\r\n"},
+       // The one name is said to be listed again and again, once.
+       {every_sheet + "A1        listed 5001 times\r\n"
+                      "5001 sheets: 5001 ok, 0 flagged, 0 failed\r\n"},
        ""},
       {"CheckGuardsEveryName",
        sheet_folder({{"list.txt", long_list + "B2\r\n"}}),

@@ -45,6 +45,7 @@ std::string described(const Options& options) {
   }
   if (!run.crs.empty()) words.push_back("crs=" + run.crs);
   if (!run.mosaic.empty()) words.push_back("mosaic=" + run.mosaic);
+  if (!run.index.empty()) words.push_back("index=" + run.index);
   if (run.resolution != 0) {
     words.push_back("resolution=" + std::to_string(run.resolution));
   }
@@ -199,6 +200,8 @@ const Case kCases[] = {
     {{"--mosaic", "m.tif"},
      "usage: --mosaic needs a file name ending in .vrt: m.tif"},
     {{"--check", "--mosaic", "m.vrt"}, "usage: --mosaic is for a conversion"},
+    {{"--index", "i.csv"},
+     "usage: --index needs a file name ending in .geojson or .json: i.csv"},
     // The first error found is the one shown.
     {{"--bogus", "a", "b"}, "usage: unknown option: --bogus"},
     {{"--check", "--check", "--bogus"}, "usage: --check given twice"},
@@ -209,6 +212,9 @@ const Case kCases[] = {
 const Case kEpsgCodeCases[] = {
     {{"--mosaic", "m.vrt"},
      "usage: --mosaic needs korveld built with GDAL; this build has no GDAL "
+     "(see korveld --version)"},
+    {{"--check", "--index", "i.geojson"},
+     "usage: --index needs korveld built with GDAL; this build has no GDAL "
      "(see korveld --version)"},
     {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
      "check footprints=f.geojson epsg=31467"},
@@ -253,6 +259,11 @@ const Case kGdalCrsCases[] = {
     {{"--fit", "--mosaic=out/M.VRT", "--crs", "EPSG:31467"},
      "fit epsg=31467 crs=EPSG:31467 mosaic=out/M.VRT"},
     {{"--mosaic", "m.vrt"}, "usage: --mosaic needs --crs"},
+    {{"--check", "--index", "i.geojson", "--crs", "EPSG:31467"},
+     "check epsg=31467 crs=EPSG:31467 index=i.geojson"},
+    {{"--index=I.JSON", "--mosaic", "m.vrt", "--crs", "EPSG:31467"},
+     "epsg=31467 crs=EPSG:31467 mosaic=m.vrt index=I.JSON"},
+    {{"--check", "--index", "i.geojson"}, "usage: --index needs --crs"},
     {{"--check", "--footprints", "f.geojson", "--crs", "EPSG:31467"},
      "check footprints=f.geojson epsg=31467 crs=EPSG:31467"},
     {{"--check", "--footprints=f.json", "--crs=epsg:4326"},

@@ -477,7 +477,8 @@ REPORT_FIELDS = (["sheet", "status", "error", "error_text", "flags",
                   for name in ("x", "y", "px", "py", "residual_x",
                                "residual_y")] +
                  ["scan", "scan_width", "scan_height", "georef_source",
-                  "suspect_point", "shift_key", "shift_dx", "shift_dy"])
+                  "suspect_point", "shift_key", "shift_dx", "shift_dy",
+                  "overlaps"])
 
 def report_line(record):
     fields = []

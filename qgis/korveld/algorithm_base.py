@@ -36,9 +36,6 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
     def createInstance(self):  # noqa: N802
         return type(self)()
 
-    def helpUrl(self):  # noqa: N802
-        return ''
-
     def add_input(self):
         self.addParameter(QgsProcessingParameterFile(
             'INPUT', 'Sheet list (korveld works in its folder)',
@@ -52,15 +49,14 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
         self.addParameter(QgsProcessingParameterEnum(
             'PIXEL_IS', "A table's pixel (0, 0) is the pixel's (--pixel-is)",
             options=['point: centre', 'area: corner'], defaultValue=0))
-        tolerance = QgsProcessingParameterNumber(
+        self.addParameter(QgsProcessingParameterNumber(
             'TOLERANCE', 'Tolerance in pixels (--tolerance)',
             type=QgsProcessingParameterNumber.Double,
-            defaultValue=DEFAULT_TOLERANCE, minValue=0.0)
-        self.addParameter(tolerance)
+            defaultValue=DEFAULT_TOLERANCE, minValue=0.0))
 
-    def add_crs(self, description):
+    def add_crs(self, description, optional=True):
         self.addParameter(QgsProcessingParameterCrs(
-            'CRS', description, optional=True))
+            'CRS', description, optional=optional))
 
     def fit_arguments(self, parameters, context):
         """--fit, --pixel-is and --tolerance as given; the last two only
@@ -91,6 +87,11 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
             code = crs.toWkt(QgsCoordinateReferenceSystem.WKT_PREFERRED)
         return ['--crs', code]
 
+    def list_path(self, parameters, context):
+        """The list INPUT, absolute."""
+        return os.path.abspath(
+            self.parameterAsFile(parameters, 'INPUT', context))
+
     def output_file(self, name, path):
         """The output `name` as a file for korveld to write (absolute), or
         None when the output is not asked for."""
@@ -107,8 +108,7 @@ class KorveldAlgorithm(QgsProcessingAlgorithm):
         by `screen` (whose take() says when a sheet begins); returns the
         finished run, or raises korveld's own words for a failure."""
         program = korveld_program(self.needed_options)
-        listed = os.path.abspath(
-            self.parameterAsFile(parameters, 'INPUT', context))
+        listed = self.list_path(parameters, context)
         folder, list_name = os.path.split(listed)
         total = estimated_sheet_count(listed)
 

@@ -6,7 +6,6 @@ gives. As a check, the run writes no world file and no sidecar."""
 import json
 
 from qgis.core import (QgsProcessingOutputNumber,
-                       QgsProcessingParameterCrs,
                        QgsProcessingParameterEnum,
                        QgsProcessingParameterFileDestination,
                        QgsProcessingParameterNumber,
@@ -43,8 +42,7 @@ class AnnotationsAlgorithm(KorveldAlgorithm):
     def initAlgorithm(self, config=None):  # noqa: N802
         self.add_input()
         self.add_fit_options()
-        self.addParameter(QgsProcessingParameterCrs(
-            'CRS', 'Coordinate system of the map (--crs)'))
+        self.add_crs('Coordinate system of the map (--crs)', optional=False)
         self.addParameter(QgsProcessingParameterString(
             'IMAGE_SERVICE', "The scans' IIIF image service address, with "
             '{name} or {scan} (--image-service)'))

@@ -56,3 +56,10 @@ class KorveldProvider(QgsProcessingProvider):
 
     def defaultVectorFileExtension(self, hasGeometry=True):  # noqa: N802,N803
         return 'geojson' if hasGeometry else 'csv'
+
+    # korveld's mosaic is a GDAL VRT.
+    def supportedOutputRasterLayerExtensions(self):  # noqa: N802
+        return ['vrt']
+
+    def defaultRasterFileExtension(self):  # noqa: N802
+        return 'vrt'

@@ -43,7 +43,9 @@ class WorldFilesAlgorithm(KorveldAlgorithm):
         self.addParameter(QgsProcessingParameterBoolean(
             'KEEP_GOING', 'A sheet that fails does not end the run '
             '(--keep-going)', defaultValue=False))
-        self.add_crs("The scans' coordinate system, in their sidecars (--crs)")
+        self.add_crs("The scans' coordinate system, in their sidecars (--crs)",
+                     optional=not self.needs_crs)
+        self.add_more_parameters()
         self.addParameter(QgsProcessingParameterFeatureSink(
             'SHEETS', 'Sheets not written or failed',
             type=QgsProcessing.TypeVector, optional=True,
@@ -53,11 +55,24 @@ class WorldFilesAlgorithm(KorveldAlgorithm):
                                   ('FAILED', 'Sheets failed')):
             self.addOutput(QgsProcessingOutputNumber(name, description))
 
+    # What an algorithm that is a conversion with more outputs adds.
+    needs_crs = False
+
+    def add_more_parameters(self):
+        pass
+
+    def more_arguments(self, parameters, context):
+        return []
+
+    def more_results(self, parameters, context, finished):
+        return {}
+
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         arguments = self.fit_arguments(parameters, context)
         if self.parameterAsBoolean(parameters, 'KEEP_GOING', context):
             arguments.append('--keep-going')
         arguments += self.crs_arguments(parameters, context)
+        arguments += self.more_arguments(parameters, context)
         screen = ConversionScreen()
         finished = self.run_on_list(parameters, context, feedback, arguments,
                                     screen)
@@ -79,5 +94,7 @@ class WorldFilesAlgorithm(KorveldAlgorithm):
             feature = QgsFeature(fields)
             feature.setAttributes(list(row))
             sink.addFeature(feature, QgsFeatureSink.FastInsert)
-        return {'SHEETS': sheets, 'CONVERTED': converted,
-                'NOT_WRITTEN': not_written, 'FAILED': failed}
+        results = {'SHEETS': sheets, 'CONVERTED': converted,
+                   'NOT_WRITTEN': not_written, 'FAILED': failed}
+        results.update(self.more_results(parameters, context, finished))
+        return results

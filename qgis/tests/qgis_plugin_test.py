@@ -176,6 +176,8 @@ class Listing(unittest.TestCase):
         self.assertIn('\tkorveld:worldfiles\tWrite world files', lines)
         self.assertIn('\tkorveld:annotations\tPublish IIIF georeference '
                       'annotations', lines)
+        self.assertIn('\tkorveld:mosaic\tBuild a mosaic of the scans', lines)
+        self.assertIn('\tkorveld:index\tWrite the sheet index', lines)
 
     def test_parameters_and_outputs_have_the_names_scripts_rely_on(self):
         profile = Profile(self)
@@ -194,6 +196,15 @@ class Listing(unittest.TestCase):
                  'IMAGE_SERVICE', 'IMAGE_SERVICE_TYPE', 'IMAGE_SCALE',
                  'ANNOTATIONS'},
                 {'ANNOTATIONS', 'ANNOTATED', 'OK', 'FLAGGED', 'FAILED'}),
+            'korveld:mosaic': (
+                {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'KEEP_GOING', 'CRS',
+                 'RESOLUTION', 'MOSAIC', 'SHEETS'},
+                {'MOSAIC', 'CONVERTED', 'NOT_WRITTEN', 'FAILED', 'SHEETS'}),
+            'korveld:index': (
+                {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'KEEP_GOING', 'CRS',
+                 'INDEX', 'SHEETS'},
+                {'INDEX', 'AVAILABLE', 'CONVERTED', 'NOT_WRITTEN', 'FAILED',
+                 'SHEETS'}),
         }
         for algorithm, (parameters, outputs) in expected.items():
             with self.subTest(algorithm=algorithm):
@@ -235,13 +246,19 @@ class SameFilesAsByHand(unittest.TestCase):
         self.assert_same_folders(by_hand, by_qgis)
         return answer, hand
 
-    def worldfiles_both_ways(self, source, list_name, options, parameters):
+    def worldfiles_both_ways(self, source, list_name, options, parameters,
+                             algorithm='korveld:worldfiles'):
+        """Runs korveld OPTIONS LIST by hand and ALGORITHM (a conversion)
+        with PARAMETERS; returns its results, its SHEETS rows and
+        korveld's run."""
         by_hand, by_qgis = copy_of(self, source), copy_of(self, source)
         hand = korveld_by_hand(by_hand, *options, list_name)
         self.assertIn(hand.returncode, (0, 1), hand.stderr)
         sheets = os.path.join(os.path.dirname(by_qgis), 'sheets.csv')
+        parameters = {name: value.replace('FOLDER', by_qgis)
+                      for name, value in parameters.items()}
         done, answer = Profile(self).run(
-            'korveld:worldfiles', INPUT=os.path.join(by_qgis, list_name),
+            algorithm, INPUT=os.path.join(by_qgis, list_name),
             SHEETS=sheets, **parameters)
         self.assertEqual(done.returncode, 0, failure_text(done))
         self.assert_same_folders(by_hand, by_qgis)
@@ -351,23 +368,79 @@ class SameFilesAsByHand(unittest.TestCase):
                 self.assertEqual(results['OK'] + results['FLAGGED'], 30)
 
 
-class InQgis(unittest.TestCase):
-    """The algorithm run through QGIS's own Python API, as the toolbox, the
-    batch dialog and the modeller run it: the log and the progress it
-    reports, and the layers QGIS makes of its outputs."""
+    def test_mosaic_of_a_batch_of_30_turned_scans(self):
+        series = series_batch(self)
+        os.mkdir(os.path.join(series, 'out'))
+        conversion = ['--fit', '--keep-going', '--crs', 'EPSG:31467']
+        given = {'FIT': 'true', 'KEEP_GOING': 'true', 'CRS': 'EPSG:31467'}
+        cases = [
+            ('beside the list', ['--mosaic', 'series.vrt'],
+             {'MOSAIC': 'FOLDER/series.vrt'}),
+            ('in a folder below, 10 m cells',
+             ['--mosaic', 'out/series.vrt', '--resolution', '10'],
+             {'MOSAIC': 'FOLDER/out/series.vrt', 'RESOLUTION': '10'}),
+        ]
+        for name, options, parameters in cases:
+            with self.subTest(name):
+                answer, rows, _ = self.worldfiles_both_ways(
+                    series, 'series.txt', conversion + options,
+                    dict(given, **parameters), algorithm='korveld:mosaic')
+                results = answer['results']
+                self.assertEqual(results['CONVERTED'], 30)
+                self.assertEqual(rows, [])
+                self.assertTrue(results['MOSAIC'].endswith(options[1]))
 
-    def test_log_progress_and_layers(self):
+    def test_index_of_a_batch_of_30_turned_scans(self):
+        series = series_batch(self)
+        # One sheet without its scan: in the index, not available.
+        os.remove(os.path.join(series, 'S6310102.tif'))
+        answer, rows, _ = self.worldfiles_both_ways(
+            series, 'series.txt', ['--fit', '--keep-going', '--crs',
+                                   'EPSG:31467', '--index', 'index.geojson'],
+            {'FIT': 'true', 'KEEP_GOING': 'true', 'CRS': 'EPSG:31467',
+             'INDEX': 'FOLDER/index.geojson'}, algorithm='korveld:index')
+        results = answer['results']
+        self.assertEqual((results['CONVERTED'], results['AVAILABLE']),
+                         (30, 29))
+        self.assertEqual(rows, [])
+
+    def test_a_temporary_mosaic_is_refused_before_korveld_runs(self):
+        folder = series_batch(self)
+        before = folder_files(folder)
+        done, _ = Profile(self).run(
+            'korveld:mosaic', INPUT=os.path.join(folder, 'series.txt'),
+            CRS='EPSG:31467', MOSAIC='TEMPORARY_OUTPUT')
+        text = failure_text(done)
+        self.assertIn("MOSAIC: korveld writes the mosaic and its sheets' "
+                      "VRTs in the list's folder or a folder below it; give "
+                      'it a file there, such as {}'.format(
+                          os.path.join(folder, 'series.vrt')), text)
+        self.assertNotIn('Traceback', text)
+        self.assertEqual(folder_files(folder), before)
+
+
+class InQgis(unittest.TestCase):
+    """The algorithms run through QGIS's Python API, as the toolbox, the
+    batch dialog and the modeller run them: the log and the progress they
+    report, and the layers QGIS loads from their outputs."""
+
+    def run_in_qgis(self, algorithm, parameters):
         profile = Profile(self)
-        folder = copy_of(self, EXAMPLES)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                               'run_in_qgis.py')
         done = subprocess.run(
-            [sys.executable, script, profile.plugins,
-             os.path.join(folder, 'faults.txt')],
+            [sys.executable, script, profile.plugins, algorithm,
+             json.dumps(parameters)],
             env=profile.environment(), capture_output=True, text=True,
             timeout=240)
         self.assertEqual(done.returncode, 0, failure_text(done))
-        seen = json.loads(done.stdout.splitlines()[-1])
+        return json.loads(done.stdout.splitlines()[-1])
+
+    def test_log_progress_and_layers(self):
+        folder = copy_of(self, EXAMPLES)
+        seen = self.run_in_qgis('korveld:check', {
+            'INPUT': os.path.join(folder, 'faults.txt'), 'CRS': 'EPSG:31467',
+            'REPORT': 'TEMPORARY_OUTPUT', 'FOOTPRINTS': 'TEMPORARY_OUTPUT'})
         hand = korveld_by_hand(copy_of(self, EXAMPLES), '--check', '--crs',
                                'EPSG:31467', 'faults.txt')
         self.assertEqual(seen['console'], screen_lines(hand))
@@ -376,16 +449,44 @@ class InQgis(unittest.TestCase):
         self.assertEqual(progress, sorted(progress))
         self.assertGreaterEqual(len(set(progress)), 9)
         self.assertEqual(progress[-1], 100.0)
-        self.assertEqual(seen['footprints'],
-                         {'valid': True, 'crs': 'EPSG:31467', 'features': 8,
-                          'geometry': 'Polygon'})
-        self.assertEqual(seen['report']['features'], 9)
-        self.assertTrue(seen['report']['valid'])
-        self.assertEqual(seen['report']['geometry'], 'NoGeometry')
-        self.assertEqual(seen['report']['fields'][:3],
-                         ['sheet', 'status', 'error'])
-        self.assertTrue(seen['report']['path'].endswith('.csv'))
-        self.assertTrue(seen['footprints_path'].endswith('.geojson'))
+        footprints = seen['layers']['FOOTPRINTS']
+        del footprints['fields']
+        self.assertEqual(footprints,
+                         {'valid': True, 'crs': 'EPSG:31467', 'kind': 'vector',
+                          'features': 8, 'geometry': 'Polygon'})
+        report = seen['layers']['REPORT']
+        self.assertTrue(report['valid'])
+        self.assertEqual((report['features'], report['geometry']),
+                         (9, 'NoGeometry'))
+        self.assertEqual(report['fields'][:3], ['sheet', 'status', 'error'])
+        self.assertTrue(seen['results']['REPORT'].endswith('.csv'))
+        self.assertTrue(seen['results']['FOOTPRINTS'].endswith('.geojson'))
+
+
+    def test_the_mosaic_loads_as_a_raster_layer_in_its_crs(self):
+        folder = series_batch(self)
+        seen = self.run_in_qgis('korveld:mosaic', {
+            'INPUT': os.path.join(folder, 'series.txt'), 'FIT': True,
+            'CRS': 'EPSG:31467', 'RESOLUTION': 10,
+            'MOSAIC': os.path.join(folder, 'series.vrt')})
+        # The series' 6 x 5 sheets of 1 km, at 10 m a cell.
+        self.assertEqual(seen['layers']['MOSAIC'],
+                         {'valid': True, 'crs': 'EPSG:31467', 'kind': 'raster',
+                          'width': 600, 'height': 500,
+                          'bands': seen['layers']['MOSAIC']['bands']})
+
+
+    def test_the_index_loads_as_a_polygon_layer_in_wgs84(self):
+        folder = series_batch(self)
+        seen = self.run_in_qgis('korveld:index', {
+            'INPUT': os.path.join(folder, 'series.txt'), 'FIT': True,
+            'CRS': 'EPSG:31467', 'INDEX': 'TEMPORARY_OUTPUT'})
+        index = seen['layers']['INDEX']
+        self.assertEqual((index['valid'], index['crs'], index['features'],
+                          index['geometry']),
+                         (True, 'EPSG:4326', 30, 'Polygon'))
+        self.assertIn('available', index['fields'])
+        self.assertTrue(seen['results']['INDEX'].endswith('.geojson'))
 
 
 class Cancel(unittest.TestCase):

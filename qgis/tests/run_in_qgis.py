@@ -1,22 +1,24 @@
-"""Runs korveld:check through QGIS's Python API, as the toolbox does, and
-prints as JSON what it reported and what QGIS made of its outputs:
+"""Runs a korveld algorithm through QGIS's Python API as the toolbox does,
+its outputs loaded into the project, and prints as JSON what it reported
+and the layers QGIS made of its outputs:
 
-    python3 run_in_qgis.py PLUGINS_FOLDER LIST
+    python3 run_in_qgis.py PLUGINS_FOLDER ALGORITHM PARAMETERS_JSON
 
 The last line of standard output: {"console": [...], "progress": [...],
-"report": {...}, "footprints": {...}, ...}.
+"results": {...}, "layers": {OUTPUT: {...}, ...}}, a layer for each output
+of the results that the project holds.
 """
 
 import json
 import sys
 
 sys.dont_write_bytecode = True
-plugins, list_path = sys.argv[1:3]
+plugins, algorithm, parameters = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path[:0] = ['/usr/share/qgis/python/plugins', '/usr/share/qgis/python',
                 plugins]
 
-from qgis.core import (QgsApplication, QgsProcessingFeedback,  # noqa: E402
-                       QgsVectorLayer, QgsWkbTypes)
+from qgis.core import (QgsApplication, QgsMapLayerType,  # noqa: E402
+                       QgsProcessingFeedback, QgsProject, QgsWkbTypes)
 
 application = QgsApplication([], False)
 application.initQgis()
@@ -43,27 +45,32 @@ class Recorder(QgsProcessingFeedback):
         self.console.append(info)
 
 
-def described(path):
-    layer = QgsVectorLayer(path, 'layer', 'ogr')
-    return {
-        'valid': layer.isValid(),
-        'crs': layer.crs().authid(),
-        'features': layer.featureCount(),
-        'geometry': QgsWkbTypes.geometryDisplayString(layer.geometryType())
-        if layer.isSpatial() else 'NoGeometry',
-        'fields': [field.name() for field in layer.fields()],
-    }
+def described(layer):
+    seen = {'valid': layer.isValid(), 'crs': layer.crs().authid()}
+    if layer.type() == QgsMapLayerType.RasterLayer:
+        seen.update(kind='raster', width=layer.width(),
+                    height=layer.height(), bands=layer.bandCount())
+    else:
+        seen.update(
+            kind='vector', features=layer.featureCount(),
+            geometry=QgsWkbTypes.geometryDisplayString(layer.geometryType())
+            if layer.isSpatial() else 'NoGeometry',
+            fields=[field.name() for field in layer.fields()])
+    return seen
 
 
 feedback = Recorder()
-results = processing.run('korveld:check', {
-    'INPUT': list_path, 'CRS': 'EPSG:31467', 'REPORT': 'TEMPORARY_OUTPUT',
-    'FOOTPRINTS': 'TEMPORARY_OUTPUT'}, feedback=feedback)
-report = described(results['REPORT'])
-report['path'] = results['REPORT']
-footprints = described(results['FOOTPRINTS'])
-del footprints['fields']
+results = processing.runAndLoadResults(algorithm, json.loads(parameters),
+                                       feedback=feedback)
+layers = {}
+for name, value in results.items():
+    loaded = [layer for layer in QgsProject.instance().mapLayers().values()
+              if isinstance(value, str) and
+              layer.source().split('|')[0] == value]
+    if loaded:
+        layers[name] = described(loaded[0])
 print(json.dumps({'console': feedback.console, 'progress': feedback.progress,
-                  'report': report, 'footprints': footprints,
-                  'footprints_path': results['FOOTPRINTS']}))
+                  'results': {name: value for name, value in results.items()
+                              if isinstance(value, (str, int, float))},
+                  'layers': layers}))
 application.exitQgis()
