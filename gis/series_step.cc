@@ -312,8 +312,7 @@ void SeriesStep::finish_mosaic(Channels& channels) {
         sheet_file_name(mosaic_, sheet.name),
         sheet_vrt(grid, sheet, windows.back(), crs_.wkt()));
   }
-  write_mosaic_vrt(outputs_->file(output_), grid, sheets_, windows,
-                   crs_.wkt());
+  write_mosaic_vrt(outputs_->file(output_), grid, sheets_, windows, crs_.wkt());
   line += ": " + std::to_string(sheets_.size()) +
           (sheets_.size() == 1 ? " sheet, " : " sheets, ") +
           std::to_string(left_out_) + " left out, " +

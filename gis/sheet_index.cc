@@ -26,8 +26,7 @@ std::string degrees(double value) {
 
 SheetIndex::SheetIndex(const Wgs84Positions& positions, PrintTarget& file)
     : positions_(positions), file_(file), json_(kFeatureDepth) {
-  file_.write_bytes(
-      "{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
+  file_.write_bytes("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
 }
 
 bool SheetIndex::add(const IndexSheet& sheet) {
