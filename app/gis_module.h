@@ -52,7 +52,11 @@ class GisModule {
   ~GisModule() = default;
 };
 
-// The module's one exported entry, by this name.
+// The module's exported entries, by these names: the build of the program
+// it belongs to ("1.2.0-3f9c0e1a2b4d5c6e"), which is asked first and must
+// be the program's own, for C++ types cross the boundary; then the module.
+inline constexpr char kGisModuleBuildEntry[] = "korveld_gis_module_build";
+using GisModuleBuildEntry = const char* (*)();
 inline constexpr char kGisModuleEntry[] = "korveld_gis_module";
 using GisModuleEntry = const GisModule* (*)();
 

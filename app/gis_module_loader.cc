@@ -4,6 +4,7 @@
 // only the runs that use GDAL should pay for. Every host call it makes,
 // and its message, go through the file-system seam.
 #include <string>
+#include <string_view>
 
 #include "app/gis_module.h"
 #include "runtime/path_parts.h"
@@ -33,6 +34,16 @@ const GisModule* load_module(FileSystem& file_system, std::string& why) {
   if (path.empty()) {
     why = std::string(kModuleName) + " is neither in " + folder + " nor in " +
           folder + "/../lib/korveld";
+    return nullptr;
+  }
+  // Nothing but the build is asked of a module before it is known to be of
+  // this build.
+  auto build = reinterpret_cast<GisModuleBuildEntry>(
+      file_system.load_module(path, kGisModuleBuildEntry, why));
+  if (build == nullptr) return nullptr;
+  if (std::string_view(build()) != KORVELD_BUILD) {
+    why = path + " is of another build of korveld (" + build() +
+          "; this one is " KORVELD_BUILD ")";
     return nullptr;
   }
   auto entry = reinterpret_cast<GisModuleEntry>(

@@ -38,7 +38,7 @@ void tell_names_left(FileSystem& file_system, const NamesLeft& left) {
   message += " not converted, the first of them ";
   message += left.first;
   message += " (--keep-going converts every name)\n";
-  file_system.write(kStandardError, message.data(), message.size());
+  tell_standard_error(file_system, message);
 }
 
 // The run itself; its exit status when it ends without an error.

@@ -202,7 +202,8 @@ class Check final : public SheetVisitor {
         settings_(settings),
         probe_(probe),
         outputs_(outputs),
-        batch_(batch),
+        // A batch file is one of the outputs: without them there is none.
+        batch_(outputs != nullptr ? batch : nullptr),
         batch_output_(batch_output),
         keep_records_(keep_records),
         // On a terminal each sheet's line is shown as soon as it is made,

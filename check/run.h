@@ -111,8 +111,8 @@ int run_check(Channels& channels, const std::string* typed_answer,
 // The records of every listed sheet, with the screen's lines but without
 // the files of the whole batch. With `outputs`, they are opened
 // (RunOutputs::open_all) once the list's name is known, before the first
-// sheet; `batch`, when not nullptr, writes its file, output
-// `batch_output`, as the sheets are read.
+// sheet; `batch`, when it and `outputs` are not nullptr, writes its file,
+// output `batch_output`, as the sheets are read.
 std::vector<SheetCheck> check_sheets(
     Channels& channels, const std::string* typed_answer,
     const SheetRules& rules, const CheckSettings& settings,

@@ -115,7 +115,7 @@ std::optional<CoordinateSystem> CoordinateSystem::from_user_input(
   }
   AreaOfUse area;
   if (OSRGetAreaOfUse(handles.crs, &area.west, &area.south, &area.east,
-                      &area.north, nullptr)) {
+                      &area.north, nullptr) != 0) {
     system.area_ = area;
     handles.geographic = OSRCloneGeogCS(handles.crs);
     if (handles.geographic != nullptr) {
@@ -144,8 +144,8 @@ std::optional<bool> CoordinateSystem::within_area_of_use(double x,
   double latitude = y;
   // A position the projection cannot take back to the earth lies in no
   // area at all.
-  if (!OCTTransform(handles_->to_geographic, 1, &longitude, &latitude,
-                    nullptr) ||
+  if (OCTTransform(handles_->to_geographic, 1, &longitude, &latitude,
+                   nullptr) == 0 ||
       !std::isfinite(longitude) || !std::isfinite(latitude)) {
     return false;
   }

@@ -24,18 +24,34 @@ struct Binding {
   FileSystem* file_system = nullptr;
   FolderIndex* folders = nullptr;
   bool failed = false;
-  HostOperation operation = HostOperation::kOpenForInput;
-  int failure = 0;
+  ErrorNumber error = ErrorNumber::kDeviceIoError;
   ErrorSite site = ErrorSite::kOpenChannel;
 };
 Binding g_binding;
 
-void note_failure(HostOperation operation, int failure, ErrorSite site) {
+void note_error(ErrorNumber error, ErrorSite site) {
   if (g_binding.failed) return;
   g_binding.failed = true;
-  g_binding.operation = operation;
-  g_binding.failure = failure;
+  g_binding.error = error;
   g_binding.site = site;
+}
+
+void note_failure(HostOperation operation, int failure, ErrorSite site) {
+  note_error(
+      g_binding.file_system->host_table().error_number(operation, failure),
+      site);
+}
+
+// Runs a callback's `body`, which may allocate, for GDAL's C code, which no
+// exception may cross: a lack of memory is noted, and GDAL gets `refused`.
+template <class Result, class Body>
+Result guarded(Result refused, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    note_error(ErrorNumber::kOutOfMemory, ErrorSite::kMemory);
+    return refused;
+  }
 }
 
 // A failure that only says the name is not there is GDAL's own answer.
@@ -74,7 +90,7 @@ struct OpenFile {
   bool at_end = false;
 };
 
-int stat_file(void*, const char* name, VSIStatBufL* status, int) {
+int stat_path(const char* name, VSIStatBufL* status) {
   std::string path;
   if (!host_path(name, path)) return -1;
   FileInfo info;
@@ -92,7 +108,11 @@ int stat_file(void*, const char* name, VSIStatBufL* status, int) {
   return 0;
 }
 
-void* open_file(void*, const char* name, const char* access) {
+int stat_file(void*, const char* name, VSIStatBufL* status, int) {
+  return guarded(-1, [&] { return stat_path(name, status); });
+}
+
+void* open_path(const char* name, const char* access) {
   // Reads only: GDAL writes nothing through the program.
   if (std::strpbrk(access, "wa+") != nullptr) {
     errno = EACCES;
@@ -121,8 +141,16 @@ void* open_file(void*, const char* name, const char* access) {
     return nullptr;
   }
   auto* file = new (std::nothrow) OpenFile{&file_system, handle, info.size};
-  if (file == nullptr) file_system.close(handle);
+  if (file == nullptr) {
+    file_system.close(handle);
+    note_error(ErrorNumber::kOutOfMemory, ErrorSite::kMemory);
+  }
   return file;
+}
+
+// Opens only regular files, for reading only (see the header).
+void* open_file(void*, const char* name, const char* access) {
+  return guarded<void*>(nullptr, [&] { return open_path(name, access); });
 }
 
 std::size_t read_file(void* opened, void* buffer, std::size_t size,
@@ -186,17 +214,21 @@ int close_file(void* opened) {
 // limit). nullptr, so that GDAL asks for each file by name, when the folder
 // cannot be listed.
 char** read_folder(void*, const char* name, int most) {
-  std::string path;
-  if (!host_path(name, path)) return nullptr;
-  if (!path.empty() && path.back() != '/') path += '/';
-  std::vector<std::string> names;
-  std::size_t limit = most > 0 ? static_cast<std::size_t>(most) + 1 : SIZE_MAX;
-  if (!g_binding.folders->add_names(path, limit, names)) return nullptr;
-  char** list = static_cast<char**>(CPLCalloc(names.size() + 1, sizeof(char*)));
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    list[i] = CPLStrdup(names[i].c_str());
-  }
-  return list;
+  return guarded<char**>(nullptr, [&]() -> char** {
+    std::string path;
+    if (!host_path(name, path)) return nullptr;
+    if (!path.empty() && path.back() != '/') path += '/';
+    std::vector<std::string> names;
+    std::size_t limit =
+        most > 0 ? static_cast<std::size_t>(most) + 1 : SIZE_MAX;
+    if (!g_binding.folders->add_names(path, limit, names)) return nullptr;
+    char** list =
+        static_cast<char**>(CPLCalloc(names.size() + 1, sizeof(char*)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      list[i] = CPLStrdup(names[i].c_str());
+    }
+    return list;
+  });
 }
 
 void install_handler() {
@@ -224,8 +256,7 @@ void install_handler() {
 
 }  // namespace
 
-GdalFileAccess::GdalFileAccess(FileSystem& file_system, FolderIndex& folders)
-    : file_system_(file_system) {
+GdalFileAccess::GdalFileAccess(FileSystem& file_system, FolderIndex& folders) {
   install_handler();
   if (g_binding.users++ == 0) {
     g_binding.file_system = &file_system;
@@ -248,11 +279,8 @@ std::string GdalFileAccess::gdal_path(std::string_view path) {
 
 void GdalFileAccess::raise_failure() {
   if (!g_binding.failed) return;
-  Binding failed = g_binding;
   g_binding.failed = false;
-  raise_error(
-      file_system_.host_table().error_number(failed.operation, failed.failure),
-      failed.site);
+  raise_error(g_binding.error, g_binding.site);
 }
 
 }  // namespace korveld

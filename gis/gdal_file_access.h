@@ -48,9 +48,6 @@ class GdalFileAccess {
   // file, instead of GDAL taking a file it could not read for one it did
   // not find.
   void raise_failure();
-
- private:
-  FileSystem& file_system_;
 };
 
 }  // namespace korveld

@@ -56,7 +56,7 @@ void append_transform(std::string& text, const GeoTransform& transform) {
 GeoTransform inverse(const GeoTransform& transform) {
   GeoTransform forward = transform;
   GeoTransform inverted{};
-  if (!GDALInvGeoTransform(forward.data(), inverted.data())) {
+  if (GDALInvGeoTransform(forward.data(), inverted.data()) == 0) {
     inverted.fill(NAN);
   }
   return inverted;
@@ -77,7 +77,7 @@ struct Box {
 };
 
 Box neatline_box(const MosaicSheet& sheet) {
-  Box box{INFINITY, -INFINITY, INFINITY, -INFINITY};
+  Box box{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   for (const MapPoint& point : sheet.neatline) {
     box.west = std::min(box.west, point.x);
     box.east = std::max(box.east, point.x);
@@ -125,7 +125,7 @@ void append_band(std::string& text, int band, std::string_view colour,
 }  // namespace
 
 MosaicGrid mosaic_grid(const std::vector<MosaicSheet>& sheets, double cell) {
-  Box all{INFINITY, -INFINITY, INFINITY, -INFINITY};
+  Box all{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   for (const MosaicSheet& sheet : sheets) {
     Box box = neatline_box(sheet);
     all.west = std::min(all.west, box.west);
@@ -310,7 +310,7 @@ void write_mosaic_vrt(PrintTarget& out, const MosaicGrid& grid,
   for (std::size_t band = 0; band < names.size(); ++band) {
     const bool alpha = band + 1 == names.size();
     text += "  <VRTRasterBand dataType=\"Byte\" band=\"";
-    append_whole(text, static_cast<long long>(band + 1));
+    append_whole(text, static_cast<long long>(band) + 1);
     text += "\">\n    <ColorInterp>";
     text += names[band];
     text += "</ColorInterp>\n";
@@ -356,7 +356,7 @@ void write_mosaic_vrt(PrintTarget& out, const MosaicGrid& grid,
       } else {
         if (sheet.kind == ScanKind::kPalette) {
           text += "      <ColorTableComponent>";
-          append_whole(text, static_cast<long long>(band + 1));
+          append_whole(text, static_cast<long long>(band) + 1);
           text += "</ColorTableComponent>\n";
         }
         text += "      <UseMaskBand>true</UseMaskBand>\n";

@@ -70,7 +70,7 @@ std::optional<Wgs84Positions> Wgs84Positions::from(const CoordinateSystem& crs,
 std::optional<LonLat> Wgs84Positions::to_wgs84(MapPoint point) const {
   double x = point.x;
   double y = point.y;
-  if (!OCTTransform(handles_->forward, 1, &x, &y, nullptr) ||
+  if (OCTTransform(handles_->forward, 1, &x, &y, nullptr) == 0 ||
       !std::isfinite(x) || !std::isfinite(y)) {
     return std::nullopt;
   }
@@ -80,7 +80,7 @@ std::optional<LonLat> Wgs84Positions::to_wgs84(MapPoint point) const {
 std::optional<MapPoint> Wgs84Positions::to_map(LonLat position) const {
   double x = position.longitude;
   double y = position.latitude;
-  if (!OCTTransform(handles_->inverse, 1, &x, &y, nullptr) ||
+  if (OCTTransform(handles_->inverse, 1, &x, &y, nullptr) == 0 ||
       !std::isfinite(x) || !std::isfinite(y)) {
     return std::nullopt;
   }

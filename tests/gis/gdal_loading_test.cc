@@ -72,16 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--crs", "EPSG:31467",
                                                "list.txt"}));
 
-// A copy of korveld in `folder`, and of its module in `module_folder`
-// unless that is empty.
-std::string copy_korveld(const TestFolder& folder, const std::string& bin,
-                         const std::string& module_folder) {
+// A copy of korveld in `folder`, and of the module `module` (its own by
+// default) as its module in `module_folder` unless that is empty.
+std::string copy_korveld(
+    const TestFolder& folder, const std::string& bin,
+    const std::string& module_folder,
+    const fs::path& module = fs::path(korveld_path()).parent_path() /
+                             "korveld-gdal.so") {
   folder.make_folder(bin);
   fs::path program = fs::path(folder.path_of(bin)) / "korveld";
   fs::copy_file(korveld_path(), program);
   if (!module_folder.empty()) {
     fs::create_directories(folder.path_of(module_folder));
-    fs::copy_file(fs::path(korveld_path()).parent_path() / "korveld-gdal.so",
+    fs::copy_file(module,
                   fs::path(folder.path_of(module_folder)) / "korveld-gdal.so");
   }
   return program.string();
@@ -120,6 +123,37 @@ TEST(GdalModule, WhenMissingTheRunGoesOnWithoutGdalAndSaysWhy) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.errors,
             "korveld: GDAL's module could not be loaded: " + why + "\n");
+  EXPECT_NE(check.screen.find("2 sheets: 2 ok, 0 flagged, 0 failed"),
+            std::string::npos)
+      << check.screen;
+}
+
+// A module left from another build: its types may differ from the
+// program's, so it is refused before anything but its build is asked.
+TEST(GdalModule, OfAnotherBuildIsRefusedAndTheRunGoesOnWithoutGdal) {
+  TestFolder folder;
+  std::string program =
+      copy_korveld(folder, "bin", "bin", KORVELD_MODULE_OF_ANOTHER_BUILD);
+  const std::string module =
+      fs::canonical(folder.path_of("bin")).string() + "/korveld-gdal.so";
+  RunResult version = run_program(program, folder, "", {"--version"});
+  EXPECT_EQ(version.status, 0);
+  const std::string why_start =
+      module + " is of another build of korveld (" KORVELD_VERSION
+               "-another-build; this one is " KORVELD_VERSION "-";
+  EXPECT_EQ(version.errors.rfind(
+                "korveld: GDAL's module could not be loaded: " + why_start, 0),
+            0u)
+      << version.errors;
+  EXPECT_NE(version.screen.find("without GDAL, its module could not be "
+                                "loaded (" +
+                                why_start),
+            std::string::npos)
+      << version.screen;
+
+  write_files(folder, sheet_folder({{"list.txt", "A1\r\nB2\r\n"}}));
+  RunResult check = run_program(program, folder, "", {"--check", "list.txt"});
+  EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.screen.find("2 sheets: 2 ok, 0 flagged, 0 failed"),
             std::string::npos)
       << check.screen;

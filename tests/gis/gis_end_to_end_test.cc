@@ -28,7 +28,12 @@ using Json = nlohmann::ordered_json;
 // its outer corner.
 Transform geotransform_of(const std::string& world_file) {
   std::istringstream lines(world_file);
-  double a = 0, d = 0, b = 0, e = 0, c = 0, f = 0;
+  double a = 0;
+  double d = 0;
+  double b = 0;
+  double e = 0;
+  double c = 0;
+  double f = 0;
   lines >> a >> d >> b >> e >> c >> f;
   return {c - a / 2 - b / 2, a, b, f - d / 2 - e / 2, d, e};
 }

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/path_parts.h"
+
 namespace korveld::testing {
 namespace {
 
@@ -116,9 +118,8 @@ RunResult run_program(const std::string& program, const TestFolder& folder,
                       const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
   // Standard input and output are files, as in a batch script.
-  std::string input_path = folder.path() + "/../" +
-                           folder.path().substr(folder.path().rfind('/') + 1) +
-                           ".stdin";
+  std::string input_path =
+      folder.path() + "/../" + std::string(file_of(folder.path())) + ".stdin";
   std::string output_path =
       input_path.substr(0, input_path.size() - 6) + ".stdout";
   std::string error_path =
