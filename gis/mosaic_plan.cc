@@ -239,6 +239,10 @@ std::string sheet_vrt(const MosaicGrid& grid, const MosaicSheet& sheet,
               : "    <ResampleAlg>Bilinear</ResampleAlg>\n";
   text += "    <WorkingDataType>Byte</WorkingDataType>\n";
   text += "    <Option name=\"INIT_DEST\">0</Option>\n";
+  // The scan's pixels alone: its placement is the transformer's, so GDAL
+  // looks for nothing beside it (nor takes NAME.tab for a MapInfo table).
+  text +=
+      "    <OpenOptions><OOI key=\"GEOREF_SOURCES\">NONE</OOI></OpenOptions>\n";
   text += "    <SourceDataset relativeToVRT=\"1\">";
   append_escaped(text, sheet.scan);
   text +=
@@ -286,10 +290,10 @@ bool mosaic_in_colour(const std::vector<MosaicSheet>& sheets) {
   });
 }
 
-std::string mosaic_vrt(const MosaicGrid& grid,
-                       const std::vector<MosaicSheet>& sheets,
-                       const std::vector<CellWindow>& windows,
-                       const std::string& srs_wkt) {
+void write_mosaic_vrt(PrintTarget& out, const MosaicGrid& grid,
+                      const std::vector<MosaicSheet>& sheets,
+                      const std::vector<CellWindow>& windows,
+                      const std::string& srs_wkt) {
   const bool colour = mosaic_in_colour(sheets);
   std::string text = "<VRTDataset rasterXSize=\"";
   append_whole(text, grid.width);
@@ -358,11 +362,13 @@ std::string mosaic_vrt(const MosaicGrid& grid,
         text += "      <UseMaskBand>true</UseMaskBand>\n";
       }
       text += "    </ComplexSource>\n";
+      out.write_bytes(text);
+      text.clear();
     }
     text += "  </VRTRasterBand>\n";
   }
   text += "</VRTDataset>\n";
-  return text;
+  out.write_bytes(text);
 }
 
 }  // namespace korveld
