@@ -288,7 +288,7 @@ void SeriesStep::finish_mosaic(Channels& channels) {
   PrintTarget& screen = channels.screen();
   double cell = asked_.resolution;
   if (cell <= 0) {
-    cell = INFINITY;
+    cell = HUGE_VAL;
     for (const MosaicSheet& sheet : sheets_) {
       cell = std::min(cell, finer_pixel(sheet.scan_transform));
     }
