@@ -17,6 +17,7 @@
 #   2. 500 sheets: the same, to show that a run grows linearly;
 #   3. a folder of 20,000 entries, 5000 of them listed: a lower-case list
 #      over upper-case file names against the same folder with exact names;
+#      and korveld's peak memory in a folder of 50,000 entries;
 #   4. instructions per sheet of korveld and of the floor, counted by
 #      callgrind as the marginal cost from 500 to 5000 sheets
 #      (bench/instructions_per_sheet.sh; left out without valgrind).
@@ -54,6 +55,7 @@ trap 'rm -rf "$work"' EXIT
 "$tools/generate_sheets" "$work/s5000" 5000
 "$tools/generate_sheets" "$work/exact" 5000 --entries 20000
 "$tools/generate_sheets" "$work/upper" 5000 --entries 20000 --upper-case-files
+"$tools/generate_sheets" "$work/crowded" 5000 --entries 50000
 
 # "instructions STATE PROGRAM COUNT" lines, one per state and program.
 STATES="$states" bash bench/instructions_per_sheet.sh "$korveld" \
@@ -133,6 +135,7 @@ for state in $states; do
   compare s5000 "$work/s5000" "$korveld" "$work/s5000" "$tools/io_floor"
   compare s500 "$work/s500" "$korveld" "$work/s500" "$tools/io_floor"
   compare names "$work/upper" "$korveld" "$work/exact" "$korveld"
+  compare crowded "$work/crowded" "$korveld" "$work/crowded" "$tools/io_floor"
 
   echo
   if [[ "$state" == create ]]; then
@@ -149,6 +152,8 @@ for state in $states; do
   report "io_floor, 500 sheets" "$work/s500.b" 500
   report "korveld, 20000 entries, case" "$work/names.a" 5000
   report "korveld, 20000 entries, exact" "$work/names.b" 5000
+  report "korveld, 50000 entries" "$work/crowded.a" 5000
+  report "io_floor, 50000 entries" "$work/crowded.b" 5000
 
   k="$work/s5000.a"
   f="$work/s5000.b"
@@ -158,6 +163,7 @@ for state in $states; do
   user_above_floor=$(calc "($(mean "$k" 2) - $(mean "$f" 2)) / 5000")
   peak_mib=$(calc "$(median "$k" 4) / 1024" %.2f)
   case_peak_mib=$(calc "$(median "$work/names.a" 4) / 1024" %.2f)
+  crowded_peak_mib=$(calc "$(median "$work/crowded.a" 4) / 1024" %.2f)
   case_ratio=$(calc "$(median "$work/names.a" 1) / $(median "$work/names.b" 1)")
   # Linear growth: the wall time per sheet at 5000 sheets against that at
   # 500; a fixed start-up cost makes it fall below 1.
@@ -169,16 +175,18 @@ for state in $states; do
   echo "  user CPU per sheet above the floor's: $user_above_floor us"
   echo "  wall per sheet, 5000 over 500 sheets: korveld $growth, floor $floor_growth"
   echo "  peak memory of the letter-case run: $case_peak_mib MiB"
+  echo "  peak memory in the folder of 50,000 entries: $crowded_peak_mib MiB"
   korveld_instructions=$(instructions "$state" korveld)
   echo "  instructions per sheet (callgrind, 500 to 5000 sheets): korveld $korveld_instructions, floor $(instructions "$state" io_floor)"
   echo
   echo "  target                                     measured   verdict"
   target "wall within 1.10 x floor at 5000 sheets" "$wall_ratio" 1.10
   if [[ "$korveld_instructions" != - ]]; then
-    target "at most 10,000 instructions per sheet" "$korveld_instructions" 10001
+    target "at most 8,000 instructions per sheet" "$korveld_instructions" 8001
   fi
   target "user CPU under 5 us per sheet" "$user_per_sheet" 5
   target "peak memory under 8 MiB" "$peak_mib" 8
+  target "the same in a folder of 50,000 entries" "$crowded_peak_mib" 8
   target "letter-case run within 1.2 x exact run" "$case_ratio" 1.2
   target "linear: wall per sheet 5000/500 under 1.10" "$growth" 1.10
 done

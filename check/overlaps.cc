@@ -57,7 +57,7 @@ std::vector<MapPoint> clip(const std::vector<MapPoint>& polygon,
 // vertex from the edge's line, at the least.
 double width_of(const std::vector<MapPoint>& polygon) {
   if (polygon.size() < 3) return 0;
-  double width = INFINITY;
+  double width = HUGE_VAL;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const MapPoint& a = polygon[i];
     const MapPoint& b = polygon[(i + 1) % polygon.size()];
@@ -72,13 +72,14 @@ double width_of(const std::vector<MapPoint>& polygon) {
   return std::isfinite(width) ? width : 0;
 }
 
-struct Box {
-  double west, south, east, north;
-};
+// The most buckets a sheet goes into before it counts as large.
+constexpr long long kMostBuckets = 64;
 
-Box box_of(const Neatline& sheet) {
-  Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const MapPoint& p : sheet.ring) {
+}  // namespace
+
+MapBox box_around(const std::array<MapPoint, 4>& ring) {
+  MapBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const MapPoint& p : ring) {
     box.west = std::min(box.west, p.x);
     box.south = std::min(box.south, p.y);
     box.east = std::max(box.east, p.x);
@@ -86,11 +87,6 @@ Box box_of(const Neatline& sheet) {
   }
   return box;
 }
-
-// The most buckets a sheet goes into before it counts as large.
-constexpr long long kMostBuckets = 64;
-
-}  // namespace
 
 double overlap_width(const std::array<MapPoint, 4>& a,
                      const std::array<MapPoint, 4>& b) {
@@ -107,14 +103,14 @@ std::vector<std::vector<std::size_t>> find_overlaps(
     const std::vector<Neatline>& sheets, double tolerance) {
   const std::size_t n = sheets.size();
   std::vector<std::vector<std::size_t>> overlaps(n);
-  std::vector<Box> boxes;
+  std::vector<MapBox> boxes;
   boxes.reserve(n);
   std::vector<double> sizes;
   sizes.reserve(n);
-  double west = INFINITY;
-  double south = INFINITY;
+  double west = HUGE_VAL;
+  double south = HUGE_VAL;
   for (const Neatline& sheet : sheets) {
-    Box box = box_of(sheet);
+    MapBox box = box_around(sheet.ring);
     boxes.push_back(box);
     if (std::isfinite(box.west) && std::isfinite(box.north)) {
       sizes.push_back(std::max(box.east - box.west, box.north - box.south));
@@ -129,8 +125,8 @@ std::vector<std::vector<std::size_t>> find_overlaps(
   if (!(cell > 0)) cell = 1;
 
   auto test = [&](std::size_t i, std::size_t j) {
-    const Box& a = boxes[i];
-    const Box& b = boxes[j];
+    const MapBox& a = boxes[i];
+    const MapBox& b = boxes[j];
     double limit = tolerance * std::min(sheets[i].pixel, sheets[j].pixel);
     // The overlap is no wider than the boxes' overlap either way.
     double across =
@@ -152,7 +148,7 @@ std::vector<std::vector<std::size_t>> find_overlaps(
   std::vector<std::pair<std::pair<long long, long long>, std::size_t>> cells;
   std::vector<std::size_t> large;
   for (std::size_t i = 0; i < n; ++i) {
-    const Box& box = boxes[i];
+    const MapBox& box = boxes[i];
     if (!std::isfinite(box.west) || !std::isfinite(box.east) ||
         !std::isfinite(box.south) || !std::isfinite(box.north)) {
       continue;
@@ -176,8 +172,8 @@ std::vector<std::vector<std::size_t>> find_overlaps(
       for (std::size_t q = p + 1; q < to; ++q) {
         std::size_t i = cells[p].second;
         std::size_t j = cells[q].second;
-        const Box& a = boxes[i];
-        const Box& b = boxes[j];
+        const MapBox& a = boxes[i];
+        const MapBox& b = boxes[j];
         std::pair<long long, long long> owner{
             bucket(std::max(a.west, b.west), west),
             bucket(std::max(a.south, b.south), south)};

@@ -19,6 +19,12 @@ struct Neatline {
   double pixel = 0;
 };
 
+// The smallest box around a ring, sides along the map's axes.
+struct MapBox {
+  double west, south, east, north;
+};
+MapBox box_around(const std::array<MapPoint, 4>& ring);
+
 // How far the convex hulls of `a` and `b` overlap, measured across the
 // overlap: the smallest width of their intersection, 0 when they only
 // touch or lie apart.

@@ -385,7 +385,7 @@ int run_check(Channels& channels, const std::string* typed_answer,
     outputs.write(i, asked[i]->text(check.sheets(), settings));
   }
   if (records != nullptr) {
-    outputs.write(records_output, records->text(check.sheets()));
+    records->write(outputs.file(records_output), check.sheets());
   }
   outputs.complete_all();
   const StatusCounts& counts = check.counts();

@@ -69,7 +69,9 @@ class RecordFile {
   virtual ~RecordFile() = default;
   virtual const OutputKind& kind() const = 0;
   virtual const std::string& name() const = 0;
-  virtual std::string text(const std::vector<SheetCheck>& sheets) = 0;
+  // Writes the whole file to `file`.
+  virtual void write(PrintTarget& file,
+                     const std::vector<SheetCheck>& sheets) = 0;
 };
 
 // The world file's values as a conversion writes them and a GIS reads

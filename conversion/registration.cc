@@ -1,5 +1,4 @@
 #include "conversion/conversion.h"
-#include "runtime/strings.h"
 #include "runtime/text_to_number.h"
 
 namespace korveld {
@@ -16,13 +15,21 @@ constexpr int kPixelWidth = 8;
 // Map coordinates are written in kilometres and used in metres.
 constexpr double kMetresPerKilometre = 1000;
 
+// The `width` columns from column `start` on, as far as the line reaches.
+std::string_view columns(std::string_view line, int start, int width) {
+  const auto offset = static_cast<std::size_t>(start - 1);
+  return offset < line.size()
+             ? line.substr(offset, static_cast<std::size_t>(width))
+             : std::string_view();
+}
+
 Single coordinate(std::string_view line, int start) {
-  return store_product(text_to_number(mid_part(line, start, kCoordinateWidth)),
+  return store_product(text_to_number(columns(line, start, kCoordinateWidth)),
                        kMetresPerKilometre);
 }
 
 Single pixel(std::string_view line, int start) {
-  return store_single(text_to_number(mid_part(line, start, kPixelWidth)));
+  return store_single(text_to_number(columns(line, start, kPixelWidth)));
 }
 
 }  // namespace

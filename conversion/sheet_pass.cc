@@ -87,8 +87,8 @@ void pass_sheet(Channels& channels, ListedSheet& sheet, const SheetRules& rules,
   open_registration_table(channels, sheet);
   if (!rules.fit) open_world_file(channels, sheet, output_use(use));
   sheet.at_work = SheetFile::kRegistrationTable;
-  read_line(channels.select_input(kRegistrationChannel), line);
-  outcome.points = read_control_points(line);
+  outcome.points = read_control_points(
+      read_line_view(channels.select_input(kRegistrationChannel), line));
   if (rules.fit) {
     outcome.fitted = fit_sheet(outcome.points, sheet.shift, rules);
     channels.close_channel(kRegistrationChannel);

@@ -15,8 +15,9 @@ IndexRecords::IndexRecords(const CoordinateSystem& crs, std::string name,
   }
 }
 
-std::string IndexRecords::text(const std::vector<SheetCheck>& sheets) {
-  SheetIndex index(*wgs84_);
+void IndexRecords::write(PrintTarget& file,
+                         const std::vector<SheetCheck>& sheets) {
+  SheetIndex index(*wgs84_, file);
   std::string url;
   for (const SheetCheck& sheet : sheets) {
     if (!sheet.has_figures) continue;
@@ -29,7 +30,7 @@ std::string IndexRecords::text(const std::vector<SheetCheck>& sheets) {
     index.add({sheet.sheet, scan, footprint_ring(sheet),
                !sheet.scan.empty() && sheet.status == SheetStatus::kOk, url});
   }
-  return index.finish();
+  index.finish();
 }
 
 }  // namespace korveld

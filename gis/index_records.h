@@ -21,7 +21,7 @@ class IndexRecords final : public RecordFile {
 
   const OutputKind& kind() const override { return kIndexOutput; }
   const std::string& name() const override { return name_; }
-  std::string text(const std::vector<SheetCheck>& sheets) override;
+  void write(PrintTarget& file, const std::vector<SheetCheck>& sheets) override;
 
  private:
   std::string name_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "check/overlaps.h"
+
 namespace korveld {
 namespace {
 
@@ -53,6 +55,24 @@ void append_transform(std::string& text, const GeoTransform& transform) {
   }
 }
 
+// A VRT's opening element, its CRS and its geotransform.
+std::string vrt_start(long long width, long long height,
+                      std::string_view attributes, const std::string& srs_wkt,
+                      const GeoTransform& transform) {
+  std::string text = "<VRTDataset rasterXSize=\"";
+  append_whole(text, width);
+  text += "\" rasterYSize=\"";
+  append_whole(text, height);
+  text += '"';
+  text += attributes;
+  text += ">\n  <SRS>";
+  append_escaped(text, srs_wkt);
+  text += "</SRS>\n  <GeoTransform>";
+  append_transform(text, transform);
+  text += "</GeoTransform>\n";
+  return text;
+}
+
 GeoTransform inverse(const GeoTransform& transform) {
   GeoTransform forward = transform;
   GeoTransform inverted{};
@@ -70,21 +90,6 @@ GeoTransform window_transform(const MosaicGrid& grid,
           grid.top - static_cast<double>(window.row) * grid.cell,
           0,
           -grid.cell};
-}
-
-struct Box {
-  double west, east, south, north;
-};
-
-Box neatline_box(const MosaicSheet& sheet) {
-  Box box{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  for (const MapPoint& point : sheet.neatline) {
-    box.west = std::min(box.west, point.x);
-    box.east = std::max(box.east, point.x);
-    box.south = std::min(box.south, point.y);
-    box.north = std::max(box.north, point.y);
-  }
-  return box;
 }
 
 int bands_of(ScanKind kind) { return kind == ScanKind::kColour ? 3 : 1; }
@@ -125,9 +130,9 @@ void append_band(std::string& text, int band, std::string_view colour,
 }  // namespace
 
 MosaicGrid mosaic_grid(const std::vector<MosaicSheet>& sheets, double cell) {
-  Box all{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  MapBox all{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const MosaicSheet& sheet : sheets) {
-    Box box = neatline_box(sheet);
+    MapBox box = box_around(sheet.neatline);
     all.west = std::min(all.west, box.west);
     all.east = std::max(all.east, box.east);
     all.south = std::min(all.south, box.south);
@@ -146,7 +151,7 @@ MosaicGrid mosaic_grid(const std::vector<MosaicSheet>& sheets, double cell) {
 }
 
 CellWindow sheet_window(const MosaicGrid& grid, const MosaicSheet& sheet) {
-  Box box = neatline_box(sheet);
+  MapBox box = box_around(sheet.neatline);
   auto first = [&](double from) {
     return static_cast<long long>(std::ceil(from / grid.cell - 0.5));
   };
@@ -208,16 +213,10 @@ std::array<MapPoint, 4> cutline_ring(const MosaicSheet& sheet) {
 std::string sheet_vrt(const MosaicGrid& grid, const MosaicSheet& sheet,
                       const CellWindow& window, const std::string& srs_wkt) {
   const int bands = bands_of(sheet.kind);
-  std::string text = "<VRTDataset rasterXSize=\"";
-  append_whole(text, window.width);
-  text += "\" rasterYSize=\"";
-  append_whole(text, window.height);
-  text += "\" subClass=\"VRTWarpedDataset\">\n  <SRS>";
-  append_escaped(text, srs_wkt);
-  text += "</SRS>\n  <GeoTransform>";
   GeoTransform cells = window_transform(grid, window);
-  append_transform(text, cells);
-  text += "</GeoTransform>\n";
+  std::string text =
+      vrt_start(window.width, window.height, " subClass=\"VRTWarpedDataset\"",
+                srs_wkt, cells);
   if (sheet.kind == ScanKind::kColour) {
     append_band(text, 1, "Red", nullptr);
     append_band(text, 2, "Green", nullptr);
@@ -239,6 +238,10 @@ std::string sheet_vrt(const MosaicGrid& grid, const MosaicSheet& sheet,
               : "    <ResampleAlg>Bilinear</ResampleAlg>\n";
   text += "    <WorkingDataType>Byte</WorkingDataType>\n";
   text += "    <Option name=\"INIT_DEST\">0</Option>\n";
+  // The scan's pixels alone: its placement is the transformer's, so GDAL
+  // looks for nothing beside it (nor takes NAME.tab for a MapInfo table).
+  text +=
+      "    <OpenOptions><OOI key=\"GEOREF_SOURCES\">NONE</OOI></OpenOptions>\n";
   text += "    <SourceDataset relativeToVRT=\"1\">";
   append_escaped(text, sheet.scan);
   text +=
@@ -286,20 +289,14 @@ bool mosaic_in_colour(const std::vector<MosaicSheet>& sheets) {
   });
 }
 
-std::string mosaic_vrt(const MosaicGrid& grid,
-                       const std::vector<MosaicSheet>& sheets,
-                       const std::vector<CellWindow>& windows,
-                       const std::string& srs_wkt) {
+void write_mosaic_vrt(PrintTarget& out, const MosaicGrid& grid,
+                      const std::vector<MosaicSheet>& sheets,
+                      const std::vector<CellWindow>& windows,
+                      const std::string& srs_wkt) {
   const bool colour = mosaic_in_colour(sheets);
-  std::string text = "<VRTDataset rasterXSize=\"";
-  append_whole(text, grid.width);
-  text += "\" rasterYSize=\"";
-  append_whole(text, grid.height);
-  text += "\">\n  <SRS>";
-  append_escaped(text, srs_wkt);
-  text += "</SRS>\n  <GeoTransform>";
-  append_transform(text, {grid.left, grid.cell, 0, grid.top, 0, -grid.cell});
-  text += "</GeoTransform>\n";
+  std::string text =
+      vrt_start(grid.width, grid.height, "", srs_wkt,
+                {grid.left, grid.cell, 0, grid.top, 0, -grid.cell});
   const std::vector<std::string_view> names =
       colour ? std::vector<std::string_view>{"Red", "Green", "Blue", "Alpha"}
              : std::vector<std::string_view>{"Gray", "Alpha"};
@@ -358,11 +355,13 @@ std::string mosaic_vrt(const MosaicGrid& grid,
         text += "      <UseMaskBand>true</UseMaskBand>\n";
       }
       text += "    </ComplexSource>\n";
+      out.write_bytes(text);
+      text.clear();
     }
     text += "  </VRTRasterBand>\n";
   }
   text += "</VRTDataset>\n";
-  return text;
+  out.write_bytes(text);
 }
 
 }  // namespace korveld

@@ -1,7 +1,7 @@
 // The mosaic of a batch as GDAL's virtual rasters: for each sheet a warped
 // VRT that turns its scan north-up into the mosaic's grid, cut to the
 // sheet's neatline, and one VRT that lays them side by side. Only texts
-// here; nothing is opened or written.
+// here; nothing is opened.
 //
 // The seam: GDAL's warper takes a cell of the grid only where the scan's
 // pixel under the cell's centre lies inside the cutline (by that pixel's
@@ -22,6 +22,7 @@
 
 #include "conversion/affine_fit.h"
 #include "gis/scan_probe.h"
+#include "runtime/print_target.h"
 
 namespace korveld {
 
@@ -86,11 +87,12 @@ std::string sheet_vrt(const MosaicGrid& grid, const MosaicSheet& sheet,
 // grey band given to all three.
 bool mosaic_in_colour(const std::vector<MosaicSheet>& sheets);
 
-// The mosaic VRT of `sheets`, each at its window.
-std::string mosaic_vrt(const MosaicGrid& grid,
-                       const std::vector<MosaicSheet>& sheets,
-                       const std::vector<CellWindow>& windows,
-                       const std::string& srs_wkt);
+// Writes the mosaic VRT of `sheets`, each at its window, to `out` a source
+// at a time, so that a batch of any size never has it whole in memory.
+void write_mosaic_vrt(PrintTarget& out, const MosaicGrid& grid,
+                      const std::vector<MosaicSheet>& sheets,
+                      const std::vector<CellWindow>& windows,
+                      const std::string& srs_wkt);
 
 }  // namespace korveld
 

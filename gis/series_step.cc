@@ -107,7 +107,6 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
       throw OutputRefused{"--index " + asked_.index + ": " + message,
                           std::nullopt};
     }
-    index_.emplace(*wgs84_);
     index_output_ = outputs.add(kIndexOutput, asked_.index);
   }
   if (mosaic_.empty()) return;
@@ -135,6 +134,13 @@ void SeriesStep::add_outputs(RunOutputs& outputs, Channels& channels) {
 
 void SeriesStep::begin(Channels&) {
   if (!mosaic_.empty()) folder_ = folder_of(outputs_->host_path(output_));
+  if (wgs84_) {
+    try {
+      index_.emplace(*wgs84_, outputs_->file(index_output_));
+    } catch (const RuntimeError& error) {
+      index_error_ = error;
+    }
+  }
 }
 
 void SeriesStep::leave_out(Channels& channels, std::string_view sheet,
@@ -207,7 +213,13 @@ std::optional<MosaicSheet> SeriesStep::mosaic_sheet(const ListedSheet& sheet,
 
 void SeriesStep::add(Channels& channels, const ListedSheet& sheet,
                      const SheetOutcome& outcome) {
-  if (index_) add_to_index(sheet, outcome);
+  if (index_ && !index_error_) {
+    try {
+      add_to_index(sheet, outcome);
+    } catch (const RuntimeError& error) {
+      index_error_ = error;
+    }
+  }
   if (!mosaic_.empty()) add_to_mosaic(channels, sheet, outcome);
 }
 
@@ -258,7 +270,17 @@ void SeriesStep::add_to_mosaic(Channels& channels, const ListedSheet& sheet,
 }
 
 void SeriesStep::finish(Channels& channels) {
-  if (index_) outputs_->write(index_output_, index_->finish());
+  if (index_ && !index_error_) {
+    try {
+      index_->finish();
+    } catch (const RuntimeError& error) {
+      index_error_ = error;
+    }
+  }
+  if (index_error_) {
+    raise_error(static_cast<ErrorNumber>(index_error_->number()),
+                index_error_->site());
+  }
   if (!mosaic_.empty()) finish_mosaic(channels);
 }
 
@@ -266,7 +288,7 @@ void SeriesStep::finish_mosaic(Channels& channels) {
   PrintTarget& screen = channels.screen();
   double cell = asked_.resolution;
   if (cell <= 0) {
-    cell = INFINITY;
+    cell = HUGE_VAL;
     for (const MosaicSheet& sheet : sheets_) {
       cell = std::min(cell, finer_pixel(sheet.scan_transform));
     }
@@ -290,7 +312,7 @@ void SeriesStep::finish_mosaic(Channels& channels) {
         sheet_file_name(mosaic_, sheet.name),
         sheet_vrt(grid, sheet, windows.back(), crs_.wkt()));
   }
-  outputs_->write(output_, mosaic_vrt(grid, sheets_, windows, crs_.wkt()));
+  write_mosaic_vrt(outputs_->file(output_), grid, sheets_, windows, crs_.wkt());
   line += ": " + std::to_string(sheets_.size()) +
           (sheets_.size() == 1 ? " sheet, " : " sheets, ") +
           std::to_string(left_out_) + " left out, " +

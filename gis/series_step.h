@@ -81,6 +81,9 @@ class SeriesStep final : public BatchStep {
   std::size_t index_output_ = 0;  // the index's
   std::optional<Wgs84Positions> wgs84_;
   std::optional<SheetIndex> index_;
+  // A write of the index that failed, raised once the sheets are done
+  // rather than failing the sheet it came with.
+  std::optional<RuntimeError> index_error_;
   std::string folder_;  // the mosaic's host folder: "" or "maps/"
   std::vector<MosaicSheet> sheets_;
   // Each sheet's entry in `sheets_` by its file's name, in capitals.

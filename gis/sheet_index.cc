@@ -9,6 +9,9 @@ namespace {
 // Within a metre of the true edge, with room for the printed decimals.
 constexpr double kWithinMetres = 0.9;
 
+// Each feature sits in the collection's list, two levels in.
+constexpr std::size_t kFeatureDepth = 2;
+
 std::string degrees(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.9f", value);
@@ -21,13 +24,9 @@ std::string degrees(double value) {
 
 }  // namespace
 
-SheetIndex::SheetIndex(const Wgs84Positions& positions)
-    : positions_(positions) {
-  json_.begin_object();
-  json_.key("type");
-  json_.text("FeatureCollection");
-  json_.key("features");
-  json_.begin_list();
+SheetIndex::SheetIndex(const Wgs84Positions& positions, PrintTarget& file)
+    : positions_(positions), file_(file), json_(kFeatureDepth) {
+  file_.write_bytes("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
 }
 
 bool SheetIndex::add(const IndexSheet& sheet) {
@@ -62,6 +61,7 @@ bool SheetIndex::add(const IndexSheet& sheet) {
     south = std::min(south, p.latitude);
     north = std::max(north, p.latitude);
   }
+  json_.clear();
   json_.begin_object();
   json_.key("type");
   json_.text("Feature");
@@ -103,13 +103,14 @@ bool SheetIndex::add(const IndexSheet& sheet) {
   }
   json_.end_object();
   json_.end_object();
+  file_.write_bytes(empty_ ? "\n    " : ",\n    ");
+  file_.write_bytes(json_.written());
+  empty_ = false;
   return true;
 }
 
-std::string SheetIndex::finish() {
-  json_.end_list();
-  json_.end_object();
-  return json_.finish();
+void SheetIndex::finish() {
+  file_.write_bytes(empty_ ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace korveld

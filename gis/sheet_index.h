@@ -23,6 +23,7 @@
 #include "check/json_writer.h"
 #include "conversion/affine_fit.h"
 #include "gis/wgs84_positions.h"
+#include "runtime/print_target.h"
 
 namespace korveld {
 
@@ -36,20 +37,25 @@ struct IndexSheet {
   std::string_view iiif_url;  // "" for none
 };
 
+// Writes the index to its file a feature at a time, so that a batch of
+// any size never has it whole in memory.
 class SheetIndex {
  public:
-  explicit SheetIndex(const Wgs84Positions& positions);
+  // Writes the document's start to `file`.
+  SheetIndex(const Wgs84Positions& positions, PrintTarget& file);
 
-  // Adds the sheet's feature; a name already in the index is not added
+  // Writes the sheet's feature; a name already in the index is not written
   // again. False when the sheet has no position on the earth.
   bool add(const IndexSheet& sheet);
 
-  // The whole document.
-  std::string finish();
+  // Writes the document's end.
+  void finish();
 
  private:
   const Wgs84Positions& positions_;
-  JsonWriter json_;
+  PrintTarget& file_;
+  JsonWriter json_;  // one feature
+  bool empty_ = true;
   std::unordered_set<std::string> labels_;  // in capitals
   std::vector<LonLat> ring_;                // scratch space
 };

@@ -13,27 +13,19 @@ constexpr std::string_view kDrivePrefix = "C:\\";
 
 bool is_separator(char byte) { return byte == '\\' || byte == '/'; }
 
-bool is_forbidden(unsigned char byte) {
-  if (byte < 0x20) return true;
-  switch (byte) {
-    case '"':
-    case '+':
-    case ',':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-    case '*':
-    case '?':
-      return true;
-    default:
-      return false;
+// The bytes DOS refuses in a name: control characters and "+,:;<=>[]|*?,
+// one table so that a name is checked with one look per byte.
+constexpr std::array<bool, 256> make_forbidden_bytes() {
+  std::array<bool, 256> forbidden{};
+  for (int byte = 0; byte < 0x20; ++byte) forbidden[byte] = true;
+  for (unsigned char byte : std::string_view("\"+,:;<=>[]|*?")) {
+    forbidden[byte] = true;
   }
+  return forbidden;
 }
+constexpr std::array<bool, 256> kForbiddenBytes = make_forbidden_bytes();
+
+bool is_forbidden(unsigned char byte) { return kForbiddenBytes[byte]; }
 
 [[noreturn]] void bad_name() {
   raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
@@ -206,9 +198,9 @@ std::string short_form(std::string_view component) {
 
 void normalise_file_name(std::string_view name, FileName& out) {
   if (is_plain_component(name)) {
-    if (kDrivePrefix.size() + checked_short_length(name) > kLongestDosPath) {
-      bad_name();
-    }
+    // Its short form, at most 12 characters, keeps the DOS path far within
+    // its limit.
+    checked_short_length(name);
     out.host_path.assign(name);
     out.file_start = 0;
     out.parents = 0;

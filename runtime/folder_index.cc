@@ -16,29 +16,48 @@ ListedAs kind_of(const NameTable::Entry& entry) {
 }  // namespace
 
 FolderIndex::Listing& FolderIndex::listing(std::string_view folder) {
+  if (folder.empty()) {
+    if (!current_folder_.read) read_listing(folder, current_folder_);
+    return current_folder_;
+  }
   key_.assign(folder);
   auto found = listings_.find(key_);
   if (found != listings_.end()) return found->second;
-
   Listing& listing = listings_[key_];
+  read_listing(folder, listing);
+  return listing;
+}
+
+const FolderIndex::Listing* FolderIndex::listing_read(std::string_view folder) {
+  if (folder.empty()) return current_folder_.read ? &current_folder_ : nullptr;
+  key_.assign(folder);
+  auto found = listings_.find(key_);
+  return found == listings_.end() ? nullptr : &found->second;
+}
+
+void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
+  listing.read = true;
   // A folder that cannot be listed simply has no entries to offer.
   std::vector<FolderEntry> entries;
-  listing.failure = file_system_.list_folder(key_, entries);
+  const std::string path(folder);
+  listing.failure = file_system_.list_folder(path, entries);
   listing.complete = listing.failure == 0;
-  if (listing.complete) {
-    remove_stale_temporaries(file_system_, key_, entries);
-    // Room for as many again: a run adds a world file per table it lists.
-    listing.names.reserve(2 * entries.size());
-    for (const FolderEntry& entry : entries) {
-      const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
-                            : entry.is_link       ? ListedAs::kLink
-                                                  : ListedAs::kUnknown;
-      std::string_view other = listing.names.add(
-          FoldedName(entry.name), static_cast<NameTable::Kind>(kind));
-      if (!other.empty()) listing.other_spellings.emplace_back(other);
-    }
+  if (!listing.complete) return;
+  remove_stale_temporaries(file_system_, path, entries);
+  // Room for the entries themselves; the world files a run adds make the
+  // table grow once or twice, which costs less memory than room for them
+  // beforehand in a folder that holds far more than the sheets.
+  std::size_t bytes = 0;
+  for (const FolderEntry& entry : entries) bytes += entry.name.size();
+  listing.names.reserve(entries.size(), bytes);
+  for (const FolderEntry& entry : entries) {
+    const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
+                          : entry.is_link       ? ListedAs::kLink
+                                                : ListedAs::kUnknown;
+    std::string_view other = listing.names.add(
+        FoldedName(entry.name), static_cast<NameTable::Kind>(kind));
+    if (!other.empty()) listing.other_spellings.emplace_back(other);
   }
-  return listing;
 }
 
 FoundEntry FolderIndex::find_entry(std::string_view folder,
@@ -61,10 +80,9 @@ FoundEntry FolderIndex::find_entry(std::string_view folder,
 
 ListedAs FolderIndex::listed_as(std::string_view folder,
                                 std::string_view name) {
-  key_.assign(folder);
-  auto found = listings_.find(key_);
-  if (found == listings_.end()) return ListedAs::kUnknown;
-  const NameTable::Entry entry = found->second.names.find(FoldedName(name));
+  const Listing* read = listing_read(folder);
+  if (read == nullptr) return ListedAs::kUnknown;
+  const NameTable::Entry entry = read->names.find(FoldedName(name));
   return entry.name == name ? kind_of(entry) : ListedAs::kUnknown;
 }
 

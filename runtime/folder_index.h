@@ -96,6 +96,7 @@ class FolderIndex {
 
  private:
   struct Listing {
+    bool read = false;
     bool complete = false;
     int failure = 0;  // of the listing, when not complete
     // Of the names with the same upper-case form only the smallest.
@@ -105,9 +106,16 @@ class FolderIndex {
     std::vector<std::string> other_spellings;
   };
 
+  // The listing of `folder`, read the first time it is asked for.
   Listing& listing(std::string_view folder);
+  // The listing of `folder` when it has been read, else nullptr.
+  const Listing* listing_read(std::string_view folder);
+  void read_listing(std::string_view folder, Listing& listing);
 
   FileSystem& file_system_;
+  // The current folder ("") holds every name written without a folder,
+  // so its listing is kept apart and found without looking up its path.
+  Listing current_folder_;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> resolved_folders_;
   // Scratch for the keys of look-ups, so that they allocate nothing.

@@ -22,10 +22,11 @@ FoldedName::FoldedName(std::string_view text) : name(text), hash(kHashStart) {
   }
 }
 
-void NameTable::reserve(std::size_t names) {
+void NameTable::reserve(std::size_t names, std::size_t bytes) {
   std::size_t capacity = kSmallestCapacity;
   while (capacity < 2 * names) capacity *= 2;
   if (capacity > slots_.size()) rehash(capacity);
+  names_.reserve(bytes);
 }
 
 std::size_t NameTable::slot_for(const FoldedName& key) const {
@@ -47,13 +48,13 @@ NameTable::Entry NameTable::find(const FoldedName& key) const {
 }
 
 NameTable::Slot NameTable::store(const FoldedName& key, Kind kind) {
-  if (key.name.size() >
-      std::numeric_limits<std::uint32_t>::max() - names_.size()) {
+  if (key.name.size() > std::numeric_limits<std::uint16_t>::max() ||
+      names_.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::bad_alloc();
   }
   Slot slot;
   slot.offset = static_cast<std::uint32_t>(names_.size());
-  slot.length = static_cast<std::uint32_t>(key.name.size());
+  slot.length = static_cast<std::uint16_t>(key.name.size());
   slot.hash = key.hash;
   slot.kind = kind;
   names_.append(key.name);

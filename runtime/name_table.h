@@ -36,16 +36,17 @@ class NameTable {
     Kind kind;
   };
 
-  // Room for `names` names without growing.
-  void reserve(std::size_t names);
+  // Room for `names` names of `bytes` bytes together without growing.
+  void reserve(std::size_t names, std::size_t bytes);
 
   // The entry whose name equals `key` once letters are upper-cased, or
   // nothing (an empty name). The view holds until the next add().
   //   add("A1.TAB"), then find("a1.tab") -> "A1.TAB"
   Entry find(const FoldedName& key) const;
 
-  // Adds a name that is not empty. Of the names with one upper-case form
-  // the table keeps only the smallest (by bytes), with its kind, and
+  // Adds a name that is not empty and shorter than 65,536 bytes (std::bad_alloc
+  // beyond that, or beyond 4 GiB of names). Of the names with one upper-case
+  // form the table keeps only the smallest (by bytes), with its kind, and
   // returns the other spelling that it does not keep ("" when there is
   // none); the view holds until the next add():
   //   add("a1.TAB"), add("A1.TAB") -> find("A1.tab") is "A1.TAB"; "a1.TAB"
@@ -63,10 +64,12 @@ class NameTable {
   std::size_t size() const { return used_; }
 
  private:
+  // 12 bytes: a folder of 50,000 entries takes 1.5 MiB of slots. A host's
+  // file name is far shorter than 65,536 bytes.
   struct Slot {
     std::uint32_t offset = 0;  // of the name in names_
-    std::uint32_t length = 0;  // 0: the slot is free
     std::uint32_t hash = 0;
+    std::uint16_t length = 0;  // 0: the slot is free
     Kind kind = 0;
   };
 

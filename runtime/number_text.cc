@@ -29,8 +29,7 @@ BinaryParts binary_parts(Single value) {
 }
 
 // Writes the decimal digits of value at out and returns the end.
-template <class Unsigned>
-char* write_unsigned(Unsigned value, char* out) {
+char* write_unsigned(Uint128 value, char* out) {
   char reversed[40];
   int count = 0;
   do {
@@ -158,10 +157,6 @@ PrintedDigits printed_digits(BinaryParts parts) {
   return printed;
 }
 
-// A whole number below 10^7 is printed as its digits: at most 7, all
-// exact, so no rounding. The common case of a world file's origin.
-constexpr Single kFirstExponentWhole = 10'000'000;
-
 }  // namespace
 
 RealText real_text(Single value) {
@@ -172,15 +167,6 @@ RealText real_text(Single value) {
     *out++ = '0';
     text.length = static_cast<std::size_t>(out - text.bytes);
     return text;
-  }
-  const Single magnitude = value < 0 ? -value : value;
-  if (magnitude < kFirstExponentWhole) {
-    const auto whole = static_cast<std::uint32_t>(magnitude);
-    if (static_cast<Single>(whole) == magnitude) {
-      out = write_unsigned(whole, out);
-      text.length = static_cast<std::size_t>(out - text.bytes);
-      return text;
-    }
   }
 
   const PrintedDigits printed = printed_digits(binary_parts(value));

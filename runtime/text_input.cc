@@ -22,6 +22,8 @@ class LineSource {
                               : kEndOfData;
   }
   void skip_byte() { ++at_; }
+  std::string_view buffered() const { return line_.substr(at_); }
+  void skip_bytes(std::size_t count) { at_ += count; }
 
  private:
   std::string_view line_;
@@ -43,6 +45,28 @@ std::size_t plain_line_run(std::string_view bytes) {
     }
   }
   return length;
+}
+
+// The length of the run at the start of `bytes` that an unquoted field
+// takes as it is: up to a comma, a line end, a zero byte or 1Ah, and for a
+// real field a space.
+std::size_t plain_field_run(std::string_view bytes, FieldKind kind) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    switch (bytes[i]) {
+      case ',':
+      case '\r':
+      case '\n':
+      case '\0':
+      case '\x1a':
+        return i;
+      case ' ':
+        if (kind == FieldKind::kReal) return i;
+        break;
+      default:
+        break;
+    }
+  }
+  return bytes.size();
 }
 
 // Appends a byte to a field or line, which keeps at most kLongestString
@@ -87,6 +111,14 @@ void scan_quoted(Source& source, std::string& out) {
 template <class Source>
 bool scan_unquoted(Source& source, FieldKind kind, std::string& out) {
   for (int byte; (byte = source.peek_byte()) != kEndOfData;) {
+    // A run of bytes that no rule touches is taken at once.
+    const std::string_view run = source.buffered();
+    const std::size_t length = plain_field_run(run, kind);
+    if (length > 0) {
+      out.append(run.data(), std::min(length, kLongestString - out.size()));
+      source.skip_bytes(length);
+      continue;
+    }
     if (byte == ',') {
       source.skip_byte();
       return true;
@@ -201,6 +233,19 @@ void read_line(Channel& channel, std::string& target) {
       }
     }
   }
+}
+
+std::string_view read_line_view(Channel& channel, std::string& scratch) {
+  if (channel.peek_byte() != kEndOfData && channel.is_disk_file()) {
+    const std::string_view run = channel.buffered();
+    const std::size_t length = plain_line_run(run);
+    if (length + 1 < run.size() && run[length] == '\r') {
+      channel.skip_bytes(length + (run[length + 1] == '\n' ? 2 : 1));
+      return run.substr(0, length);
+    }
+  }
+  read_line(channel, scratch);
+  return scratch;
 }
 
 void prompt_input(Console& console, std::string_view prompt,

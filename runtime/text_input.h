@@ -56,6 +56,13 @@ void read_real_field(Channel& channel, Single& target);
 //   "a,\"b\"\r\nnext" -> "a,\"b\""   "one\ntwo\n" -> "one\ntwo\n"
 void read_line(Channel& channel, std::string& target);
 
+// The same line, lent where it lies: a view of a disk file's buffer when
+// the buffer holds the whole line, its carriage return and the byte after
+// it, which is all a registration table's first line needs; otherwise the
+// line read_line() reads into `scratch`. Either way the channel is then
+// past the line. The view holds until the channel is read again.
+std::string_view read_line_view(Channel& channel, std::string& scratch);
+
 // Writes `prompt` to the screen unchanged and reads one typed line, which
 // keeps its first 32767 bytes; its first item, by the field rules, becomes
 // `target`, and any further items are ignored. Unless standard input and

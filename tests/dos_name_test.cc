@@ -168,6 +168,37 @@ const NameCase kLengths[] = {
 INSTANTIATE_TEST_SUITE_P(Lengths, NormaliseFileName,
                          ::testing::ValuesIn(kLengths));
 
+// A name of one component takes a shorter way than one with folders; every
+// byte (but a colon after the first, which names a drive) is accepted or
+// refused alike on both, and by is_dos_name().
+TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
+  for (int code = 1; code < 256; ++code) {
+    const char byte = static_cast<char>(code);
+    if (byte == '\\' || byte == '/') continue;
+    for (const std::string& name :
+         {std::string("ab") + byte + "1.tab", std::string(1, byte) + "b",
+          std::string("ab") + byte}) {
+      FileName plain;
+      FileName through_folder;
+      const int plain_error =
+          raised([&] { normalise_file_name(name, plain); }).number();
+      const int folder_error =
+          raised([&] {
+            normalise_file_name("x\\..\\" + name, through_folder);
+          }).number();
+      ASSERT_EQ(plain_error, folder_error) << code << " " << name;
+      if (plain_error == 0) {
+        EXPECT_EQ(plain.host_path, through_folder.host_path) << code;
+        EXPECT_EQ(plain.file(), through_folder.file()) << code;
+      }
+    }
+    const bool dos_byte =
+        code >= 0x20 && code != '.' &&
+        std::string_view("\"+,:;<=>[]|*?").find(byte) == std::string_view::npos;
+    EXPECT_EQ(is_dos_name(std::string("A") + byte), dos_byte) << code;
+  }
+}
+
 TEST(NormaliseFileName, SplitsFolderAndFile) {
   struct Case {
     const char* name;

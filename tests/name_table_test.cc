@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 
@@ -64,6 +65,16 @@ TEST(NameTableTest, KeepsTheSmallestOfNamesThatDifferInLetterCase) {
   EXPECT_EQ(table.find(FoldedName("B.tab")).kind, 2);
 }
 
+TEST(NameTableTest, TakesNamesUpTo65535Bytes) {
+  NameTable table;
+  const std::string longest(65535, 'n');
+  table.add(FoldedName(longest), 1);
+  EXPECT_EQ(found(table, std::string(65535, 'N')), longest);
+  EXPECT_THROW(table.add(FoldedName(longest + "n"), 1), std::bad_alloc);
+  EXPECT_EQ(found(table, longest + "n"), "");
+  EXPECT_EQ(table.size(), 1u);
+}
+
 TEST(NameTableTest, AnEmptyNameIsNeverAdded) {
   NameTable table;
   table.add(FoldedName(""), 1);
@@ -77,7 +88,7 @@ TEST(NameTableTest, AnEmptyNameIsNeverAdded) {
 TEST(NameTableTest, AgreesWithAMapAsItGrows) {
   for (std::size_t reserved : {0, 30000}) {
     NameTable table;
-    table.reserve(reserved);
+    table.reserve(reserved, 8 * reserved);
     std::map<std::string, std::string> expected;
     std::mt19937 random(7);
     const std::string letters = "abAB01._~";

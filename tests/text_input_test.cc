@@ -52,6 +52,17 @@ class TextInputTest : public ::testing::Test {
     return lines;
   }
 
+  // The same, each line lent by read_line_view().
+  Fields lent_lines(std::string_view bytes) {
+    file(bytes);
+    Fields lines;
+    std::string scratch;
+    while (!channels_.at_end_of_file(1)) {
+      lines.emplace_back(read_line_view(channels_.select_input(1), scratch));
+    }
+    return lines;
+  }
+
   FakeFileSystem files_;
   Console console_{files_};
   Channels channels_{files_, console_};
@@ -122,6 +133,22 @@ TEST_F(TextInputTest, AFieldIsNotLimitedTo255Bytes) {
               (Fields{field, field, "x"}))
         << length;
     EXPECT_EQ(string_fields("\"" + field + "\""), Fields{field}) << length;
+  }
+}
+
+// A field is taken a run of plain bytes at a time; the bytes that end a run
+// (a zero byte, spaces before the field's end, 1Ah) keep their rules where
+// they meet the end of the 512-byte buffer.
+TEST_F(TextInputTest, AFieldKeepsItsRulesAcrossTheBuffersEnd) {
+  for (std::size_t length : {1u, 509u, 510u, 511u, 512u, 513u, 1400u}) {
+    const std::string field(length, 'f');
+    EXPECT_EQ(string_fields(field + std::string("\0g,h", 4)),
+              (Fields{field + "g", "h"}))
+        << length;
+    EXPECT_EQ(string_fields(field + "  \r\nh"), (Fields{field, "h"})) << length;
+    EXPECT_EQ(string_fields(field + " g ,h"), (Fields{field + " g", "h"}))
+        << length;
+    EXPECT_EQ(string_fields(field + "\x1Ag,h"), Fields{field}) << length;
   }
 }
 
@@ -346,6 +373,25 @@ TEST_F(TextInputTest, TheEndOfTheDataBeforeALineIsError62) {
     RuntimeError error = raised([&] { read_line(channel, line); });
     EXPECT_EQ(error.number(), 62) << bytes;
     EXPECT_EQ(error.site(), ErrorSite::kLineInput) << bytes;
+  }
+}
+
+// A line lent from the buffer is the line read_line() reads, also where its
+// line end meets the end of the 512-byte buffer.
+TEST_F(TextInputTest, ALineLentInPlaceIsTheLineReadLineReads) {
+  std::vector<std::string> texts;
+  for (const FieldCase& test : kLines) texts.emplace_back(test.bytes);
+  for (std::size_t length : {0u, 359u, 509u, 510u, 511u, 512u, 513u, 1400u}) {
+    const std::string line(length, 'x');
+    for (std::string_view end :
+         {std::string_view("\r\n"), std::string_view("\r"),
+          std::string_view("\n"), std::string_view("\r\r\n"),
+          std::string_view("\x1A"), std::string_view("\0", 1)}) {
+      texts.push_back(line + std::string(end) + "next\r\n");
+    }
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(lent_lines(text), lines(text)) << text.size();
   }
 }
 

@@ -23,7 +23,8 @@ from the command line:
 
     /usr/bin/python3 examples/tools/make_series.py                 # examples/series
     /usr/bin/python3 examples/tools/make_series.py OUT --columns 6 --rows 5 \\
-        [--kinds grey,colour,palette,bit] [--seed 1] [--pixels 200]
+        [--kinds grey,colour,palette,bit] [--seed 1] [--pixels 200] \\
+        [--list series.txt] [--no-scans]
 
 It needs GDAL's Python bindings (Debian's python3-gdal) and numpy.
 """
@@ -225,11 +226,13 @@ def table_text(sheet):
     return registration_line(header, sheet.points, "") + "\r\n"
 
 
-def write_batch(folder, sheets, list_name="series.txt"):
-    """Writes every sheet's scan and table, shift.txt and the list."""
+def write_batch(folder, sheets, list_name="series.txt", scans=True):
+    """Writes every sheet's scan (unless not `scans`) and table, shift.txt
+    and the list."""
     os.makedirs(folder, exist_ok=True)
     for sheet in sheets:
-        write_scan(os.path.join(folder, sheet.scan_name), sheet)
+        if scans:
+            write_scan(os.path.join(folder, sheet.scan_name), sheet)
         with open(os.path.join(folder, sheet.name + ".tab"), "wb") as out:
             out.write(table_text(sheet).encode("latin-1"))
     with open(os.path.join(folder, "shift.txt"), "wb") as out:
@@ -249,13 +252,16 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--pixels", type=int, default=200)
     parser.add_argument("--list", default="series.txt")
+    parser.add_argument("--no-scans", action="store_true",
+                        help="the tables alone, for a check")
     args = parser.parse_args()
     kinds = tuple(args.kinds.split(","))
     for kind in kinds:
         if kind not in KINDS:
             parser.error("no such kind: %s (%s)" % (kind, ", ".join(KINDS)))
     write_batch(args.folder, series(args.columns, args.rows, args.seed, kinds,
-                                    pixels=args.pixels), args.list)
+                                    pixels=args.pixels), args.list,
+                not args.no_scans)
 
 
 if __name__ == "__main__":

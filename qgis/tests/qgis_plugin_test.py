@@ -177,6 +177,7 @@ class Listing(unittest.TestCase):
         self.assertIn('\tkorveld:annotations\tPublish IIIF georeference '
                       'annotations', lines)
         self.assertIn('\tkorveld:mosaic\tBuild a mosaic of the scans', lines)
+        self.assertIn('\tkorveld:index\tWrite the sheet index', lines)
 
     def test_parameters_and_outputs_have_the_names_scripts_rely_on(self):
         profile = Profile(self)
@@ -199,6 +200,11 @@ class Listing(unittest.TestCase):
                 {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'KEEP_GOING', 'CRS',
                  'RESOLUTION', 'MOSAIC', 'SHEETS'},
                 {'MOSAIC', 'CONVERTED', 'NOT_WRITTEN', 'FAILED', 'SHEETS'}),
+            'korveld:index': (
+                {'INPUT', 'FIT', 'PIXEL_IS', 'TOLERANCE', 'KEEP_GOING', 'CRS',
+                 'INDEX', 'SHEETS'},
+                {'INDEX', 'AVAILABLE', 'CONVERTED', 'NOT_WRITTEN', 'FAILED',
+                 'SHEETS'}),
         }
         for algorithm, (parameters, outputs) in expected.items():
             with self.subTest(algorithm=algorithm):
@@ -384,6 +390,20 @@ class SameFilesAsByHand(unittest.TestCase):
                 self.assertEqual(rows, [])
                 self.assertTrue(results['MOSAIC'].endswith(options[1]))
 
+    def test_index_of_a_batch_of_30_turned_scans(self):
+        series = series_batch(self)
+        # One sheet without its scan: in the index, not available.
+        os.remove(os.path.join(series, 'S6310102.tif'))
+        answer, rows, _ = self.worldfiles_both_ways(
+            series, 'series.txt', ['--fit', '--keep-going', '--crs',
+                                   'EPSG:31467', '--index', 'index.geojson'],
+            {'FIT': 'true', 'KEEP_GOING': 'true', 'CRS': 'EPSG:31467',
+             'INDEX': 'FOLDER/index.geojson'}, algorithm='korveld:index')
+        results = answer['results']
+        self.assertEqual((results['CONVERTED'], results['AVAILABLE']),
+                         (30, 29))
+        self.assertEqual(rows, [])
+
     def test_a_temporary_mosaic_is_refused_before_korveld_runs(self):
         folder = series_batch(self)
         before = folder_files(folder)
@@ -454,6 +474,19 @@ class InQgis(unittest.TestCase):
                          {'valid': True, 'crs': 'EPSG:31467', 'kind': 'raster',
                           'width': 600, 'height': 500,
                           'bands': seen['layers']['MOSAIC']['bands']})
+
+
+    def test_the_index_loads_as_a_polygon_layer_in_wgs84(self):
+        folder = series_batch(self)
+        seen = self.run_in_qgis('korveld:index', {
+            'INPUT': os.path.join(folder, 'series.txt'), 'FIT': True,
+            'CRS': 'EPSG:31467', 'INDEX': 'TEMPORARY_OUTPUT'})
+        index = seen['layers']['INDEX']
+        self.assertEqual((index['valid'], index['crs'], index['features'],
+                          index['geometry']),
+                         (True, 'EPSG:4326', 30, 'Polygon'))
+        self.assertIn('available', index['fields'])
+        self.assertTrue(seen['results']['INDEX'].endswith('.geojson'))
 
 
 class Cancel(unittest.TestCase):

@@ -8,16 +8,18 @@
 #include <ogr_srs_api.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/end_to_end.h"
 #include "tests/gis/scans.h"
 #include "tests/gis/series_batch.h"
+#include "tests/support/case_name.h"
 #include "tests/support/small_disk.h"
 
 namespace korveld::testing {
@@ -184,23 +186,39 @@ TEST_P(AnnotationPage, AllmapsPlacesEveryScanWhereGdalDoes) {
       EXPECT_LE(corner[0].get<double>(), served_width);
       EXPECT_LE(corner[1].get<double>(), served_height);
     }
-    std::smatch svg;
-    std::string value = annotation["target"]["selector"]["value"];
-    ASSERT_TRUE(std::regex_match(
-        value, svg,
-        std::regex("<svg width=\"(\\d+)\" height=\"(\\d+)\"><polygon "
-                   "points=\"[0-9.]+,[0-9.]+( [0-9.]+,[0-9.]+){3}\"/></svg>")))
+    const std::string value = annotation["target"]["selector"]["value"];
+    long svg_width = 0;
+    long svg_height = 0;
+    int points_at = 0;
+    ASSERT_EQ(std::sscanf(value.c_str(),
+                          "<svg width=\"%ld\" height=\"%ld\"><polygon "
+                          "points=\"%n",
+                          &svg_width, &svg_height, &points_at),
+              2)
         << value;
-    EXPECT_EQ(std::stol(svg[1]), served_width);
-    EXPECT_EQ(std::stol(svg[2]), served_height);
+    ASSERT_GT(points_at, 0) << value;
+    const std::string end = "\"/></svg>";
+    ASSERT_GE(value.size(), points_at + end.size()) << value;
+    ASSERT_EQ(value.substr(value.size() - end.size()), end) << value;
+    const std::string points = value.substr(
+        static_cast<std::size_t>(points_at),
+        value.size() - end.size() - static_cast<std::size_t>(points_at));
+    // Four points x,y of plain decimals, one space between them.
+    EXPECT_EQ(points.find_first_not_of("0123456789., "), std::string::npos)
+        << value;
+    EXPECT_EQ(std::count(points.begin(), points.end(), ' '), 3) << value;
+    EXPECT_EQ(std::count(points.begin(), points.end(), ','), 4) << value;
+    EXPECT_EQ(svg_width, served_width);
+    EXPECT_EQ(svg_height, served_height);
 
     // The corners of the served image, in the scan's pixels, where GDAL
     // puts them by the fitted world file, taken to WGS84 by PROJ.
     const double corners[4][2] = {
         {0, 0},
-        {served_width / c.scale, 0},
-        {served_width / c.scale, served_height / c.scale},
-        {0, served_height / c.scale}};
+        {static_cast<double>(served_width) / c.scale, 0},
+        {static_cast<double>(served_width) / c.scale,
+         static_cast<double>(served_height) / c.scale},
+        {0, static_cast<double>(served_height) / c.scale}};
     for (int k = 0; k < 4; ++k) {
       double col = corners[k][0];
       double row = corners[k][1];
@@ -222,9 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0.5,
                  0.25,
                  "@id"}),
-    [](const ::testing::TestParamInfo<PageCase>& info) {
-      return std::string(info.param.name);
-    });
+    CaseName());
 
 // Small sheets: A1 and B2, whose points lie at pixels 0 and 400.
 class AnnotationRun : public SheetFolderTest {

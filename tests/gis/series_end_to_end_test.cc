@@ -39,6 +39,37 @@ TEST(SeriesEndToEnd, EveryScanOfTheBatchIsPlacedInTheCrs) {
   }
 }
 
+// The README's series, on a copy of examples/series: its lines as shown.
+TEST(SeriesEndToEnd, TheExampleSeriesRunsAsTheReadmeShows) {
+  TestFolder folder;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(KORVELD_EXAMPLES) / "series")) {
+    fs::copy_file(entry.path(),
+                  folder.path_of(entry.path().filename().string()));
+  }
+  RunResult checked = run_korveld(folder, "", {"--check", "series.txt"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.screen.find("S6310101  flagged  max 29.07 px  rotation "
+                                "-0.224 deg  residual rotated origin\r\n"),
+            std::string::npos)
+      << checked.screen;
+  RunResult run =
+      run_korveld(folder, "",
+                  {"--fit", "--crs", "EPSG:31467", "--mosaic", "series.vrt",
+                   "--index", "series.geojson", "series.txt"});
+  EXPECT_EQ(run.status, 0);
+  const std::string end =
+      "6 sheets converted, 0 not written, 0 failed\r\n"
+      "series.vrt: 6 sheets, 0 left out, 610 x 407 cells of 4.925221\r\n";
+  ASSERT_GE(run.screen.size(), end.size());
+  EXPECT_EQ(run.screen.substr(run.screen.size() - end.size()), end);
+  RunResult again = run_korveld(
+      folder, "", {"--check", "--fit", "--crs", "EPSG:31467", "series.txt"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.screen.find("6 sheets: 6 ok, 0 flagged, 0 failed\r\n"),
+            std::string::npos);
+}
+
 // A small batch of 3 x 2 sheets, S6310101 to S6310203.
 class MosaicRun : public ::testing::Test {
  protected:
