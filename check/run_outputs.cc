@@ -254,7 +254,7 @@ void RunOutputs::guard_sheet_file(const ListedSheet& sheet,
   std::optional<LocatedFile> file;
   // A sheet whose file cannot be named fails by its own files' names.
   try {
-    file = channels_.locate_file(name);
+    file = channels_.locate_file(name, ShortFormEntry::kWhole);
   } catch (const RuntimeError&) {
     return;
   }
@@ -296,7 +296,9 @@ void RunOutputs::write_sheet_file(const std::string& name,
                                   std::string_view text) {
   FileSystem& file_system = channels_.console().file_system();
   stop_if_requested(file_system);
-  std::optional<LocatedFile> file = channels_.locate_file(name);
+  // Under its own name, whole, as every output.
+  std::optional<LocatedFile> file =
+      channels_.locate_file(name, ShortFormEntry::kWhole);
   if (!file) raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
   Connection connection =
       opener_.open_output(file->target, OutputUse::kReplaceWhole);
