@@ -45,6 +45,7 @@ struct SweepCase {
   bool synced = false;  // as with --sync
   bool fit = false;     // as with --fit
   bool crs = false;     // as with --crs in a build with GDAL: sidecars
+  bool series = false;  // and --mosaic m.vrt --index i.geojson
 };
 
 void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
@@ -91,6 +92,11 @@ std::vector<std::string> outputs_of(const SweepCase& test) {
     return {test.replacing ? "report.json" : "report.csv", "batch.geojson",
             "batch.svg", "D4.points"};
   }
+  if (test.series) {
+    return {"A1.TFW",         "B2.TFW",         "C3.TFW",   "A1.tif.aux.xml",
+            "B2.tif.aux.xml", "C3.tif.aux.xml", "A1.vrt",   "B2.vrt",
+            "C3.vrt",         "m.vrt",          "i.geojson"};
+  }
   if (test.crs) {
     return {"A1.TFW",         "B2.TFW",         "C3.TFW",
             "A1.tif.aux.xml", "B2.tif.aux.xml", "C3.tif.aux.xml"};
@@ -101,7 +107,8 @@ std::vector<std::string> outputs_of(const SweepCase& test) {
 // The one output per batch of a check, written at its end; the rest are
 // the sheets' own.
 bool is_batch_output(const std::string& name) {
-  return name.rfind("report.", 0) == 0 || name.rfind("batch.", 0) == 0;
+  return name.rfind("report.", 0) == 0 || name.rfind("batch.", 0) == 0 ||
+         name == "m.vrt" || name == "i.geojson";
 }
 
 // The folder before the run: the inputs, and, when replacing, an earlier
@@ -187,6 +194,10 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   if (test.crs && !take_gis_crs(*files, "EPSG:31467", request)) {
     ADD_FAILURE() << "GDAL knows no EPSG:31467";
   }
+  if (test.series) {
+    request.mosaic = "m.vrt";
+    request.index = "i.geojson";
+  }
   if (request.check) {
     std::vector<std::string> outputs = outputs_of(test);
     CheckSettings& settings = request.check_settings;
@@ -240,6 +251,15 @@ bool is_complete_output(const std::string& name, const std::string& bytes,
   if (name == "batch.geojson") {
     return parses_as_json(bytes) &&
            nlohmann::json::parse(bytes)["type"] == "FeatureCollection";
+  }
+  if (name == "i.geojson") {  // a sheet that failed has no feature
+    return parses_as_json(bytes) &&
+           nlohmann::json::parse(bytes)["features"].size() <= sheets;
+  }
+  if (name == "m.vrt") {
+    std::string_view end = "</VRTDataset>\n";
+    return bytes.size() > end.size() &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
   }
   if (name == "batch.svg") {
     std::string_view end = "</svg>\n";
@@ -504,6 +524,8 @@ const SweepCase kCases[] = {
     {"CrsKeepGoingCreating", Mode::kKeepGoing, false, false, false, false,
      true},
     {"CrsCheckReplacing", Mode::kCheck, true, false, false, false, true},
+    {"SeriesKeepGoingReplacing", Mode::kKeepGoing, true, false, false, true,
+     true, true},
 };
 
 // The cases swept for two calls: files in memory, and of the checks, whose
@@ -511,7 +533,7 @@ const SweepCase kCases[] = {
 std::vector<SweepCase> two_call_cases() {
   std::vector<SweepCase> cases;
   for (const SweepCase& test : kCases) {
-    bool costly = test.mode == Mode::kCheck && test.replacing;
+    bool costly = (test.mode == Mode::kCheck && test.replacing) || test.series;
     if (!test.on_host && !costly) cases.push_back(test);
   }
   return cases;
