@@ -2,7 +2,7 @@
 """Runs two builds of korveld on the same kinds of runs and compares them.
 
     python3 bench/compare_builds.py OLD_KORVELD NEW_KORVELD GENERATE_SHEETS
-        [--examples DIR] [--seeds N] [--work DIR]
+        [--examples DIR] [--seeds N] [--work DIR] [--corpus DIR]
 
 For every case both programs run in their own copy of one folder; their
 screen output, standard error, exit status and every file left in the
@@ -10,7 +10,8 @@ folder (names and bytes) must be the same. The cases: the example folder
 (every run form), generated batches of 50 to 5000 sheets creating and
 replacing, folders of 20,000 and 50,000 entries, upper-case files, 8.3
 short forms, 32 KiB lines, batches of odd registration tables, odd lists,
-and N random small folders (default 300). Prints one line per case and
+N random small folders (default 300), and with --corpus every input of the
+conversion fuzzer's corpus made into a folder. Prints one line per case and
 exits 1 on the first difference.
 """
 
@@ -208,6 +209,47 @@ def random_folder(seed):
     return make
 
 
+def corpus_case(path):
+    """The folder and arguments of one input of the conversion fuzzer's
+    corpus: shift.txt's bytes, then sections "@@ NAME" and their bytes up to
+    the line end before the next. Fault injections ("@@ !...") are left
+    out: only the fuzzer's own file system can make them."""
+    with open(path, "rb") as f:
+        text = b"@@ shift.txt\n" + f.read()
+    files, folders, args, keyboard = {}, [], [], b""
+    for section in text.split(b"\n@@ "):
+        if section.startswith(b"@@ "):
+            section = section[3:]
+        name, _, data = section.partition(b"\n")
+        if name in (b"--keep-going", b"--check"):
+            args.append(name.decode())
+        elif name == b"--csv" or name.startswith(b"!"):
+            continue
+        elif name == b"KYBD:":
+            keyboard = data
+        elif name.endswith(b"/"):
+            folders.append(name)
+        else:
+            files[name] = data
+
+    def make(folder):
+        for name in folders:
+            target = os.path.join(folder.encode(), name)
+            if b"\0" not in name and not name.startswith(b"/"):
+                os.makedirs(target, exist_ok=True)
+        for name, data in files.items():
+            if b"\0" in name or name.startswith(b"/") or b".." in name:
+                continue
+            target = os.path.join(folder.encode(), name)
+            try:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(data)
+            except OSError:
+                pass  # a name the host cannot hold
+    return make, args, b"list.txt\r\n" + keyboard
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("old")
@@ -218,6 +260,9 @@ def main():
                                              "..", "examples"))
     parser.add_argument("--seeds", type=int, default=300)
     parser.add_argument("--work")
+    parser.add_argument("--corpus",
+                        help="the conversion fuzzer's corpus folder: each "
+                        "input is run as a folder too")
     arguments = parser.parse_args()
     old = os.path.realpath(arguments.old)
     new = os.path.realpath(arguments.new)
@@ -294,6 +339,11 @@ def main():
              ["--fit", "list.txt"], []])
         c.case(f"random folder {seed}", random_folder(1000 + seed),
                twice_or_typed(args))
+    if arguments.corpus:
+        for name in sorted(os.listdir(arguments.corpus)):
+            make, args, stdin = corpus_case(os.path.join(arguments.corpus,
+                                                         name))
+            c.case(f"corpus {name[:12]}", make, [(args, stdin), (args, stdin)])
     shutil.rmtree(os.path.join(work, "old"), ignore_errors=True)
     shutil.rmtree(os.path.join(work, "new"), ignore_errors=True)
     print(f"{c.count} cases, no difference")

@@ -131,8 +131,11 @@ std::optional<CoordinateSystem> CoordinateSystem::from_user_input(
 bool CoordinateSystem::same_as(const std::string& wkt) const {
   OGRSpatialReferenceH other = OSRNewSpatialReference(nullptr);
   char* text = const_cast<char*>(wkt.c_str());
+  // The order of the data's axes is GDAL's business, not the CRS's.
+  const char* criteria[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                            nullptr};
   bool same = OSRImportFromWkt(other, &text) == OGRERR_NONE &&
-              OSRIsSame(handles_->crs, other) != 0;
+              OSRIsSameEx(handles_->crs, other, criteria) != 0;
   OSRDestroySpatialReference(other);
   return same;
 }

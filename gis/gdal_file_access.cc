@@ -283,4 +283,6 @@ void GdalFileAccess::raise_failure() {
   raise_error(g_binding.error, g_binding.site);
 }
 
+FileSystem& GdalFileAccess::file_system() { return *g_binding.file_system; }
+
 }  // namespace korveld

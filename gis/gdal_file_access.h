@@ -48,6 +48,10 @@ class GdalFileAccess {
   // file, instead of GDAL taking a file it could not read for one it did
   // not find.
   void raise_failure();
+
+  // The file system GDAL reads through, for a look at a file before GDAL
+  // is given it.
+  FileSystem& file_system();
 };
 
 }  // namespace korveld

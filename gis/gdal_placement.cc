@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gis/gdal_library.h"
+#include "gis/tiff_signature.h"
 #include "runtime/dos_name.h"
 
 namespace korveld {
@@ -129,6 +130,17 @@ std::optional<GdalPlacement> gdal_placement(const std::string& gdal_path) {
     placement.file = file_of_source(alone.get(), source.source, gdal_path);
     break;
   }
+  return placement;
+}
+
+std::optional<GdalPlacement> probe_scan(GdalFileAccess& files,
+                                        const std::string& path) {
+  // Only a TIFF by its first bytes is given to GDAL.
+  if (!starts_as_tiff(files.file_system(), path)) return std::nullopt;
+  std::optional<GdalPlacement> placement =
+      gdal_placement(GdalFileAccess::gdal_path(path));
+  // Every dataset is closed: a file GDAL could not read fails the sheet.
+  files.raise_failure();
   return placement;
 }
 

@@ -44,6 +44,13 @@ struct GdalPlacement {
 //   with a sidecar holding GCPs -> kSidecar, "K3120001.tif.aux.xml"
 std::optional<GdalPlacement> gdal_placement(const std::string& gdal_path);
 
+// The same of the scan at host path `path`, which GDAL reads, with every
+// file beside it, through `files`; nothing, without asking GDAL, when it is
+// no TIFF by its first bytes. A host failure of those reads is raised once
+// GDAL is done.
+std::optional<GdalPlacement> probe_scan(GdalFileAccess& files,
+                                        const std::string& path);
+
 }  // namespace korveld
 
 #endif  // KORVELD_GIS_GDAL_PLACEMENT_H_

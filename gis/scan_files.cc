@@ -38,17 +38,41 @@ std::string ScanFiles::find_scan(std::string_view world_file) {
     }
     std::string path(folder);
     path.append(entry.name);
-    if (folders_.listed_as(folder, entry.name) !=
-        FolderIndex::ListedAs::kRegularFile) {
-      FileInfo info;
-      if (file_system_.describe_path(path, info) != 0 ||
-          !info.is_regular_file) {
-        continue;
-      }
-    }
-    return path;
+    if (is_scan(folder, entry.name, path)) return path;
   }
   return "";
+}
+
+void ScanFiles::find_scans(std::string_view world_file,
+                           std::vector<std::string>& scans) {
+  scans.clear();
+  std::string first = find_scan(world_file);
+  if (first.empty()) return;
+  scans.push_back(first);
+  std::string_view folder = folder_of(world_file);
+  std::string_view stem = stem_of(file_of(world_file));
+  for (std::string_view extension : kScanExtensions) {
+    scratch_.assign(stem);
+    scratch_.append(extension);
+    spellings_.clear();
+    folders_.add_spellings(folder, scratch_, spellings_);
+    for (const std::string& name : spellings_) {
+      std::string path(folder);
+      path.append(name);
+      if (path != first && is_scan(folder, name, path)) scans.push_back(path);
+    }
+  }
+}
+
+bool ScanFiles::is_scan(std::string_view folder, std::string_view name,
+                        const std::string& path) {
+  if (folders_.listed_as(folder, name) != FolderIndex::ListedAs::kRegularFile) {
+    FileInfo info;
+    if (file_system_.describe_path(path, info) != 0 || !info.is_regular_file) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ScanFiles::raise_if_unlisted(std::string_view world_file) {

@@ -37,6 +37,12 @@ class ScanFiles {
   // listed.
   //   "maps/K3120001.TFW" with "maps/k3120001.TIF" -> "maps/k3120001.TIF"
   std::string find_scan(std::string_view world_file);
+  // Every file that GDAL would open as the scan beside the world file at
+  // `world_file`: each spelling of NAME.tif and NAME.tiff in any letter
+  // case that a case-sensitive host holds, each a regular file, into
+  // `scans` (emptied first), find_scan()'s first.
+  //   "K1.TFW" with "K1.tif", "K1.TIF" and "k1.tiff" -> all three
+  void find_scans(std::string_view world_file, std::vector<std::string>& scans);
   // Raises the run-time error of listing the folder of `world_file` when
   // it could not be listed: only a folder listed whole shows that a sheet
   // has no scan, one that could not be may hold it.
@@ -78,8 +84,13 @@ class ScanFiles {
   Console& console_;
   DiskOpener& opener_;
   FolderIndex& folders_;
+  // True when the entry `name` of `folder`, at `path`, is a regular file.
+  bool is_scan(std::string_view folder, std::string_view name,
+               const std::string& path);
+
   ReadFailure read_failure_;
   std::string scratch_;
+  std::vector<std::string> spellings_;
 };
 
 }  // namespace korveld

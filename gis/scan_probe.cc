@@ -1,6 +1,5 @@
 #include "gis/scan_probe.h"
 
-#include <cpl_string.h>
 #include <gdal.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "gis/gdal_library.h"
+#include "gis/tiff_signature.h"
 #include "runtime/path_parts.h"
 
 namespace korveld {
@@ -16,24 +16,6 @@ namespace {
 struct DatasetCloser {
   void operator()(void* dataset) const { GDALClose(dataset); }
 };
-
-// The file among GDAL's files of the dataset that it took the placement
-// from: any file besides the scan and its sidecar, overviews and masks.
-std::string placing_file(char** files, std::string_view scan,
-                         std::string_view sidecar) {
-  for (char** file = files; file != nullptr && *file != nullptr; ++file) {
-    std::string_view name = file_of(*file);
-    if (name == scan || name == sidecar) continue;
-    std::string_view rest = name.substr(std::min(scan.size(), name.size()));
-    if (name.substr(0, scan.size()) == scan &&
-        (rest == ".ovr" || rest == ".msk" || rest == ".OVR" ||
-         rest == ".MSK")) {
-      continue;
-    }
-    return std::string(name);
-  }
-  return "";
-}
 
 // The header of the TIFF at host path `path`; see read_scan_header().
 std::optional<ScanHeader> header_of(const std::string& path) {
@@ -70,55 +52,12 @@ std::optional<ScanHeader> header_of(const std::string& path) {
   return header;
 }
 
-// What GDAL makes of the scan at host path `path`; see probe_scan().
-std::optional<ScanView> view_of(const std::string& path,
-                                bool sidecar_places_scan) {
-  // The default order, named so that a GDAL_GEOREF_SOURCES setting of this
-  // process does not change what is found.
-  const char* options[] = {"GEOREF_SOURCES=PAM,INTERNAL,TABFILE,WORLDFILE",
-                           nullptr};
-  std::unique_ptr<void, DatasetCloser> dataset(
-      GDALOpenEx(GdalFileAccess::gdal_path(path).c_str(),
-                 GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, options, nullptr));
-  if (dataset == nullptr) return std::nullopt;
-  ScanView view;
-  view.width = GDALGetRasterXSize(dataset.get());
-  view.height = GDALGetRasterYSize(dataset.get());
-  GeoTransform transform{};
-  if (GDALGetGeoTransform(dataset.get(), transform.data()) == CE_None) {
-    view.geotransform = transform;
-  }
-  view.has_control_points = GDALGetGCPCount(dataset.get()) > 0;
-  if (!view.geotransform && !view.has_control_points) return view;
-
-  std::string_view scan = file_of(path);
-  std::string sidecar = std::string(scan) + ".aux.xml";
-  if (sidecar_places_scan) {
-    view.georef_source = sidecar;  // GDAL's first source
-    return view;
-  }
-  char** files = GDALGetFileList(dataset.get());
-  view.georef_source = placing_file(files, scan, sidecar);
-  CSLDestroy(files);
-  // No other file: the scan's own tags.
-  if (view.georef_source.empty()) view.georef_source = scan;
-  return view;
-}
-
 }  // namespace
-
-std::optional<ScanView> probe_scan(GdalFileAccess& files,
-                                   const std::string& path,
-                                   bool sidecar_places_scan) {
-  start_gdal();
-  std::optional<ScanView> view = view_of(path, sidecar_places_scan);
-  // The dataset is closed: a file GDAL could not read fails the sheet.
-  files.raise_failure();
-  return view;
-}
 
 std::optional<ScanHeader> read_scan_header(GdalFileAccess& files,
                                            const std::string& path) {
+  // Only a TIFF by its first bytes is given to GDAL.
+  if (!starts_as_tiff(files.file_system(), path)) return std::nullopt;
   start_gdal();
   std::optional<ScanHeader> header = header_of(path);
   files.raise_failure();

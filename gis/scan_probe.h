@@ -1,5 +1,5 @@
 // What GDAL, and so a GIS built on it such as QGIS, makes of a scan: its
-// size, and where it takes the scan's placement from.
+// header and size, and the geotransforms of its placement.
 #ifndef KORVELD_GIS_SCAN_PROBE_H_
 #define KORVELD_GIS_SCAN_PROBE_H_
 
@@ -17,30 +17,6 @@ namespace korveld {
 // (t[0] + col*t[1] + row*t[2], t[3] + col*t[4] + row*t[5]), with (0, 0) the
 // outer corner of the upper-left pixel.
 using GeoTransform = std::array<double, 6>;
-
-struct ScanView {
-  int width = 0;  // in pixels
-  int height = 0;
-  // The file GDAL places the scan by: the scan itself (its own tags), its
-  // sidecar, a world file or a MapInfo table; empty when it finds none.
-  std::string georef_source;
-  // GDAL's geotransform, when it has one; a scan placed by control points
-  // has none.
-  std::optional<GeoTransform> geotransform;
-  bool has_control_points = false;
-};
-
-// Opens the scan at host path `path` for reading as GDAL opens it by
-// default, with its default order of sources: the sidecar's GeoTransform
-// or GCP list, the scan's own tags, a MapInfo NAME.tab, a world file.
-// GDAL reads it and every file beside it through `files`, whose host
-// failures it raises once GDAL is done. `sidecar_places_scan` tells whether
-// its sidecar holds a GeoTransform or GCP list. Nothing when GDAL cannot
-// open it as a raster.
-//   "K3120001.tif" beside "K3120001.TFW" -> georef_source "K3120001.TFW"
-std::optional<ScanView> probe_scan(GdalFileAccess& files,
-                                   const std::string& path,
-                                   bool sidecar_places_scan);
 
 // A scan's size in pixels.
 struct ScanSize {

@@ -1,7 +1,10 @@
 #include "gis/sheet_steps.h"
 
+#include "gis/gdal_placement.h"
+#include "gis/scan_crs.h"
 #include "gis/scan_probe.h"
 #include "gis/sidecar.h"
+#include "gis/tiff_signature.h"
 #include "runtime/dos_name.h"
 #include "runtime/path_parts.h"
 #include "runtime/print.h"
@@ -40,18 +43,32 @@ std::string_view reason_left(SidecarPlacement placement) {
 
 void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
                       std::string_view world_file, std::string& file_at_work) {
-  std::string scan = files_.find_scan(world_file);
-  std::string line;
-  if (scan.empty()) {
+  files_.find_scans(world_file, scans_);
+  if (scans_.empty()) {
     // A sidecar that was asked for is not left out unsaid.
     files_.raise_if_unlisted(world_file);
-    line = sheet;
+    std::string line(sheet);
     line += ": no scan, no sidecar";
     print_text(screen, line, Separator::kEndOfStatement);
     return;
   }
-  line = sidecar_name(scan);
+  // GDAL opens whichever spelling a GIS names: each gets the CRS.
+  for (const std::string& scan : scans_) {
+    update_sidecar(screen, scan, file_at_work);
+  }
+}
+
+void SidecarStep::update_sidecar(PrintTarget& screen, const std::string& scan,
+                                 std::string& file_at_work) {
+  std::string line = sidecar_name(scan);
   file_at_work = line;
+  // Only a TIFF by its first bytes is a scan GDAL opens.
+  if (!starts_as_tiff(gdal_files_.file_system(), scan)) {
+    line += " left as it is: " + std::string(file_of(scan)) + " is no TIFF";
+    ++left_count_;
+    print_text(screen, line, Separator::kEndOfStatement);
+    return;
+  }
   std::string existing;
   SidecarUpdate update;
   switch (files_.read_sidecar(scan, existing)) {
@@ -73,6 +90,10 @@ void SidecarStep::run(PrintTarget& screen, std::string_view sheet,
       if (!files_.write_sidecar(scan, update.text)) {
         line += " left as it is: it is the scan itself";
         ++left_count_;
+      } else if (!gdal_reads_crs(gdal_files_, scan, crs_)) {
+        // Written as GDAL reads a sidecar; a GIS must see it so.
+        line += " written, but GDAL reads another CRS for the scan";
+        ++unread_count_;
       }
       break;
     case SidecarUpdate::kUnchanged:
@@ -93,11 +114,18 @@ std::vector<std::string_view> ScanProbe::endings_read() const {
 }
 
 void SidecarStep::end(PrintTarget& screen) {
-  if (left_count_ == 0) return;
-  std::string line = std::to_string(left_count_);
-  line += left_count_ == 1 ? " sidecar left as it was"
-                           : " sidecars left as they were";
-  print_text(screen, line, Separator::kEndOfStatement);
+  if (left_count_ > 0) {
+    std::string line = std::to_string(left_count_);
+    line += left_count_ == 1 ? " sidecar left as it was"
+                             : " sidecars left as they were";
+    print_text(screen, line, Separator::kEndOfStatement);
+  }
+  if (unread_count_ > 0) {
+    std::string line = std::to_string(unread_count_);
+    line += unread_count_ == 1 ? " sidecar written that GDAL does not read"
+                               : " sidecars written that GDAL does not read";
+    print_text(screen, line, Separator::kEndOfStatement);
+  }
 }
 
 MapPoint sheet_centre(const SheetCheck& sheet) {
@@ -134,16 +162,12 @@ void ScanProbe::probe(std::string_view world_file_path,
   }
 }
 
-bool ScanProbe::other_world_file(const std::string& world_file,
-                                 const std::string& scan) {
-  std::string_view stem = stem_of(file_of(scan));
-  std::vector<std::string> candidates;
-  for (std::string_view extension : {".tfw", ".wld"}) {
-    std::string name(stem);
-    name += extension;
-    files_.add_spellings(folder_of(scan), name, candidates);
-  }
-  for (const std::string& path : candidates) {
+bool ScanProbe::other_world_file(const std::string& world_file) {
+  // GDAL looks for NAME.tfw before NAME.wld; only another spelling of the
+  // world file's own name can come first.
+  std::vector<std::string> spellings;
+  files_.add_spellings(folder_of(world_file), file_of(world_file), spellings);
+  for (const std::string& path : spellings) {
     if (path != world_file && files_.holds_file(path)) return true;
   }
   return false;
@@ -151,21 +175,12 @@ bool ScanProbe::other_world_file(const std::string& world_file,
 
 bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
                          const WorldFileValues& written, SheetCheck& sheet) {
-  // A sidecar korveld cannot read is left to GDAL: what it then takes
-  // tells.
-  std::string sidecar;
-  SidecarPlacement placement =
-      files_.read_sidecar(scan, sidecar) == SidecarState::kRead
-          ? sidecar_placement(sidecar)
-          : SidecarPlacement::kUnreadable;
-  bool sidecar_places = placement == SidecarPlacement::kGeoTransform ||
-                        placement == SidecarPlacement::kGcpList;
-  std::optional<ScanView> view = probe_scan(gdal_files_, scan, sidecar_places);
+  std::optional<GdalPlacement> placement = probe_scan(gdal_files_, scan);
   // A scan GDAL cannot open is placed by nothing: there is nothing to shadow.
-  if (!view) return false;
-  sheet.scan_width = view->width;
-  sheet.scan_height = view->height;
-  if (view->georef_source.empty()) {
+  if (!placement) return false;
+  sheet.scan_width = placement->width;
+  sheet.scan_height = placement->height;
+  if (placement->source == PlacementSource::kNone) {
     // GDAL found nothing: korveld's world file has a name it does not
     // look for, or it passes over the one there, which korveld will not
     // rewrite (unchanged).
@@ -173,20 +188,22 @@ bool ScanProbe::shadowed(const std::string& world_file, const std::string& scan,
            (files_.holds_file(world_file) && !sheet.has(CheckFlag::kChanged));
   }
   sheet.georef_source = folder_of(scan);
-  sheet.georef_source += view->georef_source;
+  sheet.georef_source += placement->file;
+  // Placed from elsewhere, by whatever values: a rewrite of korveld's
+  // world file would not move the scan.
   if (sheet.georef_source != world_file) return true;
   // Another spelling beside it is taken as soon as the folder lists it
   // first, which a rewrite of either can bring about.
-  if (other_world_file(world_file, scan)) return true;
+  if (other_world_file(world_file)) return true;
   // GDAL reads korveld's own world file. One that korveld will rewrite
   // (changed) is compared once it is; the values now must be the ones
   // korveld writes, as GDAL reads them.
-  if (sheet.has(CheckFlag::kChanged) || !view->geotransform) {
-    return !view->geotransform;
+  if (sheet.has(CheckFlag::kChanged) || !placement->geotransform) {
+    return !placement->geotransform;
   }
   return corner_distance_px(geotransform_of_world_file(written),
-                            *view->geotransform, view->width,
-                            view->height) > tolerance_;
+                            *placement->geotransform, placement->width,
+                            placement->height) > tolerance_;
 }
 
 }  // namespace korveld

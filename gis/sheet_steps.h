@@ -17,41 +17,61 @@
 
 namespace korveld {
 
-// After each converted sheet: the CRS into the sidecar of the sheet's scan,
-// and a line on the screen that says what became of it:
-//   "K3120001.tif.aux.xml"                  written
+// After each converted sheet: the CRS into the sidecar of each of the
+// sheet's scans (every spelling GDAL would open as its scan), read back
+// with GDAL once written, and a line on the screen for each that says what
+// became of it:
+//   "K3120001.tif.aux.xml"                  written, and GDAL reads the CRS
 //   "K3120001.tif.aux.xml holds the CRS"    it held that CRS already
-//   "K3120001: no scan, no sidecar"         no .tif or .tiff beside it
+//   "K3120001: no scan, no sidecar"         no TIFF NAME.tif or .tiff
 //   "K3120001.tif.aux.xml left as it is, shadowed: its GeoTransform
 //    overrides the world file"              (one line)
+//   "K3120001.tif.aux.xml left as it is: GDAL would not read it, something
+//    comes before its <PAMDataset>"         (one line)
+//   "K3120001.tif.aux.xml written, but GDAL reads another CRS for the scan"
 class SidecarStep final : public SheetStep {
  public:
-  // The sidecars of the run whose channels are `channels`.
+  // The sidecars of the run whose channels are `channels`, read back by
+  // GDAL through their file system.
   SidecarStep(Channels& channels, const CoordinateSystem& crs)
-      : files_(channels), crs_(crs) {}
+      : files_(channels),
+        gdal_files_(channels.console().file_system(),
+                    channels.disk().folders()),
+        crs_(crs) {}
 
   void run(PrintTarget& screen, std::string_view sheet,
            std::string_view world_file, std::string& file_at_work) override;
-  // "1 sidecar left as it was", "2 sidecars left as they were": why the
-  // run exits with 1; nothing when none was.
+  // "1 sidecar left as it was", "2 sidecars left as they were", "1
+  // sidecar written that GDAL does not read": why the run exits with 1;
+  // nothing when all is well.
   void end(PrintTarget& screen) override;
 
-  // How many sidecars were left as they were, the world file overridden
-  // or the sidecar unreadable.
-  int left_count() const { return left_count_; }
+  // How many sidecars were left as they were (the world file overridden,
+  // the sidecar unreadable or not read by GDAL) or written but not read
+  // back with the CRS: the run then exits with 1.
+  int left_count() const { return left_count_ + unread_count_; }
 
  private:
+  // The sidecar of the scan at `scan`, and its line.
+  void update_sidecar(PrintTarget& screen, const std::string& scan,
+                      std::string& file_at_work);
+
   ScanFiles files_;
+  GdalFileAccess gdal_files_;
   const CoordinateSystem& crs_;
   int left_count_ = 0;
+  int unread_count_ = 0;
+  std::vector<std::string> scans_;
 };
 
 // For each checked sheet: `shadowed` when GDAL, opening the sheet's scan
 // with its default order of sources, takes the placement from anything
-// but the world file korveld writes, or its geotransform lies more than
-// the tolerance off that world file's; with a CRS, `outside` when the
-// sheet's centre lies outside the CRS's area of use. Fills the sheet's
-// scan, scan_width, scan_height and georef_source.
+// but the world file korveld writes (as GDAL itself tells, source by
+// source), or its geotransform lies more than the tolerance off that world
+// file's, or another spelling of the world file lies beside it, which GDAL
+// may take instead; with a CRS, `outside` when the sheet's centre lies
+// outside the CRS's area of use. Fills the sheet's scan, scan_width,
+// scan_height and georef_source (the file GDAL took the placement from).
 class ScanProbe final : public SheetProbe {
  public:
   // The scans of the run whose channels are `channels`, which GDAL reads
@@ -76,9 +96,9 @@ class ScanProbe final : public SheetProbe {
   bool shadowed(const std::string& world_file, const std::string& scan,
                 const WorldFileValues& written, SheetCheck& sheet);
 
-  // True when a world file of another spelling than `world_file`, one that
-  // GDAL takes for `scan` when the folder lists it first, lies beside it.
-  bool other_world_file(const std::string& world_file, const std::string& scan);
+  // True when another spelling of `world_file` ("a1.tfw" for "A1.TFW"),
+  // which GDAL takes when the folder lists it first, lies beside it.
+  bool other_world_file(const std::string& world_file);
 
   ScanFiles files_;
   GdalFileAccess gdal_files_;

@@ -7,6 +7,10 @@
 // every world file, report and sidecar either as it was or complete.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -45,8 +49,17 @@ struct SweepCase {
   bool synced = false;  // as with --sync
   bool fit = false;     // as with --fit
   bool crs = false;     // as with --crs in a build with GDAL: sidecars
-  bool series = false;  // and --mosaic m.vrt --index i.geojson
+  // FIFOs beside the scans, with names GDAL looks for (on the host only,
+  // which has FIFOs): neither korveld nor GDAL may wait on them.
+  bool fifos = false;
+  bool series = false;  // with --crs: --mosaic m.vrt --index i.geojson
 };
+
+// The FIFOs of a case with `fifos`; one named METADATA.DIM is beside
+// every scan of the folder.
+const char* const kFifosBesideScans[] = {
+    "METADATA.DIM", "A1.tif.aux.xml", "A1.tif.ovr", "B2.tif.msk",
+    "B2.aux",       "C3.wld",         "C3.IMD",     "summary.txt"};
 
 void PrintTo(const SweepCase& test, std::ostream* out) { *out << test.name; }
 
@@ -64,7 +77,8 @@ std::size_t sheet_count(const SweepCase& test) {
 Files batch_inputs(const SweepCase& test) {
   Files files = {
       {"shift.txt", "A1,10.5,-20.25\r\n"},
-      {"list.txt", "A1\r\nB2\r\nC3\r\n"},
+      // Lines ended as Linux tools and as DOS end them, mixed.
+      {"list.txt", "A1\nB2\r\nC3\n"},
       {"A1.tab", sheet_registration(3456.789, 5678.901) + "\r\n"},
       {"B2.tab", sheet_registration(1234.5, 2345.25) + "\r\n"},
       {"C3.tab", sheet_registration(4567.125, 5432.5) + "\r\n"},
@@ -174,6 +188,15 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
     for (const auto& [name, bytes] : folder_before(test)) {
       folder->write(name, bytes);
     }
+#if !defined(_WIN32)
+    if (test.fifos) {
+      for (const char* name : kFifosBesideScans) {
+        if (::mkfifo(folder->path_of(name).c_str(), 0600) != 0) {
+          ADD_FAILURE() << "no FIFO " << name;
+        }
+      }
+    }
+#endif
     files = std::make_unique<FakeFileSystem>(*folder);
   } else {
     files = std::make_unique<FakeFileSystem>();
@@ -524,8 +547,10 @@ const SweepCase kCases[] = {
     {"CrsKeepGoingCreating", Mode::kKeepGoing, false, false, false, false,
      true},
     {"CrsCheckReplacing", Mode::kCheck, true, false, false, false, true},
+    {"CrsCheckCreatingOnTheHostBesideFifos", Mode::kCheck, false, true, false,
+     false, true, true},
     {"SeriesKeepGoingReplacing", Mode::kKeepGoing, true, false, false, true,
-     true, true},
+     true, false, true},
 };
 
 // The cases swept for two calls: files in memory, and of the checks, whose

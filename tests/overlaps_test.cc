@@ -20,10 +20,13 @@ Ring rectangle(double west, double south, double east, double north) {
           MapPoint{west, south}};
 }
 
+// M_PI is not standard C++: MinGW's <cmath> leaves it out.
+constexpr double kPi = 3.14159265358979323846;
+
 // The ring turned by `degrees` about its first corner.
 Ring turned(Ring ring, double degrees) {
-  double c = std::cos(degrees * M_PI / 180);
-  double s = std::sin(degrees * M_PI / 180);
+  double c = std::cos(degrees * kPi / 180);
+  double s = std::sin(degrees * kPi / 180);
   MapPoint pivot = ring[0];
   for (MapPoint& p : ring) {
     double dx = p.x - pivot.x;

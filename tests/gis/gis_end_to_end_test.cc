@@ -367,6 +367,34 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{"ByAWldFile",
                    scan_beside("A1.tif", {{"A1.wld", kWorldFileA1}}), true,
                    "A1.tif", "A1.wld"},
+        // GDAL lists metadata files among the scan's files; they place
+        // nothing, and GDAL still takes korveld's world file.
+        ShadowCase{"NotByMetadataFilesBeside",
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"METADATA.DIM", "<Dimap_Document/>"},
+                                          {"summary.txt", "summary"},
+                                          {"A1.IMD",
+                                           "BEGIN_GROUP = IMAGE_1\n"
+                                           "END_GROUP = IMAGE_1\n"}}),
+                   false, "A1.tif", "A1.TFW"},
+        // GDAL looks for NAME.tfw before NAME.wld.
+        ShadowCase{"NotByAWldBesideTheTfw",
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"A1.wld", kWorldFileB2}}),
+                   false, "A1.tif", "A1.TFW"},
+        // What GDAL cannot read of a sidecar places nothing.
+        ShadowCase{"NotByAMalformedGeoTransform",
+                   scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                          {"A1.tif.aux.xml",
+                                           "<PAMDataset><GeoTransform>1, 2"
+                                           "</GeoTransform></PAMDataset>"}}),
+                   false, "A1.tif", "A1.TFW"},
+        ShadowCase{
+            "NotByAnEmptyGcpList",
+            scan_beside("A1.tif", {{"A1.TFW", kWorldFileA1},
+                                   {"A1.tif.aux.xml",
+                                    "<PAMDataset><GCPList/></PAMDataset>"}}),
+            false, "A1.tif", "A1.TFW"},
         // Whichever the folder lists first wins, and a rewrite can change
         // that: the other spelling is flagged even while GDAL takes
         // korveld's.

@@ -97,6 +97,12 @@ bool TestFolder::is_folder(std::string_view name) const {
          S_ISDIR(status.st_mode);
 }
 
+bool TestFolder::is_special(std::string_view name) const {
+  struct stat status;
+  return ::stat(path_of(name).c_str(), &status) == 0 &&
+         !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
+}
+
 std::vector<std::string> TestFolder::entries(std::string_view folder) const {
   std::vector<std::string> names;
   if (DIR* handle = ::opendir(path_of(folder).c_str())) {

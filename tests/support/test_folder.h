@@ -29,6 +29,8 @@ class TestFolder {
   std::optional<std::string> read(std::string_view name) const;
   bool exists(std::string_view name) const;
   bool is_folder(std::string_view name) const;
+  // A FIFO, socket or device, whose reading could wait for ever.
+  bool is_special(std::string_view name) const;
   // Names in the folder, sorted, without "." and "..".
   std::vector<std::string> entries(std::string_view folder = "") const;
 
@@ -38,7 +40,7 @@ class TestFolder {
 
 // Every file and folder in `folder` below `below`, at any depth, with its
 // bytes: a folder as "NAME/" with none, a file that cannot be read as
-// "<unreadable>".
+// "<unreadable>", a FIFO, socket or device, never read, as "<special>".
 inline std::map<std::string, std::string> files_in(
     const TestFolder& folder, const std::string& below = "") {
   std::map<std::string, std::string> files;
@@ -47,6 +49,8 @@ inline std::map<std::string, std::string> files_in(
     if (folder.is_folder(name)) {
       files[name + "/"] = "";
       files.merge(files_in(folder, name + "/"));
+    } else if (folder.is_special(name)) {
+      files[name] = "<special>";
     } else {
       files[name] = folder.read(name).value_or("<unreadable>");
     }

@@ -173,6 +173,9 @@ bool TestFolder::is_folder(std::string_view name) const {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Windows folders hold no FIFOs; devices are not entries.
+bool TestFolder::is_special(std::string_view) const { return false; }
+
 std::vector<std::string> TestFolder::entries(std::string_view folder) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW data;
