@@ -135,7 +135,10 @@ std::optional<GdalPlacement> gdal_placement(const std::string& gdal_path) {
 
 std::optional<GdalPlacement> probe_scan(GdalFileAccess& files,
                                         const std::string& path) {
-  // Only a TIFF by its first bytes is given to GDAL.
+  // A stop asked for ends the run before GDAL's work, which reads regular
+  // files only and so never waits; only a TIFF by its first bytes is given
+  // to GDAL.
+  stop_if_requested(files.file_system());
   if (!starts_as_tiff(files.file_system(), path)) return std::nullopt;
   std::optional<GdalPlacement> placement =
       gdal_placement(GdalFileAccess::gdal_path(path));

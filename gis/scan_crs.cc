@@ -34,6 +34,7 @@ std::string crs_wkt_of(const std::string& gdal_path) {
 
 bool gdal_reads_crs(GdalFileAccess& files, const std::string& path,
                     const CoordinateSystem& crs) {
+  stop_if_requested(files.file_system());
   if (!starts_as_tiff(files.file_system(), path)) return false;
   start_gdal();
   std::string wkt = crs_wkt_of(GdalFileAccess::gdal_path(path));

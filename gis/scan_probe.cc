@@ -56,7 +56,9 @@ std::optional<ScanHeader> header_of(const std::string& path) {
 
 std::optional<ScanHeader> read_scan_header(GdalFileAccess& files,
                                            const std::string& path) {
-  // Only a TIFF by its first bytes is given to GDAL.
+  // A stop asked for ends the run before GDAL's work; only a TIFF by its
+  // first bytes is given to GDAL.
+  stop_if_requested(files.file_system());
   if (!starts_as_tiff(files.file_system(), path)) return std::nullopt;
   start_gdal();
   std::optional<ScanHeader> header = header_of(path);

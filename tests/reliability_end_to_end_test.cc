@@ -44,6 +44,7 @@ TEST(Reliability, NeedsPosixProcessesAndFiles) {
 
 #include "tests/end_to_end.h"
 #include "tests/support/case_name.h"
+#include "tests/support/tiny_tiff.h"
 
 namespace korveld::testing {
 namespace {
@@ -425,6 +426,29 @@ TEST(Stopped, ARunStoppedBySignalRemovesItsTemporaryAndSaysWhy) {
     EXPECT_FALSE(holds_temporary(folder, "")) << signal_number;
     EXPECT_EQ(folder.read("A1.TFW"), "earlier") << signal_number;
   }
+}
+
+// A check whose every sheet has a scan that GDAL opens: a stop while GDAL
+// works ends the run within a sheet, with the stop's status.
+TEST(Stopped, ACheckStoppedWhileGdalWorksEndsAtOnce) {
+  if (!kKorveldHasGdal) GTEST_SKIP() << "built without GDAL";
+  TestFolder folder;
+  std::string list;
+  Files files = sheet_folder({{"A1.TFW", kWorldFileA1}});
+  for (int i = 0; i < 3000; ++i) list += "A1\r\n";
+  files["list.txt"] = list;
+  files["A1.tif"] = tiny_tiff(40, 30);
+  write_files(folder, files);
+  Started run(folder, "", {"--check", "--report", "r.csv", "list.txt"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto stopped = std::chrono::steady_clock::now();
+  ::kill(run.pid(), SIGTERM);
+  RunResult result = run.finish();
+  auto took = std::chrono::steady_clock::now() - stopped;
+  EXPECT_EQ(result.status, 143);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_FALSE(folder.exists("r.csv"));
+  EXPECT_FALSE(holds_temporary(folder, ""));
 }
 
 // At the prompt, with nothing typed yet, a stop ends the run at once.

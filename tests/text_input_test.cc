@@ -41,6 +41,17 @@ class TextInputTest : public ::testing::Test {
     }
     return fields;
   }
+  // Every name of a list that holds `bytes`, read as the sheet loop reads
+  // them.
+  Fields list_names(std::string_view bytes) {
+    file(bytes);
+    Fields names;
+    while (!channels_.at_end_of_file(1)) {
+      names.emplace_back();
+      read_list_name(channels_.select_input(1), names.back());
+    }
+    return names;
+  }
   // Every line of `bytes`, read while the file has data.
   Fields lines(std::string_view bytes) {
     file(bytes);
@@ -120,6 +131,36 @@ const FieldCase kStringFields[] = {
 TEST_F(TextInputTest, ReadsStringFields) {
   for (const FieldCase& test : kStringFields) {
     EXPECT_EQ(string_fields(test.bytes), test.fields) << test.bytes;
+  }
+}
+
+// A list's names: a line feed ends a name as CR LF does.
+const FieldCase kListNames[] = {
+    {"A1\nB2\n", {"A1", "B2"}},       {"A\nB,C", {"A", "B", "C"}},
+    {"A\n\n\nB", {"A", "", "", "B"}}, {"A\n\rB", {"A", "", "B"}},
+    {"A\n\r\nB", {"A", "", "B"}},     {"A1\r\n\nB2", {"A1", "", "B2"}},
+    {"A1  \n  B2", {"A1", "B2"}},     {"\"A1\"\n\"B2\"\n", {"A1", "B2"}},
+    {"\"A1\"  \nB2", {"A1", "B2"}},   {"\"line\nend\"", {"line\nend"}},
+    {"A1\nB2\x1A\nC3", {"A1", "B2"}},
+};
+
+TEST_F(TextInputTest, ALineFeedEndsAListName) {
+  for (const FieldCase& test : kListNames) {
+    EXPECT_EQ(list_names(test.bytes), test.fields) << test.bytes;
+  }
+}
+
+// Without a line feed alone, a list reads as string fields, byte for byte.
+TEST_F(TextInputTest, AListWithoutLoneLineFeedsReadsAsStringFields) {
+  for (const FieldCase& test : kStringFields) {
+    bool lone_line_feed = false;
+    for (std::size_t at = 0; at < test.bytes.size(); ++at) {
+      if (test.bytes[at] == '\n' && (at == 0 || test.bytes[at - 1] != '\r')) {
+        lone_line_feed = true;
+      }
+    }
+    if (lone_line_feed) continue;
+    EXPECT_EQ(list_names(test.bytes), test.fields) << test.bytes;
   }
 }
 
