@@ -119,8 +119,8 @@ std::vector<std::vector<std::size_t>> find_overlaps(
     }
   }
   if (sizes.empty()) return overlaps;
-  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2,
-                   sizes.end());
+  const auto middle = static_cast<std::ptrdiff_t>(sizes.size() / 2);
+  std::nth_element(sizes.begin(), sizes.begin() + middle, sizes.end());
   double cell = sizes[sizes.size() / 2];
   if (!(cell > 0)) cell = 1;
 
@@ -153,8 +153,10 @@ std::vector<std::vector<std::size_t>> find_overlaps(
         !std::isfinite(box.south) || !std::isfinite(box.north)) {
       continue;
     }
-    long long x0 = bucket(box.west, west), x1 = bucket(box.east, west);
-    long long y0 = bucket(box.south, south), y1 = bucket(box.north, south);
+    const long long x0 = bucket(box.west, west);
+    const long long x1 = bucket(box.east, west);
+    const long long y0 = bucket(box.south, south);
+    const long long y1 = bucket(box.north, south);
     if ((x1 - x0 + 1) > kMostBuckets || (y1 - y0 + 1) > kMostBuckets ||
         (x1 - x0 + 1) * (y1 - y0 + 1) > kMostBuckets) {
       large.push_back(i);

@@ -79,6 +79,12 @@ struct FieldValue {
   }
 };
 
+// The names of a kNames value; none for any other.
+const std::vector<std::string>& names_of(const FieldValue& value) {
+  static const std::vector<std::string> kNone;
+  return value.names != nullptr ? *value.names : kNone;
+}
+
 // Gives `put` each field of the record in report order, with its value.
 template <typename Put>
 void for_each_field(const SheetCheck& sheet, Put&& put) {
@@ -158,7 +164,7 @@ void append_csv_value(std::string& line, const FieldValue& value) {
       break;
     case FieldValue::Kind::kNames: {
       std::string utf8;
-      for (const std::string& name : *value.names) {
+      for (const std::string& name : names_of(value)) {
         if (!utf8.empty()) utf8 += ';';
         append_dos_text_as_utf8(utf8, name);
       }
@@ -193,7 +199,7 @@ void write_json_value(JsonWriter& json, const FieldValue& value) {
       break;
     case FieldValue::Kind::kNames:
       json.begin_list();
-      for (const std::string& name : *value.names) json.text(name);
+      for (const std::string& name : names_of(value)) json.text(name);
       json.end_list();
       break;
   }

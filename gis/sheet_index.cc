@@ -53,8 +53,10 @@ bool SheetIndex::add(const IndexSheet& sheet) {
   ring_.push_back(ring_.front());
   labels_.insert(std::move(key));
 
-  double west = ring_.front().longitude, east = west;
-  double south = ring_.front().latitude, north = south;
+  double west = ring_.front().longitude;
+  double east = west;
+  double south = ring_.front().latitude;
+  double north = south;
   for (const LonLat& p : ring_) {
     west = std::min(west, p.longitude);
     east = std::max(east, p.longitude);

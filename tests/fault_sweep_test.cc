@@ -52,6 +52,7 @@ struct SweepCase {
   // FIFOs beside the scans, with names GDAL looks for (on the host only,
   // which has FIFOs): neither korveld nor GDAL may wait on them.
   bool fifos = false;
+  bool series = false;  // with --crs: --mosaic m.vrt --index i.geojson
 };
 
 // The FIFOs of a case with `fifos`; one named METADATA.DIM is beside
@@ -105,6 +106,11 @@ std::vector<std::string> outputs_of(const SweepCase& test) {
     return {test.replacing ? "report.json" : "report.csv", "batch.geojson",
             "batch.svg", "D4.points"};
   }
+  if (test.series) {
+    return {"A1.TFW",         "B2.TFW",         "C3.TFW",   "A1.tif.aux.xml",
+            "B2.tif.aux.xml", "C3.tif.aux.xml", "A1.vrt",   "B2.vrt",
+            "C3.vrt",         "m.vrt",          "i.geojson"};
+  }
   if (test.crs) {
     return {"A1.TFW",         "B2.TFW",         "C3.TFW",
             "A1.tif.aux.xml", "B2.tif.aux.xml", "C3.tif.aux.xml"};
@@ -115,7 +121,8 @@ std::vector<std::string> outputs_of(const SweepCase& test) {
 // The one output per batch of a check, written at its end; the rest are
 // the sheets' own.
 bool is_batch_output(const std::string& name) {
-  return name.rfind("report.", 0) == 0 || name.rfind("batch.", 0) == 0;
+  return name.rfind("report.", 0) == 0 || name.rfind("batch.", 0) == 0 ||
+         name == "m.vrt" || name == "i.geojson";
 }
 
 // The folder before the run: the inputs, and, when replacing, an earlier
@@ -210,6 +217,10 @@ Outcome run(const SweepCase& test, const FailedCalls& failing = {}) {
   if (test.crs && !take_gis_crs(*files, "EPSG:31467", request)) {
     ADD_FAILURE() << "GDAL knows no EPSG:31467";
   }
+  if (test.series) {
+    request.mosaic = "m.vrt";
+    request.index = "i.geojson";
+  }
   if (request.check) {
     std::vector<std::string> outputs = outputs_of(test);
     CheckSettings& settings = request.check_settings;
@@ -263,6 +274,15 @@ bool is_complete_output(const std::string& name, const std::string& bytes,
   if (name == "batch.geojson") {
     return parses_as_json(bytes) &&
            nlohmann::json::parse(bytes)["type"] == "FeatureCollection";
+  }
+  if (name == "i.geojson") {  // a sheet that failed has no feature
+    return parses_as_json(bytes) &&
+           nlohmann::json::parse(bytes)["features"].size() <= sheets;
+  }
+  if (name == "m.vrt") {
+    std::string_view end = "</VRTDataset>\n";
+    return bytes.size() > end.size() &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
   }
   if (name == "batch.svg") {
     std::string_view end = "</svg>\n";
@@ -529,6 +549,8 @@ const SweepCase kCases[] = {
     {"CrsCheckReplacing", Mode::kCheck, true, false, false, false, true},
     {"CrsCheckCreatingOnTheHostBesideFifos", Mode::kCheck, false, true, false,
      false, true, true},
+    {"SeriesKeepGoingReplacing", Mode::kKeepGoing, true, false, false, true,
+     true, false, true},
 };
 
 // The cases swept for two calls: files in memory, and of the checks, whose
@@ -536,7 +558,7 @@ const SweepCase kCases[] = {
 std::vector<SweepCase> two_call_cases() {
   std::vector<SweepCase> cases;
   for (const SweepCase& test : kCases) {
-    bool costly = test.mode == Mode::kCheck && test.replacing;
+    bool costly = (test.mode == Mode::kCheck && test.replacing) || test.series;
     if (!test.on_host && !costly) cases.push_back(test);
   }
   return cases;
