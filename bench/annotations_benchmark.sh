@@ -21,47 +21,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
 runs="${RUNS:-5}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j"$(nproc)" --target korveld korveld_gdal \
-  scan_open_floor > /dev/null
-korveld="$(pwd)/$build/korveld"
-floor="$(pwd)/$build/bench/scan_open_floor"
+source bench/series_runs.sh
+build_series_bench "$build"
 work="$(mktemp -d "${TMPDIR:-/tmp}/korveld-annotations-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-
-# Median of the numbers on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 floor_run=("$floor" series.txt)
 sidecars_run=("$korveld" --fit --crs EPSG:31467 series.txt)
 annotations_run=("$korveld" --fit --crs EPSG:31467 --annotations page.json
                  --image-service 'https://iiif.example.org/iiif/3/{name}'
                  series.txt)
-
-# Runs the three in turn, RUNS times, in FOLDER, and prints for each the
-# median wall time, CPU time (user + system) and peak memory.
-measure() {
-  local folder="$1" name line
-  declare -A wall cpu peak
-  for _ in $(seq "$runs"); do
-    for name in floor sidecars annotations; do
-      local -n command="${name}_run"
-      line="$(cd "$folder" && /usr/bin/time -f "%e %U %S %M" "${command[@]}" \
-              2>&1 > /dev/null | tail -1)"
-      read -r w u s m <<< "$line"
-      wall[$name]+="$w "
-      cpu[$name]+="$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }') "
-      peak[$name]+="$m "
-    done
-  done
-  for name in floor sidecars annotations; do
-    printf '  %-12s wall %7.3f s  cpu %7.3f s  peak %6.1f MiB\n' "$name" \
-      "$(tr ' ' '\n' <<< "${wall[$name]}" | grep . | median)" \
-      "$(tr ' ' '\n' <<< "${cpu[$name]}" | grep . | median)" \
-      "$(tr ' ' '\n' <<< "${peak[$name]}" | grep . | median \
-         | awk '{ print $1 / 1024 }')"
-  done
-}
 
 for grid in "25 20" "100 50"; do
   read -r columns rows <<< "$grid"
@@ -74,6 +43,6 @@ for grid in "25 20" "100 50"; do
   # page in place.
   (cd "$folder" && "${annotations_run[@]}" > /dev/null)
   echo "$sheets sheets, median of $runs runs:"
-  measure "$folder"
+  measure_runs "$folder" 12 floor sidecars annotations
   echo "  page: $(wc -c < "$folder/page.json") bytes"
 done

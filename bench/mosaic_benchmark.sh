@@ -21,15 +21,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
 runs="${RUNS:-5}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j"$(nproc)" --target korveld korveld_gdal \
-  scan_open_floor > /dev/null
-korveld="$(pwd)/$build/korveld"
-floor="$(pwd)/$build/bench/scan_open_floor"
+source bench/series_runs.sh
+build_series_bench "$build"
 work="$(mktemp -d "${TMPDIR:-/tmp}/korveld-mosaic-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 floor_run=("$floor" series.txt)
 sidecars_run=("$korveld" --fit --crs EPSG:31467 series.txt)
@@ -44,26 +39,8 @@ mkdir -p "$folder"
   --rows 100 --pixels 20 > /dev/null
 (cd "$folder" && "${both_run[@]}" > /dev/null)
 
-declare -A wall cpu peak
-for _ in $(seq "$runs"); do
-  for name in "${names[@]}"; do
-    declare -n command="${name}_run"
-    line="$(cd "$folder" && /usr/bin/time -f "%e %U %S %M" "${command[@]}" \
-            2>&1 > /dev/null | tail -1)"
-    read -r w u s m <<< "$line"
-    wall[$name]+="$w "
-    cpu[$name]+="$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }') "
-    peak[$name]+="$m "
-  done
-done
 echo "5000 sheets, median of $runs runs:"
-for name in "${names[@]}"; do
-  printf '  %-9s wall %7.3f s  cpu %7.3f s  peak %6.1f MiB\n' "$name" \
-    "$(tr ' ' '\n' <<< "${wall[$name]}" | grep . | median)" \
-    "$(tr ' ' '\n' <<< "${cpu[$name]}" | grep . | median)" \
-    "$(tr ' ' '\n' <<< "${peak[$name]}" | grep . | median \
-       | awk '{ print $1 / 1024 }')"
-done
+measure_runs "$folder" 9 "${names[@]}"
 echo "  mosaic: $(wc -c < "$folder/series.vrt") bytes," \
      "a sheet's VRT: $(wc -c < "$folder/S6310101.vrt") bytes," \
      "index: $(wc -c < "$folder/index.geojson") bytes"
