@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "check/suspect_point.h"
+#include "check/culprit_point.h"
 #include "conversion/sheet_pass.h"
 
 namespace korveld {
@@ -263,7 +263,7 @@ SheetCheck check_sheet(std::string_view sheet,
   raise_flags(record, positions, fit, written, on_disk, rules);
   // Only points that disagree need one of them explained.
   if (record.has(CheckFlag::kInconsistent)) {
-    record.suspect_point = suspect_point(positions, rules.tolerance);
+    record.suspect_point = culprit_point(positions, rules.tolerance);
   }
   return record;
 }

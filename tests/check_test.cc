@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "check/culprit_point.h"
 #include "check/figures.h"
-#include "check/suspect_point.h"
 #include "tests/corner_points.h"
 #if defined(KORVELD_HAVE_GMP)
 #include "tests/exact_reference.h"
@@ -273,7 +273,7 @@ TEST(CheckFlags, APointIsSuspectedOnlyWhereThePointsDisagree) {
   // their similarity, but the fit leaves 0.475 at every point: the points
   // agree, and nothing needs explaining.
   points[3].x = corners()[3].x + 4.75f;
-  ASSERT_EQ(suspect_point(fit_positions(points, {}), kTolerance), 4);
+  ASSERT_EQ(culprit_point(fit_positions(points, {}), kTolerance), 4);
   SheetCheck sheet = check_sheet("S", points, {}, kNorthUp, nullptr,
                                  tolerance_rules(kTolerance));
   EXPECT_FALSE(sheet.has(CheckFlag::kInconsistent));

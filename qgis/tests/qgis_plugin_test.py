@@ -17,9 +17,9 @@ The environment names what the build made (ctest sets it):
 
 import csv
 import filecmp
-import importlib.util
 import json
 import os
+import runpy
 import shutil
 import signal
 import subprocess
@@ -731,11 +731,9 @@ class Packaging(unittest.TestCase):
         plugin = os.path.split(sorted(
             name for name in names if name.endswith('metadata.txt'))[0])[0]
         self.assertEqual(plugin, 'korveld')
-        spec = importlib.util.spec_from_file_location(
-            'qgis_unzip', '/usr/share/qgis/python/pyplugin_installer/unzip.py')
-        qgis_unzip = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(qgis_unzip)
-        qgis_unzip.unzip(ZIP, profile.plugins)
+        qgis_unzip = runpy.run_path(
+            '/usr/share/qgis/python/pyplugin_installer/unzip.py')['unzip']
+        qgis_unzip(ZIP, profile.plugins)
         enabled = profile.qgis_process('plugins', 'enable', plugin)
         self.assertEqual(enabled.returncode, 0, failure_text(enabled))
         listed = profile.qgis_process('list')

@@ -5,8 +5,8 @@
 // residuals do not single the bad one out. A similarity (scale, rotation,
 // shift) has four; through three points it has two coordinates to spare,
 // so three sound points fit it closely and a bad fourth stays off it.
-#ifndef KORVELD_CHECK_SUSPECT_POINT_H_
-#define KORVELD_CHECK_SUSPECT_POINT_H_
+#ifndef KORVELD_CHECK_CULPRIT_POINT_H_
+#define KORVELD_CHECK_CULPRIT_POINT_H_
 
 #include <array>
 
@@ -25,8 +25,8 @@ std::array<double, 4> similarity_residuals_px(const FitPositions& positions,
 // similarity fitted to the other three while those three lie within
 // `tolerance` of it; 0 when no point, or more than one, is such a point.
 //   a scan whose point 4 was typed 36 m (14 pixels) off -> 4
-int suspect_point(const FitPositions& positions, double tolerance);
+int culprit_point(const FitPositions& positions, double tolerance);
 
 }  // namespace korveld
 
-#endif  // KORVELD_CHECK_SUSPECT_POINT_H_
+#endif  // KORVELD_CHECK_CULPRIT_POINT_H_

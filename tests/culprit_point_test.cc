@@ -1,8 +1,8 @@
-// suspect_point against exact rational arithmetic (GMP): for each point
+// culprit_point against exact rational arithmetic (GMP): for each point
 // left out, the similarity through the other three solved from its normal
 // equations, and every distance compared with the tolerance through its
 // exact square.
-#include "check/suspect_point.h"
+#include "check/culprit_point.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ FitPositions turned_scan() {
 struct Case {
   const char* name;
   FitPositions positions;
-  int suspect;
+  int culprit;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -86,18 +86,18 @@ std::vector<Case> cases() {
   return all;
 }
 
-class SuspectPoint : public ::testing::TestWithParam<Case> {};
+class CulpritPoint : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SuspectPoint, AgreesWithTheExactFits) {
+TEST_P(CulpritPoint, AgreesWithTheExactFits) {
   const Case& c = GetParam();
-  EXPECT_EQ(suspect_point(c.positions, kTolerance), c.suspect);
+  EXPECT_EQ(culprit_point(c.positions, kTolerance), c.culprit);
 #if !defined(KORVELD_HAVE_GMP)
   GTEST_SKIP() << "the exact reference needs GMP, which Debian has not for "
                   "this target";
 #else
   using testing::q;
   const mpq_class t2 = q(kTolerance) * q(kTolerance);
-  int exact_suspect = 0;
+  int exact_culprit = 0;
   int explaining = 0;
   for (std::size_t left_out = 0; left_out < 4; ++left_out) {
     // x = a*px + b*py + c, y = b*px - a*py + d, over the other three.
@@ -137,25 +137,25 @@ TEST_P(SuspectPoint, AgreesWithTheExactFits) {
     }
     if (others_agree && it_lies_off) {
       ++explaining;
-      exact_suspect = static_cast<int>(left_out) + 1;
+      exact_culprit = static_cast<int>(left_out) + 1;
     }
   }
-  EXPECT_EQ(c.suspect, explaining == 1 ? exact_suspect : 0)
+  EXPECT_EQ(c.culprit, explaining == 1 ? exact_culprit : 0)
       << "the case itself";
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SuspectPoint, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Sheets, CulpritPoint, ::testing::ValuesIn(cases()),
                          testing::CaseName());
 
-TEST(SuspectPoint, NoSimilarityThroughCoincidentPixels) {
+TEST(CulpritPoint, NoSimilarityThroughCoincidentPixels) {
   FitPositions positions = turned_scan();
   for (MapPoint& pixel : positions.pixel) pixel = {5, 5};
   for (double distance :
        similarity_residuals_px(positions, {true, true, true, false})) {
     EXPECT_TRUE(std::isnan(distance));
   }
-  EXPECT_EQ(suspect_point(positions, kTolerance), 0);
+  EXPECT_EQ(culprit_point(positions, kTolerance), 0);
 }
 
 }  // namespace

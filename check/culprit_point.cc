@@ -1,4 +1,4 @@
-#include "check/suspect_point.h"
+#include "check/culprit_point.h"
 
 #include <cmath>
 
@@ -56,8 +56,8 @@ std::array<double, 4> similarity_residuals_px(const FitPositions& positions,
   return distances;
 }
 
-int suspect_point(const FitPositions& positions, double tolerance) {
-  int suspect = 0;
+int culprit_point(const FitPositions& positions, double tolerance) {
+  int culprit = 0;
   for (std::size_t left_out = 0; left_out < 4; ++left_out) {
     std::array<bool, 4> used = {true, true, true, true};
     used[left_out] = false;
@@ -67,11 +67,11 @@ int suspect_point(const FitPositions& positions, double tolerance) {
       if (k != left_out && !(distances[k] <= tolerance)) others_agree = false;
     }
     if (others_agree && distances[left_out] > tolerance) {
-      if (suspect != 0) return 0;  // a second such point: name neither
-      suspect = static_cast<int>(left_out) + 1;
+      if (culprit != 0) return 0;  // a second such point: name neither
+      culprit = static_cast<int>(left_out) + 1;
     }
   }
-  return suspect;
+  return culprit;
 }
 
 }  // namespace korveld
