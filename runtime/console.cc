@@ -23,17 +23,19 @@ void Console::write_bytes(std::string_view bytes) {
 }
 
 void Console::write_line(std::string_view bytes) {
-  if (pending_count_ + bytes.size() >= kScreenBufferSize) {
+  // A line that fills the buffer goes as the two writes it stands for, so
+  // that the flush falls where it would.
+  const std::size_t end = pending_count_ + bytes.size() + 2;
+  if (end >= kScreenBufferSize || end > pending_.size()) {
     write_bytes(bytes);
     write_bytes("\r\n");
     return;
   }
-  char* out = pending_room(bytes.size() + 2);
+  char* out = pending_.data() + pending_count_;
   if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
   out[bytes.size()] = '\r';
   out[bytes.size() + 1] = '\n';
-  pending_count_ += bytes.size() + 2;
-  if (pending_count_ >= kScreenBufferSize) flush();
+  pending_count_ = end;
 }
 
 void Console::flush() {
