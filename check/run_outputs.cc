@@ -300,11 +300,13 @@ void RunOutputs::write_sheet_file(const std::string& name,
   std::optional<LocatedFile> file =
       channels_.locate_file(name, ShortFormEntry::kWhole);
   if (!file) raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
-  Connection connection =
-      opener_.open_output(file->target, OutputUse::kReplaceWhole);
+  Connection connection;
+  opener_.open_output(file->target, OutputUse::kReplaceWhole, connection);
   auto fail = [&](HostOperation operation, int failure, ErrorSite site) {
     file_system.close(connection.handle);
-    if (connection.replacement) connection.replacement->abandon(file_system);
+    if (connection.replacement.active()) {
+      connection.replacement.abandon(file_system);
+    }
     raise_error(file_system.host_table().error_number(operation, failure),
                 site);
   };
@@ -320,14 +322,14 @@ void RunOutputs::write_sheet_file(const std::string& name,
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-  int status = connection.replacement->seal(file_system, connection.handle);
+  int status = connection.replacement.seal(file_system, connection.handle);
   if (status != 0) {
-    connection.replacement->abandon(file_system);
+    connection.replacement.abandon(file_system);
     raise_error(
         file_system.host_table().error_number(HostOperation::kTransfer, status),
         ErrorSite::kCloseChannel);
   }
-  sealed_.push_back(std::move(*connection.replacement));
+  sealed_.push_back(std::move(connection.replacement));
 }
 
 void RunOutputs::open_outputs() {

@@ -181,8 +181,9 @@ bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {
   }
   // The steps of a world file's channel: data under a temporary, which
   // takes the sidecar's name when complete and is removed on a failure.
-  Channel channel(file_system_, console_, ChannelMode::kOutput,
-                  opener_.open_output(target, OutputUse::kWrite));
+  Channel channel(file_system_, console_);
+  opener_.open_output(target, OutputUse::kWrite, channel.connection_to_open());
+  channel.open(ChannelMode::kOutput);
   channel.write_bytes(text);
   if (channel.complete()) opener_.note_new_file(channel.output_path());
   return true;

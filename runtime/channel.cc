@@ -5,13 +5,30 @@
 
 namespace korveld {
 
-Channel::Channel(FileSystem& file_system, Console& console, ChannelMode mode,
-                 Connection connection)
-    : file_system_(file_system),
-      console_(console),
-      mode_(mode),
-      connection_(std::move(connection)),
-      buffer_size_(is_disk_file() ? kDiskBufferSize : 1) {
+void Connection::reset() {
+  device = Device::kDisk;
+  handle = -1;
+  path.clear();
+  found_as = Match::kAsWritten;
+  trial = false;
+  identity.reset();
+  identity_on_request = false;
+  replacement.clear();
+}
+
+Channel::Channel(FileSystem& file_system, Console& console)
+    : file_system_(file_system), console_(console) {}
+
+void Channel::open(ChannelMode mode) {
+  mode_ = mode;
+  open_ = true;
+  sealed_ = false;
+  data_available_ = true;
+  buffer_size_ = is_disk_file() ? kDiskBufferSize : 1;
+  count_ = 0;
+  position_ = 0;
+  bytes_since_line_end_ = 0;
+  column = 0;
   width =
       connection_.device == Device::kScreen ? kScreenWidth : kUnlimitedWidth;
 }
@@ -146,7 +163,7 @@ void Channel::seal() {
   flush();
   int handle = connection_.handle;
   connection_.handle = -1;
-  int status = connection_.replacement->seal(file_system_, handle);
+  int status = connection_.replacement.seal(file_system_, handle);
   if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
   sealed_ = true;
 }
@@ -162,27 +179,27 @@ bool Channel::complete() {
   }
   int status = 0;
   if (sealed_) {
-    status = connection_.replacement->take_name(file_system_);
+    status = connection_.replacement.take_name(file_system_);
   } else {
     flush();
     int handle = connection_.handle;
     connection_.handle = -1;
-    status = connection_.replacement
-                 ? connection_.replacement->commit(file_system_, handle)
+    status = connection_.replacement.active()
+                 ? connection_.replacement.commit(file_system_, handle)
                  : file_system_.close(handle);
   }
   if (status != 0) fail(transfer_error(status), ErrorSite::kCloseChannel);
-  bool made_new_file =
-      connection_.replacement && connection_.replacement->target_is_new();
-  connection_.replacement.reset();
+  bool made_new_file = connection_.replacement.active() &&
+                       connection_.replacement.target_is_new();
+  connection_.replacement.clear();
   discard();
   return made_new_file;
 }
 
 bool Channel::end_trial() {
   bool replaces_file;
-  if (connection_.replacement) {
-    replaces_file = !connection_.replacement->target_is_new();
+  if (connection_.replacement.active()) {
+    replaces_file = !connection_.replacement.target_is_new();
     flush();
   } else if (is_disk_file()) {
     replaces_file = true;  // a file rewritten in place, never opened
@@ -198,7 +215,7 @@ bool Channel::end_trial() {
 void Channel::abandon() {
   bool keeps_output = mode_ == ChannelMode::kOutput &&
                       connection_.device != Device::kScreen &&
-                      !connection_.replacement;
+                      !connection_.replacement.active();
   if (keeps_output && count_ > 0 && connection_.handle >= 0) {
     // Failures are ignored: the run is ending already.
     file_system_.write(connection_.handle, buffer_.data(), count_);
@@ -212,9 +229,9 @@ void Channel::discard() {
     file_system_.close(connection_.handle);
   }
   connection_.handle = -1;
-  if (connection_.replacement) {
-    connection_.replacement->abandon(file_system_);
-    connection_.replacement.reset();
+  if (connection_.replacement.active()) {
+    connection_.replacement.abandon(file_system_);
+    connection_.replacement.clear();
   }
   open_ = false;
 }

@@ -1,6 +1,7 @@
-// One open channel: the record of a file or device that input and print
-// statements use, with its buffer. Channels allocates one at each open and
-// releases it at the close.
+// A channel: the record of a file or device that input and print
+// statements use, with its buffer. Channels makes a channel number's record
+// at its first open and opens it again for each later open of that number,
+// so that an open allocates nothing.
 #ifndef KORVELD_RUNTIME_CHANNEL_H_
 #define KORVELD_RUNTIME_CHANNEL_H_
 
@@ -28,7 +29,8 @@ inline constexpr int kEndOfData = -1;
 // "/dev/null": it is used unbuffered and never replaced.
 enum class Device { kDisk, kKeyboard, kScreen, kSerial, kPrinter, kHostDevice };
 
-// What an opened channel is connected to.
+// What an opened channel is connected to. An opener fills it in place, in
+// the record's own, so that its paths keep their room from open to open.
 struct Connection {
   Device device = Device::kDisk;
   int handle = -1;  // the keyboard's is kStandardInput; the screen has none
@@ -45,8 +47,13 @@ struct Connection {
   // twice; asked of the handle when first needed if `identity_on_request`.
   std::optional<FileIdentity> identity;
   bool identity_on_request = false;
-  // Output written under a temporary name until the channel is completed.
-  std::optional<Replacement> replacement;
+  // Output written under a temporary name until the channel is completed,
+  // when active().
+  Replacement replacement;
+
+  // Back to a disk file with no handle, as before an open, keeping the
+  // paths' room.
+  void reset();
 };
 
 class Channel final : public PrintTarget {
@@ -56,19 +63,28 @@ class Channel final : public PrintTarget {
   // string and a line end.
   static constexpr std::size_t kLongestDeviceLine = kLongestString + 2;
 
-  // A channel on `connection`: a disk file buffered in 512-byte blocks,
-  // anything else byte by byte; the screen 80 columns wide, anything else
-  // unlimited.
-  Channel(FileSystem& file_system, Console& console, ChannelMode mode,
-          Connection connection);
+  // A closed record; open() opens it.
+  Channel(FileSystem& file_system, Console& console);
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   // A channel still open here (a failed run) is abandoned.
   ~Channel() override;
 
+  // The connection of the next open, reset, for an opener to fill in. A
+  // failed open leaves the record closed.
+  Connection& connection_to_open() {
+    connection_.reset();
+    return connection_;
+  }
+  // Opens the record in `mode` on the connection filled in: a disk file
+  // buffered in 512-byte blocks, anything else byte by byte; the screen 80
+  // columns wide, anything else unlimited.
+  void open(ChannelMode mode);
+
   ChannelMode mode() const { return mode_; }
   bool is_disk_file() const { return connection_.device == Device::kDisk; }
-  // False once a failure has closed the channel; its record is then free.
+  // False until open() and once the channel is closed, after a failure too;
+  // the record is then free.
   bool is_open() const { return open_; }
   // The host path of a disk output channel's file, else "".
   const std::string& output_path() const {
@@ -154,12 +170,12 @@ class Channel final : public PrintTarget {
 
   FileSystem& file_system_;
   Console& console_;
-  const ChannelMode mode_;
+  ChannelMode mode_ = ChannelMode::kInput;
   Connection connection_;
-  bool open_ = true;
+  bool open_ = false;
   bool sealed_ = false;
   bool data_available_ = true;
-  std::size_t buffer_size_;
+  std::size_t buffer_size_ = 1;
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   std::size_t bytes_since_line_end_ = 0;

@@ -47,6 +47,16 @@ bool is_channel_number(int number) {
   return number >= 1 && number <= Channels::kHighestChannel;
 }
 
+// Closes a record whose close raised before closing it (a break during its
+// last write), so that the record is free whether or not the close
+// succeeds.
+struct ClosedAtEnd {
+  Channel& channel;
+  ~ClosedAtEnd() {
+    if (channel.is_open()) channel.abandon();
+  }
+};
+
 }  // namespace
 
 Channels::Channels(FileSystem& file_system, Console& console,
@@ -74,7 +84,6 @@ void Channels::open_channel(std::string_view name, int number,
   if (is_pipe) {
     raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
   }
-  FileName file_name;
   if (device != nullptr) {
     // A device can never be replaced whole.
     if (mode == ChannelMode::kOutput &&
@@ -87,17 +96,30 @@ void Channels::open_channel(std::string_view name, int number,
       raise_error(ErrorNumber::kBadFileMode, ErrorSite::kOpenChannel);
     }
   } else {
-    normalise_file_name(name, file_name);
-    host_root_.check(file_name);
+    normalise_file_name(name, file_name_);
+    host_root_.check(file_name_);
   }
   check_slot(number, record_length);
-  Connection connection =
-      device != nullptr ? open_device(device->device, mode, device->name)
-      : mode == ChannelMode::kInput ? disk_.open_input(file_name)
-                                    : open_disk_output(file_name, output);
-  channels_[static_cast<std::size_t>(number)] = std::make_unique<Channel>(
-      file_system_, console_, mode, std::move(connection));
+  Channel& record = record_to_open(number);
+  Connection& connection = record.connection_to_open();
+  if (device != nullptr) {
+    open_device(device->device, mode, device->name, connection);
+  } else if (mode == ChannelMode::kInput) {
+    disk_.open_input(file_name_, connection);
+  } else {
+    open_disk_output(file_name_, output, connection);
+  }
+  record.open(mode);
   if (number > highest_opened_) highest_opened_ = number;
+}
+
+Channel& Channels::record_to_open(int number) {
+  std::unique_ptr<Channel>& record =
+      channels_[static_cast<std::size_t>(number)];
+  if (record == nullptr) {
+    record = std::make_unique<Channel>(file_system_, console_);
+  }
+  return *record;
 }
 
 void Channels::check_slot(int number, int record_length) {
@@ -112,15 +134,14 @@ void Channels::check_slot(int number, int record_length) {
   }
 }
 
-Connection Channels::open_device(Device device, ChannelMode mode,
-                                 std::string_view name) {
-  Connection connection;
+void Channels::open_device(Device device, ChannelMode mode,
+                           std::string_view name, Connection& connection) {
   connection.device = device;
   if (device == Device::kKeyboard) {
     connection.handle = kStandardInput;
-    return connection;
+    return;
   }
-  if (device == Device::kScreen) return connection;
+  if (device == Device::kScreen) return;
   const char* host_path = file_system_.host_table().device_path(name);
   int handle =
       host_path == nullptr
@@ -130,15 +151,15 @@ Connection Channels::open_device(Device device, ChannelMode mode,
     raise_error(ErrorNumber::kDeviceUnavailable, ErrorSite::kOpenChannel);
   }
   connection.handle = handle;
-  return connection;
 }
 
-Connection Channels::open_disk_output(const FileName& name, OutputOpen output) {
-  OutputTarget target = disk_.resolve_output(name, output.short_form);
-  if (is_open_elsewhere(target)) {
+void Channels::open_disk_output(const FileName& name, OutputOpen output,
+                                Connection& connection) {
+  disk_.resolve_output(name, output.short_form, target_);
+  if (is_open_elsewhere(target_)) {
     raise_error(ErrorNumber::kFileAlreadyOpen, ErrorSite::kOpenChannel);
   }
-  return disk_.open_output(target, output.use);
+  disk_.open_output(target_, output.use, connection);
 }
 
 bool Channels::is_open_elsewhere(const OutputTarget& target) {
@@ -205,9 +226,8 @@ void Channels::abandon_channel(int number) {
 bool Channels::end_trial(int number) {
   Channel* channel = find(number);
   if (channel == nullptr) return false;
-  std::unique_ptr<Channel> record =
-      std::move(channels_[static_cast<std::size_t>(number)]);
-  return record->end_trial();
+  ClosedAtEnd closed{*channel};
+  return channel->end_trial();
 }
 
 Channel& Channels::open_record(int number) {
@@ -222,11 +242,10 @@ std::optional<LocatedFile> Channels::locate_file(std::string_view name,
                                                  ShortFormEntry short_form) {
   bool is_pipe = false;
   if (find_device(name, is_pipe) != nullptr || is_pipe) return std::nullopt;
-  FileName file_name;
-  normalise_file_name(name, file_name);
-  host_root_.check(file_name);
-  LocatedFile located{disk_.resolve_output(file_name, short_form),
-                      std::nullopt};
+  normalise_file_name(name, file_name_);
+  host_root_.check(file_name_);
+  LocatedFile located;
+  disk_.resolve_output(file_name_, short_form, located.target);
   FileInfo folder;
   if (file_system_.describe_path(std::string(located.target.folder()),
                                  folder) == 0) {
@@ -253,15 +272,14 @@ const std::string& Channels::host_path(int number) {
   return open_record(number).host_path();
 }
 
-// The record is released whether or not the close succeeds.
 void Channels::close(int number, RunEnd end) {
-  std::unique_ptr<Channel> channel =
-      std::move(channels_[static_cast<std::size_t>(number)]);
+  Channel& channel = *channels_[static_cast<std::size_t>(number)];
+  ClosedAtEnd closed{channel};
   if (end == RunEnd::kFailed) {
-    channel->abandon();
+    channel.abandon();
     return;
   }
-  if (channel->complete()) disk_.note_new_file(channel->output_path());
+  if (channel.complete()) disk_.note_new_file(channel.output_path());
 }
 
 void Channels::close_all_channels(RunEnd end) {

@@ -1,10 +1,11 @@
 // File channels: numbered files and devices for input and print statements.
 //
-// A channel's record is allocated when it is opened and released when it is
-// closed. A disk file opened for output is written under a temporary name
-// and takes its real name when its channel is closed normally, so an
-// earlier file of that name stays as it was until the new one is complete,
-// and a run that fails leaves no half-written file behind.
+// A channel number's record is made at its first open and kept for the
+// run, opened again at each later open of that number, so that opening and
+// closing a channel allocates nothing. A disk file opened for output is written
+// under a temporary name and takes its real name when its channel is closed
+// normally, so an earlier file of that name stays as it was until the new one
+// is complete, and a run that fails leaves no half-written file behind.
 #ifndef KORVELD_RUNTIME_CHANNELS_H_
 #define KORVELD_RUNTIME_CHANNELS_H_
 
@@ -136,9 +137,13 @@ class Channels {
   Channel* find(int number);
   // Checks the channel number, that it is free, and the record length.
   void check_slot(int number, int record_length);
-  Connection open_device(Device device, ChannelMode mode,
-                         std::string_view name);
-  Connection open_disk_output(const FileName& name, OutputOpen output);
+  void open_device(Device device, ChannelMode mode, std::string_view name,
+                   Connection& connection);
+  void open_disk_output(const FileName& name, OutputOpen output,
+                        Connection& connection);
+  // The record of channel `number` (a channel number), made at its first
+  // open.
+  Channel& record_to_open(int number);
   // The record of channel `number`; 52 when not open.
   Channel& open_record(int number);
   // True when the file `target` names is open on some channel: the same
@@ -155,6 +160,9 @@ class Channels {
   // search for a file open elsewhere stops here instead of at 255.
   int highest_opened_ = 0;
   std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels_;
+  // Scratch for the names of opens, kept so that their room is reused.
+  FileName file_name_;
+  OutputTarget target_;
 };
 
 }  // namespace korveld

@@ -29,16 +29,16 @@ void DiskOpener::fail(HostOperation operation, int failure) const {
   raise_error(host_.error_number(operation, failure), ErrorSite::kOpenChannel);
 }
 
-std::string DiskOpener::resolve_folder(std::string_view written) {
-  std::string folder;
-  int status = folders_.resolve_folder(written, folder);
+void DiskOpener::resolve_folder(std::string_view written,
+                                std::string& resolved) {
+  int status = folders_.resolve_folder(written, resolved);
   if (status != 0) fail(HostOperation::kFolderListing, status);
-  return folder;
 }
 
-Connection DiskOpener::open_input(const FileName& name) {
-  const std::string folder = resolve_folder(name.folder());
-  std::string path = folder;
+void DiskOpener::open_input(const FileName& name, Connection& connection) {
+  std::string& path = connection.path;
+  resolve_folder(name.folder(), path);
+  const std::size_t folder_size = path.size();
   path.append(name.file());
   int handle = file_system_.open_for_reading(path);
   Match match = Match::kAsWritten;
@@ -46,27 +46,27 @@ Connection DiskOpener::open_input(const FileName& name) {
   HostCondition condition = host_.condition(handle);
   if (condition == HostCondition::kNotFound ||
       condition == HostCondition::kNameTooLong) {
-    FoundEntry entry = folders_.find_entry(folder, name.file());
+    FoundEntry entry = folders_.find_entry(
+        std::string_view(path).substr(0, folder_size), name.file());
     if (entry.match != Match::kNone) {
-      path.replace(folder.size(), std::string::npos, entry.name);
+      path.replace(folder_size, std::string::npos, entry.name);
       handle = file_system_.open_for_reading(path);
       match = entry.match;
       kind = entry.kind;
     }
   } else {
-    kind = folders_.listed_as(folder, name.file());
+    kind = folders_.listed_as(std::string_view(path).substr(0, folder_size),
+                              name.file());
   }
   if (handle < 0) fail(HostOperation::kOpenForInput, handle);
 
-  Connection connection;
   connection.handle = handle;
   connection.found_as = match;
   // A regular file by the folder's listing is neither a folder nor a
   // device, so the host need not be asked what it is.
   if (kind == ListedAs::kRegularFile) {
     connection.identity_on_request = true;
-    connection.path = std::move(path);
-    return connection;
+    return;
   }
   // A folder, FIFO or socket cannot be read as a file: one that never
   // delivers data would make the run wait for ever.
@@ -81,14 +81,12 @@ Connection DiskOpener::open_input(const FileName& name) {
   connection.device =
       info.is_character_device ? Device::kHostDevice : Device::kDisk;
   connection.identity = info.identity;
-  connection.path = std::move(path);
-  return connection;
 }
 
-OutputTarget DiskOpener::resolve_output(const FileName& name,
-                                        ShortFormEntry short_form) {
-  OutputTarget target;
-  target.path = resolve_folder(name.folder());
+void DiskOpener::resolve_output(const FileName& name, ShortFormEntry short_form,
+                                OutputTarget& target) {
+  target.existing.reset();
+  resolve_folder(name.folder(), target.path);
   target.file_start = target.path.size();
   target.path.append(name.file());
   if (short_form == ShortFormEntry::kWhole &&
@@ -104,7 +102,8 @@ OutputTarget DiskOpener::resolve_output(const FileName& name,
   }
   if (entry.match == Match::kNone &&
       folders_.knows_every_entry(target.folder())) {
-    return new_target(std::move(target), short_form);
+    new_target(target, short_form);
+    return;
   }
   FileInfo info;
   int status = file_system_.describe_path(target.path, info);
@@ -124,9 +123,11 @@ OutputTarget DiskOpener::resolve_output(const FileName& name,
   // name as written is another entry when the entry differs from it.
   follow_link(target,
               entry.name == target.file() ? entry.kind : ListedAs::kUnknown);
-  if (status != 0) return new_target(std::move(target), short_form);
+  if (status != 0) {
+    new_target(target, short_form);
+    return;
+  }
   target.existing = info;
-  return target;
 }
 
 void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
@@ -140,8 +141,7 @@ void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
   target.file_start = file_start(target.path);
 }
 
-OutputTarget DiskOpener::new_target(OutputTarget target,
-                                    ShortFormEntry rule) const {
+void DiskOpener::new_target(OutputTarget& target, ShortFormEntry rule) const {
   std::string_view file = target.file();
   // A link's target, named by the link, may be too long too; a whole name
   // is then refused as the name itself would be.
@@ -151,11 +151,10 @@ OutputTarget DiskOpener::new_target(OutputTarget target,
     }
     target.path.replace(target.file_start, std::string::npos, short_form(file));
   }
-  return target;
 }
 
-Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
-  Connection connection;
+void DiskOpener::open_output(const OutputTarget& target, OutputUse use,
+                             Connection& connection) {
   connection.path = target.path;
   connection.trial = use == OutputUse::kTrial;
   if (target.existing) {
@@ -165,13 +164,14 @@ Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
       if (use == OutputUse::kReplaceWhole) {
         raise_error(ErrorNumber::kPathFileAccessError, ErrorSite::kOpenChannel);
       }
-      return open_in_place(target, std::move(connection));
+      open_in_place(target, connection);
+      return;
     }
     int status = file_system_.check_writable(target.path);
     if (status != 0) fail(HostOperation::kOpenForInput, status);
   }
-  std::string temporary;
-  int handle = create_temporary(target, temporary);
+  int handle =
+      create_temporary(target, connection.replacement.temporary_room());
   if (handle < 0) {
     // A folder that refuses new entries may still hold a writable file,
     // which is then rewritten where it is, as DOS did (not atomically).
@@ -181,23 +181,21 @@ Connection DiskOpener::open_output(const OutputTarget& target, OutputUse use) {
     }
     // Opening it for rewriting cuts it; a trial stops at the check above
     // that it is writable.
-    if (connection.trial) return connection;
+    if (connection.trial) return;
     handle = file_system_.open_for_rewriting(target.path);
     if (handle < 0) fail(HostOperation::kOpenForInput, handle);
     connection.handle = handle;
-    return connection;
+    return;
   }
   // The replacement keeps what the file was: its permissions, owner and
   // group, as far as this process may set them.
   if (target.existing) file_system_.copy_attributes(*target.existing, handle);
   connection.handle = handle;
-  connection.replacement.emplace(target.path, std::move(temporary),
-                                 !target.existing, durable_);
-  return connection;
+  connection.replacement.begin(target.path, !target.existing, durable_);
 }
 
-Connection DiskOpener::open_in_place(const OutputTarget& target,
-                                     Connection connection) {
+void DiskOpener::open_in_place(const OutputTarget& target,
+                               Connection& connection) {
   const FileInfo& info = *target.existing;
   // A folder, FIFO or socket is no file to write: opening a FIFO that no
   // one reads would wait for ever.
@@ -209,15 +207,14 @@ Connection DiskOpener::open_in_place(const OutputTarget& target,
   if (handle < 0) fail(HostOperation::kOpenForInput, handle);
   connection.handle = handle;
   connection.device = Device::kHostDevice;
-  return connection;
 }
 
 int DiskOpener::create_temporary(const OutputTarget& target,
                                  std::string& temporary) {
   TemporaryName form = TemporaryName::kWithTargetName;
   for (int attempt = 0;; ++attempt) {
-    temporary = temporary_path(target.folder(), target.file(), temporary_mark_,
-                               form, attempt);
+    write_temporary_path(target.folder(), target.file(), temporary_mark_, form,
+                         attempt, temporary);
     int handle = file_system_.create_new_file(temporary);
     if (handle >= 0) return handle;
     HostCondition condition = host_.condition(handle);

@@ -75,12 +75,12 @@ class DiskOpener {
   // Replacement::commit()).
   DiskOpener(FileSystem& file_system, bool durable);
 
-  // Opens `name` for input: the name as written, else the entry it means,
-  // and tells on the connection how it was found.
+  // Opens `name` for input into `connection` (reset): the name as written,
+  // else the entry it means, and tells on the connection how it was found.
   // 76 for a missing folder, 53 for a missing file, 75 for a folder.
   // A file its folder's listing shows as regular is not asked what it is;
   // its identity is left until a same-file check needs it.
-  Connection open_input(const FileName& name);
+  void open_input(const FileName& name, Connection& connection);
 
   // The first step of an output open: the file that `name` means, and
   // what is there now. A name its folder does not hold is new without
@@ -88,7 +88,9 @@ class DiskOpener {
   // form, as DOS would have stored it, except with ShortFormEntry::kWhole,
   // which refuses it (64). With kLeft or kWhole an entry that only the name's
   // short form names is not the file.
-  OutputTarget resolve_output(const FileName& name, ShortFormEntry short_form);
+  // Fills `target`, whose strings keep their room.
+  void resolve_output(const FileName& name, ShortFormEntry short_form,
+                      OutputTarget& target);
 
   // The last steps of an output open, once the same-file check has passed:
   // a device that is there is written in place, a folder, FIFO or socket
@@ -97,8 +99,9 @@ class DiskOpener {
   // one where the target's name leaves no room, and which takes the
   // target's permissions, owner and group. Where the folder refuses the
   // temporary, an existing file is rewritten in place instead; for a trial
-  // it is not opened.
-  Connection open_output(const OutputTarget& target, OutputUse use);
+  // it is not opened. Fills `connection` (reset).
+  void open_output(const OutputTarget& target, OutputUse use,
+                   Connection& connection);
 
   // The lowest process id of the other live runs on this machine whose
   // temporaries for the file at `path` are in its folder now, or 0. Reads
@@ -115,17 +118,19 @@ class DiskOpener {
   FolderIndex& folders() { return folders_; }
 
  private:
-  // The resolved form of a folder as written; raises its error.
-  std::string resolve_folder(std::string_view written);
-  // `target` as the new file it names.
-  OutputTarget new_target(OutputTarget target, ShortFormEntry rule) const;
+  // Writes into `resolved` the resolved form of a folder as written; raises
+  // its error.
+  void resolve_folder(std::string_view written, std::string& resolved);
+  // Makes `target` the new file it names.
+  void new_target(OutputTarget& target, ShortFormEntry rule) const;
   // Turns a target that is a symbolic link into the file it leads to, so
   // that the file is replaced (or made) in its own folder and the link
   // stays. `listed` is what the folder's listing shows the target to be.
   void follow_link(OutputTarget& target, ListedAs listed);
   // Opens an existing target that is no regular file.
-  Connection open_in_place(const OutputTarget& target, Connection connection);
-  // A handle on a new temporary for `target`, with its path in `temporary`.
+  void open_in_place(const OutputTarget& target, Connection& connection);
+  // A handle on a new temporary for `target`, with its path written into
+  // `temporary`.
   int create_temporary(const OutputTarget& target, std::string& temporary);
   [[noreturn]] void fail(HostOperation operation, int failure) const;
 

@@ -1,5 +1,6 @@
 #include "runtime/name_table.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -8,18 +9,68 @@
 namespace korveld {
 namespace {
 
-// FNV-1a over the upper-case bytes.
-constexpr std::uint32_t kHashStart = 2166136261u;
-constexpr std::uint32_t kHashFactor = 16777619u;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHashStart = 0x9e3779b97f4a7c15u;
+constexpr std::uint64_t kHashFactor = 0xff51afd7ed558ccdu;
 
 constexpr std::size_t kSmallestCapacity = 16;
 
+// The 8 bytes at `bytes` as one number, the first byte lowest on every
+// host, so that a name hashes alike everywhere.
+std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+// `word` with each byte a to z upper-cased, as upper_case() does it, and
+// every other byte as it is: bit 7 of a byte's low seven bits plus 1Fh is
+// set from 'a' on, plus 05h from '{' on; a byte with its own bit 7 set is
+// no letter.
+std::uint64_t upper_case_word(std::uint64_t word) {
+  const std::uint64_t low_bits = word & (0x7f * kOnes);
+  const std::uint64_t from_a = low_bits + (0x80 - 'a') * kOnes;
+  const std::uint64_t past_z = low_bits + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t letters = (from_a ^ past_z) & ~word & (0x80 * kOnes);
+  return word - (letters >> 2);  // 80h >> 2 is the 20h between the cases
+}
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
+  return (hash ^ word) * kHashFactor;
+}
+
 }  // namespace
 
-FoldedName::FoldedName(std::string_view text) : name(text), hash(kHashStart) {
-  for (char byte : text) {
-    hash = (hash ^ static_cast<unsigned char>(upper_case(byte))) * kHashFactor;
+// Eight upper-cased bytes at a time; the last few are the end of the last
+// eight bytes, or for a name shorter than eight, its bytes one by one.
+// The high bits are folded down at the end, as the table takes the low
+// ones.
+FoldedName::FoldedName(std::string_view text) : name(text) {
+  const std::size_t size = text.size();
+  std::uint64_t folded = kHashStart ^ size;
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    folded = mix(folded, upper_case_word(load_word(text.data() + at)));
   }
+  const std::size_t rest = size - at;
+  if (rest > 0) {
+    std::uint64_t word = 0;
+    if (size >= 8) {
+      word = load_word(text.data() + size - 8) >> (8 * (8 - rest));
+    } else {
+      for (std::size_t i = 0; i < rest; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+      }
+    }
+    folded = mix(folded, upper_case_word(word));
+  }
+  folded ^= folded >> 29;
+  folded *= kHashFactor;
+  folded ^= folded >> 32;
+  hash = static_cast<std::uint32_t>(folded);
 }
 
 void NameTable::reserve(std::size_t names, std::size_t bytes) {

@@ -96,12 +96,10 @@ void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
                 entries.end());
 }
 
-std::string temporary_path(std::string_view folder, std::string_view file,
-                           std::string_view mark, TemporaryName form,
-                           int attempt) {
-  std::string path;
-  path.reserve(folder.size() + 1 + file.size() + mark.size());
-  path.append(folder);
+void write_temporary_path(std::string_view folder, std::string_view file,
+                          std::string_view mark, TemporaryName form,
+                          int attempt, std::string& path) {
+  path.assign(folder);
   if (form == TemporaryName::kWithTargetName) {
     path.push_back('.');
     path.append(file);
@@ -111,7 +109,6 @@ std::string temporary_path(std::string_view folder, std::string_view file,
     path.push_back('-');
     path.append(std::to_string(attempt));
   }
-  return path;
 }
 
 }  // namespace korveld

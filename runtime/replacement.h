@@ -16,14 +16,26 @@ namespace korveld {
 
 class Replacement {
  public:
-  // With `durable`, commit() makes the data and the new name survive a
-  // power loss.
-  Replacement(std::string target, std::string temporary, bool target_is_new,
-              bool durable)
-      : target_(std::move(target)),
-        temporary_(std::move(temporary)),
-        target_is_new_(target_is_new),
-        durable_(durable) {}
+  // None yet: begin() starts one. A channel's record keeps its replacement
+  // from one open to the next, so that the paths keep their room.
+  Replacement() = default;
+
+  // Room for the temporary's path, written before begin() (see
+  // write_temporary_path()).
+  std::string& temporary_room() { return temporary_; }
+  // Makes this the replacement of `target` by the temporary whose path is
+  // in temporary_room(). With `durable`, commit() makes the data and the
+  // new name survive a power loss.
+  void begin(std::string_view target, bool target_is_new, bool durable) {
+    target_.assign(target);
+    target_is_new_ = target_is_new;
+    durable_ = durable;
+    active_ = true;
+  }
+  // True between begin() and clear().
+  bool active() const { return active_; }
+  // Ends it, done or abandoned; the paths keep their room.
+  void clear() { active_ = false; }
 
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
@@ -50,8 +62,9 @@ class Replacement {
  private:
   std::string target_;
   std::string temporary_;
-  bool target_is_new_;
-  bool durable_;
+  bool target_is_new_ = false;
+  bool durable_ = false;
+  bool active_ = false;
 };
 
 // The mark that ends the name of every temporary of the process
@@ -73,16 +86,17 @@ int temporary_owner(std::string_view entry, std::string_view machine);
 void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
                               std::vector<FolderEntry>& entries);
 
-// The path of a temporary for `file` in `folder` (a resolved folder), with
-// `mark` from temporary_mark(): hidden beside its target, or without the
-// target's name where that leaves no room; `attempt` > 0 makes it unique
-// when an earlier one is in the way.
+// Writes into `path` the path of a temporary for `file` in `folder` (a
+// resolved folder), with `mark` from temporary_mark(): hidden beside its
+// target, or without the target's name where that leaves no room;
+// `attempt` > 0 makes it unique when an earlier one is in the way. The
+// string's room is reused, so that a path that fits allocates nothing.
 //   "maps/", "A1.TFW", ".korveld-42", with name, 0 -> "maps/.A1.TFW.korveld-42"
 //   "", "A1.TFW", ".korveld-42", short, 2          -> ".korveld-42-2"
 enum class TemporaryName { kWithTargetName, kShort };
-std::string temporary_path(std::string_view folder, std::string_view file,
-                           std::string_view mark, TemporaryName form,
-                           int attempt);
+void write_temporary_path(std::string_view folder, std::string_view file,
+                          std::string_view mark, TemporaryName form,
+                          int attempt, std::string& path);
 
 }  // namespace korveld
 

@@ -744,6 +744,44 @@ TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   EXPECT_EQ(read_all(5), "data");
 }
 
+// A channel number's record is opened again at its next open: nothing of an
+// earlier open stays, whatever it was and however it ended.
+TEST_F(ChannelsTest, AChannelOpenedAgainKeepsNothingOfItsEarlierOpen) {
+  folder_.write("A1.TAB", "table");
+  folder_.write("LONGSHEE.TAB", "short");
+  open("OUT.TXT", 3, kOut);
+  print(3, "half a line");
+  channels_.close_channel(3);
+  open("longsheetname.tab", 3, kIn);
+  EXPECT_EQ(channels_.found_as(3), Match::kShortForm);
+  channels_.select_input(3).skip_byte();
+  channels_.close_channel(3);
+  open("SCRN:", 3, kOut);
+  EXPECT_EQ(channels_.select_output(3).width, kScreenWidth);
+  channels_.close_channel(3);
+  open("GONE.TXT", 3, kOut);
+  print(3, "abandoned");
+  channels_.abandon_channel(3);
+  EXPECT_EQ(open_error("nothere.tab", 3, kIn), 53);
+
+  open("A1.TAB", 3, kIn);
+  EXPECT_EQ(channels_.found_as(3), Match::kAsWritten);
+  EXPECT_EQ(channels_.host_path(3), "A1.TAB");
+  EXPECT_EQ(read_all(3), "table");
+  channels_.close_channel(3);
+  open("NEW.TXT", 3, kOut);
+  PrintTarget& output = channels_.select_output(3);
+  EXPECT_EQ(output.column, 0);
+  EXPECT_EQ(output.width, kUnlimitedWidth);
+  print(3, "new");
+  channels_.close_channel(3);
+  EXPECT_EQ(folder_.entries(),
+            (Names{"A1.TAB", "LONGSHEE.TAB", "NEW.TXT", "OUT.TXT"}));
+  EXPECT_EQ(folder_.read("OUT.TXT"), "half a line");
+  EXPECT_EQ(folder_.read("NEW.TXT"), "new");
+  EXPECT_EQ(files_.open_handles(), 0u);
+}
+
 // ---- Output replaces its file when complete -------------------------------
 
 TEST_F(ChannelsTest, AnOutputFileIsReplacedOnlyAtClose) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <new>
 #include <random>
@@ -23,6 +24,44 @@ TEST(FoldedNameTest, HashesTheUpperCaseForm) {
   // Only a to z fold: "{" is not "[" and bytes above 7Fh stay as they are.
   EXPECT_NE(FoldedName("{").hash, FoldedName("[").hash);
   EXPECT_NE(FoldedName("\xe4").hash, FoldedName("\xc4").hash);
+}
+
+// Every byte value at every place of names from 1 to 17 bytes, which
+// covers the whole words, the last word that overlaps them and the names
+// shorter than a word: a name hashes as its upper-case form does, and a
+// byte that is not a to z is hashed as it is.
+TEST(FoldedNameTest, FoldsEveryByteAsUpperCaseDoesWhereverItIs) {
+  for (std::size_t size = 1; size <= 17; ++size) {
+    const std::string base(size, '_');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string name = base;
+        name[at] = static_cast<char>(value);
+        std::string upper = name;
+        upper[at] = upper_case(name[at]);
+        ASSERT_EQ(FoldedName(name).hash, FoldedName(upper).hash)
+            << size << " " << at << " " << value;
+        if (upper == name && value != '_') {
+          ASSERT_NE(FoldedName(name).hash, FoldedName(base).hash)
+              << size << " " << at << " " << value;
+        }
+      }
+    }
+  }
+}
+
+// The table takes the low bits of the hash: a series of sheet names that
+// differ in their digits spreads over the low 16 bits with few collisions.
+TEST(FoldedNameTest, SpreadsSeriesOfNamesOverTheLowBits) {
+  std::vector<int> used(1 << 16);
+  int collisions = 0;
+  for (int i = 0; i < 20000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "K31%05d.TFW", i);
+    if (used[FoldedName(name).hash & 0xffff]++ > 0) ++collisions;
+  }
+  // Random hashes collide about 2,700 times here.
+  EXPECT_LT(collisions, 3300);
 }
 
 TEST(NameTableTest, FindsANameInAnyLetterCase) {
