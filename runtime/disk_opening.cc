@@ -31,6 +31,11 @@ void DiskOpener::fail(HostOperation operation, int failure) const {
 
 void DiskOpener::resolve_folder(std::string_view written,
                                 std::string& resolved) {
+  // The current folder, where a list names its sheets' files, is itself.
+  if (written.empty()) {
+    resolved.clear();
+    return;
+  }
   int status = folders_.resolve_folder(written, resolved);
   if (status != 0) fail(HostOperation::kFolderListing, status);
 }
