@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "conversion/conversion.h"
 #include "runtime/print.h"
@@ -13,11 +13,11 @@ constexpr std::size_t kPrefixLength = 4;
 
 // A text of at most 4 bytes as one integer: its length above its bytes, so
 // that texts differing only in trailing zero bytes stay apart.
-//   "" -> 0   "K3" -> 2 << 32 | 'K' | '3' << 8
+//   "" -> 0   "K3" -> 2 << 16 | 'K' << 8 | '3'
 std::uint64_t packed_key(std::string_view text) {
-  std::uint32_t bytes = 0;
-  if (!text.empty()) std::memcpy(&bytes, text.data(), text.size());
-  return std::uint64_t{text.size()} << 32 | bytes;
+  std::uint64_t key = text.size();
+  for (char byte : text) key = key << 8 | static_cast<unsigned char>(byte);
+  return key;
 }
 
 bool key_before(const ShiftTable::IndexedKey& a,
@@ -74,7 +74,7 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
 const ShiftEntry* look_up_shift(const ShiftTable& table,
                                 std::string_view sheet_name, Shift& shift) {
   const ShiftTable::IndexedKey wanted{
-      packed_key(left_part(sheet_name, kPrefixLength)), 0};
+      packed_key(sheet_name.substr(0, kPrefixLength)), 0};
   auto found = std::lower_bound(table.index.begin(), table.index.end(), wanted,
                                 key_before);
   if (found == table.index.end() || found->packed_key != wanted.packed_key) {

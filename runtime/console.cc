@@ -6,22 +6,43 @@
 #include "runtime/strings.h"
 
 namespace korveld {
-namespace {
 
-constexpr std::size_t kScreenBufferSize = 8192;
-
-}  // namespace
+char* Console::pending_room(std::size_t count) {
+  const std::size_t needed = pending_count_ + count;
+  if (needed > pending_.size()) {
+    pending_.resize(std::max({needed, 2 * pending_.size(), kScreenBufferSize}));
+  }
+  return pending_.data() + pending_count_;
+}
 
 void Console::write_bytes(std::string_view bytes) {
-  pending_.append(bytes);
-  if (pending_.size() >= kScreenBufferSize) flush();
+  if (bytes.empty()) return;
+  std::memcpy(pending_room(bytes.size()), bytes.data(), bytes.size());
+  pending_count_ += bytes.size();
+  if (pending_count_ >= kScreenBufferSize) flush();
+}
+
+void Console::write_line(std::string_view bytes) {
+  // A line that fills the buffer goes as the two writes it stands for, so
+  // that the flush falls where it would.
+  const std::size_t end = pending_count_ + bytes.size() + 2;
+  if (end >= kScreenBufferSize || end > pending_.size()) {
+    write_bytes(bytes);
+    write_bytes("\r\n");
+    return;
+  }
+  char* out = pending_.data() + pending_count_;
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+  out[bytes.size()] = '\r';
+  out[bytes.size() + 1] = '\n';
+  pending_count_ = end;
 }
 
 void Console::flush() {
-  if (pending_.empty()) return;
+  if (pending_count_ == 0) return;
   long written =
-      file_system_.write(kStandardOutput, pending_.data(), pending_.size());
-  if (written != static_cast<long>(pending_.size()) && screen_error_ == 0 &&
+      file_system_.write(kStandardOutput, pending_.data(), pending_count_);
+  if (written != static_cast<long>(pending_count_) && screen_error_ == 0 &&
       file_system_.stop_requested() == 0) {
     // Fewer bytes than asked, without a failure, is a full disk.
     screen_error_ = static_cast<int>(
@@ -29,7 +50,7 @@ void Console::flush() {
                           HostOperation::kTransfer, static_cast<int>(written))
                     : ErrorNumber::kDiskFull);
   }
-  pending_.clear();
+  pending_count_ = 0;
 }
 
 bool Console::is_one_terminal() {

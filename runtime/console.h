@@ -28,6 +28,9 @@ class Console final : public PrintTarget {
   // A screen that cannot be written does not end the run; the failure is
   // kept for screen_error().
   void write_bytes(std::string_view bytes) override;
+  // write_bytes() of `bytes` and then of CR LF, in one copy when no flush
+  // falls between them.
+  void write_line(std::string_view bytes) override;
   void flush();
 
   // The run-time error number of the first write to the screen that
@@ -64,13 +67,21 @@ class Console final : public PrintTarget {
   // Standard input is read in pieces of this size, so that a long typed
   // line costs few system calls.
   static constexpr std::size_t kInputBufferSize = 8192;
+  // Screen output is written once this many bytes are pending.
+  static constexpr std::size_t kScreenBufferSize = 8192;
+
+  // Room for `count` more pending bytes, after those already pending; the
+  // buffer grows only for an item longer than the rest of it.
+  char* pending_room(std::size_t count);
 
   // Reads the next piece of standard input when the buffer is empty: the
   // count of bytes buffered, 0 at the end of the input, or -errno.
   long fill_input();
 
   FileSystem& file_system_;
+  // The screen output not yet written: the first pending_count_ bytes.
   std::string pending_;
+  std::size_t pending_count_ = 0;
   std::array<char, kInputBufferSize> input_;
   std::size_t input_at_ = 0;
   std::size_t input_count_ = 0;

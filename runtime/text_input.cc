@@ -1,6 +1,7 @@
 #include "runtime/text_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/errors.h"
@@ -45,6 +46,30 @@ std::size_t plain_line_run(std::string_view bytes) {
     }
   }
   return length;
+}
+
+// True when `bytes` hold a byte below 20h: a line end, a zero byte, 1Ah or
+// any other control byte. A registration line is some hundreds of bytes,
+// so they are looked at sixteen at a time, in one pass.
+bool holds_control_byte(std::string_view bytes) {
+  using Block = unsigned char __attribute__((vector_size(16)));
+  constexpr std::size_t kBlock = sizeof(Block);
+  if (bytes.size() < kBlock) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x20;
+    });
+  }
+  // The last block ends with the last byte, over bytes already seen.
+  Block block;
+  std::memcpy(&block, bytes.data() + bytes.size() - kBlock, kBlock);
+  auto found = block < 0x20;
+  for (std::size_t at = 0; at + kBlock < bytes.size(); at += kBlock) {
+    std::memcpy(&block, bytes.data() + at, kBlock);
+    found |= block < 0x20;
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
 // The length of the run at the start of `bytes` that an unquoted field
@@ -173,12 +198,49 @@ void scan_field(Source& source, FieldKind kind, std::string& out) {
   take_field_end(source, kind);
 }
 
+// A field that the buffered bytes hold whole, taken with its end in one
+// step: an unquoted field whose run of plain bytes ends at a comma, at a
+// carriage return whose next byte is buffered too, or (but in a string
+// field) at a line feed. Anything else (a quote, a zero byte, 1Ah, a line
+// feed within a string field, a run to the end of the buffer or longer than
+// the longest string) is left to scan_field(), and false returned. The
+// same bytes as scan_field() takes, and the same field.
+//   "A1 \r\nB2" -> "A1", with "B2" left   "\"A1\"" -> false
+template <class Source>
+bool take_field_run(Source& source, FieldKind kind, std::string& out) {
+  const std::string_view run = source.buffered();
+  if (run.empty() || (run[0] == kQuote && kind != FieldKind::kReal)) {
+    return false;
+  }
+  const std::size_t length = plain_field_run(run, kind);
+  if (length >= run.size() || length > kLongestString) return false;
+  std::size_t taken = length + 1;
+  switch (run[length]) {
+    case ',':
+      break;
+    case '\r':
+      if (taken == run.size()) return false;
+      if (run[taken] == '\n') ++taken;
+      break;
+    case '\n':
+      if (kind == FieldKind::kString) return false;
+      break;
+    default:
+      return false;
+  }
+  const std::string_view field = run.substr(0, length);
+  out.assign(kind == FieldKind::kReal ? field : trim_right(field));
+  source.skip_bytes(taken);
+  return true;
+}
+
 template <class Source>
 void read_field(Source& source, FieldKind kind, std::string& out) {
   skip_spaces(source);
   if (source.peek_byte() == kEndOfData) {
     raise_error(ErrorNumber::kInputPastEndOfFile, ErrorSite::kFieldInput);
   }
+  if (take_field_run(source, kind, out)) return;
   scan_field(source, kind, out);
 }
 
@@ -237,11 +299,18 @@ void read_line(Channel& channel, std::string& target) {
 
 std::string_view read_line_view(Channel& channel, std::string& scratch) {
   if (channel.peek_byte() != kEndOfData && channel.is_disk_file()) {
+    // The common line: a carriage return in the buffer, with a byte after
+    // it, and no byte before it that a rule of read_line() touches.
     const std::string_view run = channel.buffered();
-    const std::size_t length = plain_line_run(run);
-    if (length + 1 < run.size() && run[length] == '\r') {
+    const void* end = std::memchr(run.data(), '\r', run.size());
+    const std::size_t length =
+        end == nullptr ? run.size()
+                       : static_cast<std::size_t>(
+                             static_cast<const char*>(end) - run.data());
+    const std::string_view line = run.substr(0, length);
+    if (length + 1 < run.size() && !holds_control_byte(line)) {
       channel.skip_bytes(length + (run[length + 1] == '\n' ? 2 : 1));
-      return run.substr(0, length);
+      return line;
     }
   }
   read_line(channel, scratch);

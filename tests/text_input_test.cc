@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/errors.h"
+#include "runtime/file_system_wrapper.h"
+#include "runtime/real_arith.h"
 #include "runtime/strings.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/raised.h"
@@ -190,6 +194,110 @@ TEST_F(TextInputTest, AFieldKeepsItsRulesAcrossTheBuffersEnd) {
     EXPECT_EQ(string_fields(field + " g ,h"), (Fields{field + " g", "h"}))
         << length;
     EXPECT_EQ(string_fields(field + "\x1Ag,h"), Fields{field}) << length;
+  }
+}
+
+// ---- A field whole in the buffer and the same field byte by byte ---------
+
+// A host that hands over at most one byte per read, so that no field lies
+// whole in a channel's buffer and every field is scanned byte by byte.
+class OneByteReads final : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  long read(int handle, char* buffer, std::size_t size) override {
+    return FileSystemWrapper::read(handle, buffer, size == 0 ? 0 : 1);
+  }
+  void pause(int milliseconds) override { target().pause(milliseconds); }
+};
+
+enum class FieldRead { kString, kListName, kReal };
+
+// Every field of `bytes` on a file (or the keyboard), the nth read as
+// `kinds[n % 3]`: a text as it is, a real as its bits, and the error that
+// ended the reading, if any.
+Fields fields_read(const std::string& bytes, bool keyboard,
+                   const FieldRead (&kinds)[3], bool byte_by_byte) {
+  FakeFileSystem fake;
+  OneByteReads slow(fake);
+  FileSystem& files = byte_by_byte ? static_cast<FileSystem&>(slow) : fake;
+  Console console(files);
+  Channels channels(files, console);
+  if (keyboard) {
+    fake.type(bytes);
+    channels.open_channel("KYBD:", 1, kDefaultRecordLength,
+                          ChannelMode::kInput);
+  } else {
+    fake.memory().add_file("DATA.TXT", bytes);
+    channels.open_channel("data.txt", 1, kDefaultRecordLength,
+                          ChannelMode::kInput);
+  }
+  Fields fields;
+  const RuntimeError error = raised([&] {
+    for (std::size_t n = 0; !channels.at_end_of_file(1); ++n) {
+      Channel& channel = channels.select_input(1);
+      std::string text;
+      switch (kinds[n % 3]) {
+        case FieldRead::kString:
+          read_string_field(channel, text);
+          break;
+        case FieldRead::kListName:
+          read_list_name(channel, text);
+          break;
+        case FieldRead::kReal: {
+          Single value = 0;
+          read_real_field(channel, value);
+          std::uint32_t bits = 0;
+          std::memcpy(&bits, &value, sizeof bits);
+          text = std::to_string(bits);
+          break;
+        }
+      }
+      fields.push_back(std::move(text));
+    }
+  });
+  if (error.number() != 0) {
+    fields.push_back("error " + std::to_string(error.number()));
+  }
+  channels.close_all_channels(RunEnd::kFailed);
+  return fields;
+}
+
+// Every text of up to `length` bytes over an alphabet that holds each byte
+// with a rule of its own.
+std::vector<std::string> texts_up_to(std::size_t length) {
+  constexpr std::string_view kBytes("1 \",\r\n\0\x1A", 8);
+  std::vector<std::string> texts{""};
+  for (std::size_t at = 0; at < texts.size(); ++at) {
+    if (texts[at].size() == length) continue;
+    for (char byte : kBytes) texts.push_back(texts[at] + byte);
+  }
+  return texts;
+}
+
+// A field that lies whole in the buffer is taken in one step; read byte by
+// byte it must come out the same, and so must everything after it: every
+// text of up to 5 bytes, alone and where it meets the end of the 512-byte
+// buffer, from a file and from the keyboard, in every kind of field.
+TEST_F(TextInputTest, AFieldTakenWholeIsTheFieldReadByteByByte) {
+  constexpr FieldRead kString = FieldRead::kString;
+  constexpr FieldRead kName = FieldRead::kListName;
+  constexpr FieldRead kReal = FieldRead::kReal;
+  const FieldRead kKinds[][3] = {{kString, kString, kString},
+                                 {kName, kName, kName},
+                                 {kReal, kReal, kReal},
+                                 {kString, kName, kReal}};
+  for (const std::string& text : texts_up_to(5)) {
+    for (std::size_t lead : {0u, 508u}) {
+      const std::string bytes = std::string(lead, 'p') + "," + text + ",q\r\n";
+      for (const auto& kinds : kKinds) {
+        for (bool keyboard : {false, true}) {
+          if (keyboard && lead > 0) continue;
+          ASSERT_EQ(fields_read(bytes, keyboard, kinds, false),
+                    fields_read(bytes, keyboard, kinds, true))
+              << ::testing::PrintToString(bytes);
+        }
+      }
+    }
   }
 }
 
@@ -433,6 +541,26 @@ TEST_F(TextInputTest, ALineLentInPlaceIsTheLineReadLineReads) {
   }
   for (const std::string& text : texts) {
     EXPECT_EQ(lent_lines(text), lines(text)) << text.size();
+  }
+}
+
+// A line lent in place is checked for the bytes with a rule of their own
+// sixteen at a time: each such byte, and a few bytes around 20h and 80h,
+// at every place of lines that end within a block, at its edge and far
+// beyond, gives the line read_line() reads.
+TEST_F(TextInputTest, ALineLentInPlaceKeepsTheRuleOfEveryByte) {
+  constexpr std::string_view kBytes("\0\x01\t\n\r\x1A\x1F \x7F\x80\xFF", 11);
+  for (std::size_t length :
+       {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 49u, 359u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char byte : kBytes) {
+        std::string text(length, 'x');
+        text[at] = byte;
+        text += "\r\nnext\r\n";
+        ASSERT_EQ(lent_lines(text), lines(text))
+            << length << " " << at << " " << int{byte};
+      }
+    }
   }
 }
 
