@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "conversion/conversion.h"
 #include "runtime/text_to_number.h"
 
@@ -14,6 +16,8 @@ constexpr int kCoordinateWidth = 10;
 constexpr int kPixelWidth = 8;
 // Map coordinates are written in kilometres and used in metres.
 constexpr double kMetresPerKilometre = 1000;
+// Every whole number up to 2^24 is a Single.
+constexpr std::uint64_t kLargestWholeSingle = std::uint64_t{1} << 24;
 
 // The `width` columns from column `start` on, as far as the line reaches.
 std::string_view columns(std::string_view line, int start, int width) {
@@ -23,9 +27,27 @@ std::string_view columns(std::string_view line, int start, int width) {
              : std::string_view();
 }
 
+// A coordinate slice's double times 1000, formed in extended precision and
+// rounded once to a Single. A plain decimal of at most 3 decimals is a
+// whole number of metres; up to 2^24 that number is the result: the double
+// lies within 2^-53 of the slice's value relatively, so the product lies
+// within 2^-29 of the whole number, far inside the half spacing of Singles
+// there.  "  3400.125" -> 3400125
 Single coordinate(std::string_view line, int start) {
-  return store_product(text_to_number(columns(line, start, kCoordinateWidth)),
-                       kMetresPerKilometre);
+  const std::string_view text = columns(line, start, kCoordinateWidth);
+  PlainDecimal number;
+  if (!read_plain_decimal(text, number)) {
+    return store_product(general_text_to_number(text), kMetresPerKilometre);
+  }
+  if (number.decimals <= 3) {
+    static constexpr std::uint64_t kScale[] = {1000, 100, 10, 1};
+    const std::uint64_t metres = number.digits * kScale[number.decimals];
+    if (metres <= kLargestWholeSingle) {
+      const auto whole = static_cast<Single>(metres);
+      return number.negative ? -whole : whole;
+    }
+  }
+  return store_product(plain_decimal_value(number), kMetresPerKilometre);
 }
 
 Single pixel(std::string_view line, int start) {

@@ -3,7 +3,6 @@
 #include "conversion/conversion.h"
 #include "runtime/number_text.h"
 #include "runtime/print.h"
-#include "runtime/strings.h"
 
 namespace korveld {
 namespace {
@@ -39,10 +38,9 @@ class WorldFileText {
   // number.
   void origin_line(Single value) {
     append(kIndent);
-    const RealText text = real_text(value);
-    const std::string_view printed = trim_right(text.view());
-    if (is_plain_whole(printed)) {
-      append(printed);
+    const RealText printed = real_text(value);
+    if (printed.whole) {
+      append(printed.view());
       append(".00");
     } else {
       append(fixed_two_decimals(value).view());
@@ -51,15 +49,6 @@ class WorldFileText {
   }
 
  private:
-  // True when a printed real is a whole number in fixed form: no point, no
-  // exponent.
-  static bool is_plain_whole(std::string_view printed) {
-    for (char byte : printed) {
-      if (byte == '.' || byte == 'E') return false;
-    }
-    return true;
-  }
-
   static constexpr std::size_t kLongestValueLine =
       kIndent.size() + kRealTextCapacity + 4;
   char bytes_[4 * kLongestValueLine + 2 * (kZeroTerm.size() + 2) + 3];

@@ -112,10 +112,10 @@ std::uint64_t scaled_floor(std::uint64_t significand, int binary_exponent,
   return result;
 }
 
-// A Single's magnitude rounded the way it is printed: the figures times
+// A Single's magnitude rounded the way it is printed: `figures` times
 // 10^exponent, 1 to 7 figures without trailing zeros.
 struct PrintedDigits {
-  char figures[7];
+  std::uint32_t figures;
   int count;
   int exponent;
 };
@@ -143,18 +143,135 @@ PrintedDigits printed_digits(BinaryParts parts) {
     seven /= 10;
     ++exponent;
   }
-  PrintedDigits printed;
-  for (int i = 6; i >= 0; --i) {
-    printed.figures[i] = static_cast<char>('0' + seven % 10);
-    seven /= 10;
-  }
-  printed.count = 7;
-  while (printed.figures[printed.count - 1] == '0') {
+  PrintedDigits printed{static_cast<std::uint32_t>(seven), 7, exponent};
+  while (printed.figures % 10 == 0) {
+    printed.figures /= 10;
     --printed.count;
-    ++exponent;
+    ++printed.exponent;
   }
-  printed.exponent = exponent;
   return printed;
+}
+
+// A value that is exactly `whole` / 10^decimals with `whole` below 10^7 and
+// at most 7 decimals (3400000, 1.25, -.0625): its 17 figures are the
+// digits of `whole` and zeros, so no rounding step changes them and it is
+// printed in fixed form with exactly those digits. The values of a world
+// file are mostly of this kind. False for any other value.
+bool exact_short_decimal(BinaryParts parts, std::uint32_t& whole,
+                         int& decimals) {
+  // The significand made odd, so that a fraction's decimals end in a
+  // nonzero digit.
+  const int zero_bits = __builtin_ctzll(parts.significand);
+  const std::uint64_t odd = parts.significand >> zero_bits;
+  const int exponent = parts.exponent + zero_bits;
+  std::uint64_t digits;
+  if (exponent >= 0) {
+    // odd * 2^24 is already beyond 10^7.
+    if (exponent >= 24) return false;
+    digits = odd << exponent;
+    decimals = 0;
+  } else {
+    // odd / 2^k is odd * 5^k / 10^k.
+    if (exponent < -7) return false;
+    decimals = -exponent;
+    digits = odd * kPowersOfFive[decimals].limb[0];
+  }
+  if (digits >= kTenToThe7) return false;
+  whole = static_cast<std::uint32_t>(digits);
+  return true;
+}
+
+constexpr std::uint32_t kPowersOfTen[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The decimal digits of a nonzero number: from its bit length, as log10(2)
+// is close to 1233 / 4096, corrected by one comparison.
+int digit_count(std::uint32_t number) {
+  const int bits = 32 - __builtin_clz(number);
+  const int below = (bits * 1233) >> 12;
+  return below + (number >= kPowersOfTen[below] ? 1 : 0);
+}
+
+// "00" to "99", so that digits are written two at a time.
+constexpr std::array<char, 200> make_digit_pairs() {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr auto kDigitPairs = make_digit_pairs();
+
+// Writes a number below 10^count as exactly `count` digits, leading zeros
+// included, and returns their end: (25, 3) -> "025".
+char* write_digits(std::uint32_t number, int count, char* out) {
+  char* const end = out + count;
+  char* p = end;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (number % 100)], 2);
+    number /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + number);
+  return end;
+}
+
+// The fixed form of whole / 10^decimals (whole below 10^7, at most 7
+// decimals, the last one nonzero): the integer digits, none for a value
+// below 1, then the point and the decimals: (3400000, 0) -> "3400000",
+// (125, 2) -> "1.25", (625, 4) -> ".0625".
+char* write_fixed(std::uint32_t whole, int decimals, char* out) {
+  const std::uint32_t unit = kPowersOfTen[decimals];
+  const std::uint32_t integer = whole / unit;
+  if (integer != 0) out = write_digits(integer, digit_count(integer), out);
+  if (decimals == 0) return out;
+  *out++ = '.';
+  return write_digits(whole - integer * unit, decimals, out);
+}
+
+// The exponent form: the first figure, the point and the others if there
+// are any, then E and the power of ten in two figures: " 1.234568E+07".
+char* write_exponent_form(const PrintedDigits& printed, char* out) {
+  // The figures are written one place on, so that the first moves before
+  // the point.
+  write_digits(printed.figures, printed.count, out + 1);
+  out[0] = out[1];
+  if (printed.count > 1) {
+    out[1] = '.';
+    out += printed.count + 1;
+  } else {
+    out += 1;
+  }
+  const int power = printed.exponent + printed.count - 1;
+  const int abs_power = power < 0 ? -power : power;
+  *out++ = 'E';
+  *out++ = power < 0 ? '-' : '+';
+  // A Single's decimal exponent lies within -45..38: always two figures.
+  return write_digits(static_cast<std::uint32_t>(abs_power), 2, out);
+}
+
+// Writes the printed form of a nonzero magnitude at out and returns its
+// end; `whole` tells whether it is a whole number in fixed form.
+char* write_magnitude(BinaryParts parts, char* out, bool& whole) {
+  std::uint32_t digits;
+  int decimals;
+  if (exact_short_decimal(parts, digits, decimals)) {
+    whole = decimals == 0;
+    return write_fixed(digits, decimals, out);
+  }
+  const PrintedDigits printed = printed_digits(parts);
+  const int before_point = printed.exponent + printed.count;
+  whole = false;
+  if (printed.exponent > 7 || printed.exponent < -7 || before_point > 7) {
+    return write_exponent_form(printed, out);
+  }
+  if (printed.exponent >= 0) {
+    whole = true;
+    return write_fixed(printed.figures * kPowersOfTen[printed.exponent], 0,
+                       out);
+  }
+  return write_fixed(printed.figures, -printed.exponent, out);
 }
 
 }  // namespace
@@ -165,40 +282,9 @@ RealText real_text(Single value) {
   *out++ = value < 0 ? '-' : ' ';
   if (value == 0) {
     *out++ = '0';
-    text.length = static_cast<std::size_t>(out - text.bytes);
-    return text;
-  }
-
-  const PrintedDigits printed = printed_digits(binary_parts(value));
-  const char* const digits = printed.figures;
-  const int count = printed.count;
-
-  const int exponent = printed.exponent;
-  const int before_point = exponent + count;
-  if (exponent > 7 || exponent < -7 || before_point > 7) {
-    *out++ = digits[0];
-    if (count > 1) {
-      *out++ = '.';
-      out = std::copy(digits + 1, digits + count, out);
-    }
-    const int power = before_point - 1;
-    const int abs_power = power < 0 ? -power : power;
-    *out++ = 'E';
-    *out++ = power < 0 ? '-' : '+';
-    // A Single's decimal exponent lies within -45..38: always two figures.
-    *out++ = static_cast<char>('0' + abs_power / 10);
-    *out++ = static_cast<char>('0' + abs_power % 10);
-  } else if (before_point >= count) {
-    out = std::copy(digits, digits + count, out);
-    out = std::fill_n(out, before_point - count, '0');
-  } else if (before_point > 0) {
-    out = std::copy(digits, digits + before_point, out);
-    *out++ = '.';
-    out = std::copy(digits + before_point, digits + count, out);
+    text.whole = true;
   } else {
-    *out++ = '.';
-    out = std::fill_n(out, -before_point, '0');
-    out = std::copy(digits, digits + count, out);
+    out = write_magnitude(binary_parts(value), out, text.whole);
   }
   text.length = static_cast<std::size_t>(out - text.bytes);
   return text;

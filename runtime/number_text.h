@@ -19,6 +19,9 @@ inline constexpr std::size_t kRealTextCapacity = 48;
 struct RealText {
   char bytes[kRealTextCapacity];
   std::size_t length = 0;
+  // Set by real_text for a whole number in fixed form: a sign position and
+  // digits only, no point and no exponent (" 3400000", "-12", " 0").
+  bool whole = false;
   std::string_view view() const { return {bytes, length}; }
 };
 

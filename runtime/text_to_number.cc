@@ -242,11 +242,8 @@ bool continues_beyond_digits(char c) {
   return is_exponent_letter(c) || c == '#' || c == '!' || c == '%' || c == '&';
 }
 
-// Digits of which a whole number is always below 2^53, an exact double.
-constexpr long long kPlainDigits = 15;
-
-// Adds the decimal digits at p to `whole` (digit by digit, times ten and
-// plus the digit); returns their end.
+// Adds the decimal digits at p to `whole` (times ten and plus the digit);
+// returns their end.
 const char* add_digits(const char* p, const char* end, std::uint64_t& whole) {
   for (; p != end; ++p) {
     const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
@@ -254,35 +251,6 @@ const char* add_digits(const char* p, const char* end, std::uint64_t& whole) {
     whole = whole * 10 + digit;
   }
   return p;
-}
-
-// The common form of a registration column, an optional sign, digits and
-// optionally a point and digits, in one pass: at most 15 digits and no
-// exponent or suffix after them, so the digits make an exact whole number
-// and one division by an exact power of ten gives the nearest double, as
-// `nearest_double` computes it. False for any other text, which the
-// general reading takes.
-//   "-3400.125" -> true, -3400.125   "1E3" -> false   "." -> false
-bool plain_decimal(const char* p, const char* end, double& value) {
-  const bool negative = p != end && *p == '-';
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  std::uint64_t whole = 0;
-  const char* const integer = p;
-  p = add_digits(p, end, whole);
-  long long digit_count = p - integer;
-  long long fraction_digits = 0;
-  if (p != end && *p == '.') {
-    const char* const fraction = ++p;
-    p = add_digits(p, end, whole);
-    fraction_digits = p - fraction;
-    digit_count += fraction_digits;
-  }
-  if (digit_count == 0 || digit_count > kPlainDigits) return false;
-  if (p != end && continues_beyond_digits(*p)) return false;
-  const double magnitude =
-      static_cast<double>(whole) / kExactPowersOfTen[fraction_digits];
-  value = negative ? -magnitude : magnitude;
-  return true;
 }
 
 // The general reading of the text after its leading spaces.
@@ -303,12 +271,32 @@ double general_text_to_number(std::string_view text) {
   return number_after_spaces(skip_spaces(text.data(), end), end);
 }
 
-double text_to_number(std::string_view text) {
+bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
   const char* const end = text.data() + text.size();
-  const char* const p = skip_spaces(text.data(), end);
-  double value;
-  if (plain_decimal(p, end, value)) return value;
-  return number_after_spaces(p, end);
+  const char* p = skip_spaces(text.data(), end);
+  number.negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  // The digits on both sides of the point, as one whole number.
+  const char* const first = p;
+  std::uint64_t digits = 0;
+  p = add_digits(p, end, digits);
+  const char* point = nullptr;
+  if (p != end && *p == '.') {
+    point = p;
+    p = add_digits(p + 1, end, digits);
+  }
+  const auto written = (p - first) - (point != nullptr ? 1 : 0);
+  if (written == 0 || written > kPlainDecimalDigits) return false;
+  if (p != end && continues_beyond_digits(*p)) return false;
+  number.digits = digits;
+  number.decimals = point != nullptr ? static_cast<int>(p - point - 1) : 0;
+  return true;
+}
+
+double text_to_number(std::string_view text) {
+  PlainDecimal number;
+  if (read_plain_decimal(text, number)) return plain_decimal_value(number);
+  return general_text_to_number(text);
 }
 
 }  // namespace korveld

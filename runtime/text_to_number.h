@@ -4,6 +4,7 @@
 #ifndef KORVELD_RUNTIME_TEXT_TO_NUMBER_H_
 #define KORVELD_RUNTIME_TEXT_TO_NUMBER_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace korveld {
@@ -36,6 +37,39 @@ double text_to_number(std::string_view text);
 // form; `text_to_number` takes the common plain decimal ("-3400.125") by a
 // direct path. Tests compare the two.
 double general_text_to_number(std::string_view text);
+
+// A number of the plain decimal form: its digits read as one whole number,
+// how many of them follow the point, and its sign.
+struct PlainDecimal {
+  std::uint64_t digits = 0;
+  int decimals = 0;
+  bool negative = false;
+};
+
+// The most digits of a plain decimal: their whole number is always below
+// 2^53, an exact double.
+inline constexpr int kPlainDecimalDigits = 15;
+
+// Reads a text that holds, after its leading spaces, a plain decimal: an
+// optional sign, digits with an optional point among or after them (at
+// most 15 digits, at least one), and nothing after them that would
+// continue a number (an exponent letter or a type suffix). False for any
+// other text, which only the general reading takes.
+//   "  -3400.125" -> true, {3400125, 3, negative}   "5." -> true, {5, 0}
+//   "12 34" -> true, {12, 0}   "1E3" -> false   "." -> false   "&H1" -> false
+bool read_plain_decimal(std::string_view text, PlainDecimal& number);
+
+// The nearest double of a plain decimal, which text_to_number gives: the
+// whole number and the power of ten are exact doubles, so one division
+// rounds correctly. {3400125, 3, negative} -> -3400.125
+inline double plain_decimal_value(const PlainDecimal& number) {
+  static constexpr double kPowersOfTen[kPlainDecimalDigits + 1] = {
+      1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude =
+      static_cast<double>(number.digits) / kPowersOfTen[number.decimals];
+  return number.negative ? -magnitude : magnitude;
+}
 
 }  // namespace korveld
 

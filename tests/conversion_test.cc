@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/text_to_number.h"
 #include "tests/support/case_name.h"
 #include "tests/support/raised.h"
 #include "tests/support/registration_line.h"
@@ -27,6 +29,7 @@ using testing::registration_line;
 using testing::Slice;
 using testing::slice_column;
 using testing::with_slice;
+using testing::with_text_at;
 
 // ---- look_up_shift ---------------------------------------------------------
 
@@ -382,6 +385,94 @@ TEST(ReadControlPoints, EverySliceIsConverted) {
   }
   std::string line = with_slice(kSheetLine, 1, Slice::kX, "1E400");
   EXPECT_EQ(raised([&] { read_control_points(line); }).number(), 6);
+}
+
+// What a slice of point 1 is read as: its Single, or the error it raises.
+struct SliceReading {
+  Single value = 0;
+  int error = 0;
+};
+
+// Point 1's x or px as read_control_points reads it from `line`.
+SliceReading read_point_1(const std::string& line, Slice slice) {
+  SliceReading reading;
+  reading.error = raised([&] {
+                    const ControlPoint point = read_control_points(line)[0];
+                    reading.value = slice == Slice::kX ? point.x : point.px;
+                  }).number();
+  return reading;
+}
+
+// The same slice by the general reading: a coordinate's double times 1000
+// rounded once, a pixel's double stored.
+SliceReading read_generally(std::string_view text, Slice slice) {
+  SliceReading reading;
+  reading.error = raised([&] {
+                    const double value = general_text_to_number(text);
+                    reading.value = slice == Slice::kX
+                                        ? store_product(value, 1000)
+                                        : store_single(value);
+                  }).number();
+  return reading;
+}
+
+// Point 1's x or px holding `text` as it is, the line cut after `length`
+// characters; compared bit for bit, so that -0 and 0 differ.
+void expect_general_reading(const std::string& text, Slice slice,
+                            std::size_t length) {
+  const int column = slice_column(1, slice);
+  const std::string line =
+      with_text_at(kSheetLine, column, text).substr(0, length);
+  const std::size_t offset = static_cast<std::size_t>(column - 1);
+  const std::string_view cut =
+      offset < line.size()
+          ? std::string_view(line).substr(offset, testing::slice_width(slice))
+          : std::string_view();
+  const SliceReading actual = read_point_1(line, slice);
+  const SliceReading expected = read_generally(cut, slice);
+  ASSERT_EQ(actual.error, expected.error) << "slice \"" << cut << "\"";
+  EXPECT_EQ(std::memcmp(&actual.value, &expected.value, sizeof(Single)), 0)
+      << "slice \"" << cut << "\" gave " << actual.value << ", expected "
+      << expected.value;
+}
+
+// The slices' own readings (a whole number of metres at once, the plain
+// decimal in one pass) give what the general reading gives on every kind
+// of text: random ones, fixed-point numbers around 2^24 metres, and lines
+// that end inside the slice.
+TEST(ReadControlPoints, SlicesAgreeWithTheGeneralReading) {
+  std::mt19937_64 random(20270101);
+  const std::string kAlphabet =
+      "0123456789012345678901234567890123456789"
+      "   ..--+EeDd#!%&Hx,";
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::uniform_int_distribution<int> decimals(0, 5);
+  std::uniform_real_distribution<double> kilometres(-20000, 20000);
+  std::uniform_real_distribution<double> near_limit(16770, 16780);
+  std::uniform_int_distribution<int> coin(0, 3);
+  for (int i = 0; i < 100'000; ++i) {
+    for (Slice slice : {Slice::kX, Slice::kPx}) {
+      const std::size_t width = testing::slice_width(slice);
+      std::string text(width, ' ');
+      if (coin(random) == 0) {
+        for (char& c : text) c = kAlphabet[pick(random)];
+      } else {
+        const double value =
+            coin(random) == 0 ? near_limit(random) : kilometres(random);
+        char written[64];
+        std::snprintf(written, sizeof written, "%*.*f", static_cast<int>(width),
+                      decimals(random), value);
+        text = written;
+      }
+      const std::size_t full = static_cast<std::size_t>(
+          slice_column(1, slice) - 1 + static_cast<int>(width));
+      const std::size_t length =
+          coin(random) == 0 ? full - static_cast<std::size_t>(i) % (width + 1)
+                            : kSheetLine.size();
+      expect_general_reading(text, slice, length);
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 // ---- compute_georeference --------------------------------------------------

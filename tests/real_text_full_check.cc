@@ -1,7 +1,7 @@
-// Compares real_text with the slow reference for every finite Single, on all
-// cores. Prints progress to stderr and, at the end, the number of
-// differences with the first few of them and the time taken. Exits with 1
-// when any differ.
+// Compares real_text, its text and its flag of a whole number, with the slow
+// reference for every finite Single, on all cores. Prints progress to stderr
+// and, at the end, the number of differences with the first few of them and the
+// time taken. Exits with 1 when any differ.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,8 +45,13 @@ class FullCheck {
         ++finite;
         const std::string expected = korveld::reference_real_text(value);
         const auto actual = korveld::real_text(value);
-        if (actual.view() != expected) {
-          record({bits, std::string(actual.view()), expected});
+        // The flag of a whole number in fixed form: no point, no exponent.
+        const bool expected_whole =
+            expected.find_first_of(".E") == std::string::npos;
+        if (actual.view() != expected || actual.whole != expected_whole) {
+          std::string shown(actual.view());
+          if (actual.whole != expected_whole) shown += " (wrong whole flag)";
+          record({bits, shown, expected});
         }
       }
       checked_ += finite;

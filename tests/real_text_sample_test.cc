@@ -78,19 +78,24 @@ std::vector<float> boundary_values() {
   return values;
 }
 
-// Compares every finite value and reports the first few differences.
+// Compares every finite value, its text and whether it is a whole number
+// in fixed form (no point, no exponent), and reports the first few
+// differences.
 void expect_same_as_reference(const std::vector<float>& values) {
   int differences = 0;
   for (const float value : values) {
     if (!std::isfinite(value)) continue;
     const std::string expected = reference_real_text(value);
-    if (real_text(value).view() == expected) continue;
+    const RealText actual = real_text(value);
+    const bool expected_whole =
+        expected.find_first_of(".E") == std::string::npos;
+    if (actual.view() == expected && actual.whole == expected_whole) continue;
     if (++differences <= 10) {
       char bits[16];
       std::snprintf(bits, sizeof bits, "%08X", to_bits(value));
-      ADD_FAILURE() << "pattern " << bits << ": real_text \""
-                    << real_text(value).view() << "\", reference \"" << expected
-                    << "\"";
+      ADD_FAILURE() << "pattern " << bits << ": real_text \"" << actual.view()
+                    << "\" (whole " << actual.whole << "), reference \""
+                    << expected << "\"";
     }
   }
   EXPECT_EQ(differences, 0);
@@ -108,6 +113,29 @@ TEST(RealTextSample, MatchesTheReferenceOnAFixedSampleOfPatterns) {
   for (int i = 0; i < kSampleSize; ++i) {
     values.push_back(from_bits(static_cast<std::uint32_t>(patterns())));
   }
+  expect_same_as_reference(values);
+}
+
+// The values printed with their exact digits, n / 2^k with at most 7
+// significant digits, and their neighbours that are not: odd numerators
+// from 1 up and around the largest that keeps 7 digits, for 0 to 9 binary
+// places, and whole numbers around 10^7.
+TEST(RealTextSample, MatchesTheReferenceOnShortExactDecimals) {
+  std::vector<float> values;
+  long long five_power = 1;
+  for (int places = 0; places <= 9; ++places, five_power *= 5) {
+    const long long largest = 10'000'000 / five_power;
+    for (long long n = 1; n <= 2001; n += 2)
+      values.push_back(std::ldexp(static_cast<float>(n), -places));
+    for (long long n = largest - 2001; n <= largest + 2001; ++n) {
+      if (n > 0) values.push_back(std::ldexp(static_cast<float>(n), -places));
+    }
+  }
+  for (long long n = 9'990'000; n <= 10'010'000; ++n) {
+    values.push_back(static_cast<float>(n));
+  }
+  const std::size_t count = values.size();
+  for (std::size_t i = 0; i < count; ++i) values.push_back(-values[i]);
   expect_same_as_reference(values);
 }
 
