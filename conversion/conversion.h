@@ -47,13 +47,15 @@ struct ShiftTable {
 
   // The rows a lookup can find, built once by index_shift_table(): for
   // each key of at most 4 bytes (a longer one never equals a 4-byte
-  // prefix) the first of rows 1 to the count that holds it, ordered by
-  // the key packed into one integer, so that a lookup is one binary search.
+  // prefix) the first of rows 1 to the count that holds it, by the key
+  // packed into one integer, in an open-addressing table more than twice
+  // as large as the rows, so that a lookup is a hash and a compare or two.
   struct IndexedKey {
-    std::uint64_t packed_key;
-    std::uint8_t row;
+    std::uint64_t packed_key = 0;
+    std::uint8_t row = 0;  // 0 in an empty slot
   };
-  std::vector<IndexedKey> index;
+  static constexpr std::size_t kIndexSlots = 256;
+  std::array<IndexedKey, kIndexSlots> index;
 };
 
 // Builds `table.index` from its rows and count; called once the rows are

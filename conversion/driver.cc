@@ -64,8 +64,7 @@ class Conversion final : public SheetVisitor {
     print_text(screen, sheet.files.registration_table,
                Separator::kEndOfStatement);
     // The screen shows ".tfw"; the file is created as ".TFW".
-    print_text(screen, sheet.files.world_file_shown,
-               Separator::kEndOfStatement);
+    print_text(screen, sheet.name, ".tfw", Separator::kEndOfStatement);
     pass_sheet(channels_, sheet, rules_.sheets, WorldFileUse::kWrite,
                rules_.after, line_, outcome_);
     if (outcome_.world_file == WorldFileFate::kWritten) {

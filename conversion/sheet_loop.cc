@@ -60,11 +60,9 @@ void name_files(ListedSheet& sheet) {
   // A name too long for its files leaves none of an earlier sheet's.
   sheet.files.registration_table.clear();
   sheet.files.world_file.clear();
-  sheet.files.world_file_shown.clear();
   sheet.files.beside.clear();
   join_into(sheet.files.registration_table, sheet.name, ".tab");
   join_into(sheet.files.world_file, sheet.name, ".TFW");
-  join_into(sheet.files.world_file_shown, sheet.name, ".tfw");
 }
 
 void open_registration_table(Channels& channels, ListedSheet& sheet) {

@@ -18,7 +18,6 @@ namespace korveld {
 struct SheetFiles {
   std::string registration_table;  // "K3120001.tab"
   std::string world_file;          // "K3120001.TFW"
-  std::string world_file_shown;    // "K3120001.tfw", as the screen shows it
   // A file of the sheet's own that the visitor writes beside its table,
   // such as the check's "K3120001.points"; empty until the visitor names it.
   std::string beside;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 
 #include "conversion/conversion.h"
@@ -20,32 +19,37 @@ std::uint64_t packed_key(std::string_view text) {
   return key;
 }
 
-bool key_before(const ShiftTable::IndexedKey& a,
-                const ShiftTable::IndexedKey& b) {
-  return a.packed_key < b.packed_key;
+// The slot where the search for a packed key starts: the top 8 bits of
+// its product with 2^64 / the golden ratio, which spreads near keys apart.
+std::size_t first_slot(std::uint64_t packed) {
+  static_assert(ShiftTable::kIndexSlots == 256);
+  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> 56);
+}
+
+// The slot that holds `packed`, or the empty one where it would go.
+std::size_t slot_of(const ShiftTable& table, std::uint64_t packed) {
+  std::size_t slot = first_slot(packed);
+  while (table.index[slot].row != 0 && table.index[slot].packed_key != packed) {
+    slot = (slot + 1) % ShiftTable::kIndexSlots;
+  }
+  return slot;
 }
 
 }  // namespace
 
 void index_shift_table(ShiftTable& table) {
-  table.index.clear();
+  table.index.fill({});
   // The rows 1 to the count, as a counting loop over them would visit them;
-  // the count is a whole number of at most 101.
+  // the count is a whole number of at most 101, so the table never fills.
   const int last_row = to_index(table.count);
   for (int row = 1; row <= last_row; ++row) {
     const std::string& key = table.rows[static_cast<std::size_t>(row)].key;
     if (key.size() > kPrefixLength) continue;
-    table.index.push_back({packed_key(key), static_cast<std::uint8_t>(row)});
+    const std::uint64_t packed = packed_key(key);
+    ShiftTable::IndexedKey& slot = table.index[slot_of(table, packed)];
+    // Of the rows with one key only the first can be found.
+    if (slot.row == 0) slot = {packed, static_cast<std::uint8_t>(row)};
   }
-  // Of the rows with one key only the first can be found.
-  std::stable_sort(table.index.begin(), table.index.end(), key_before);
-  auto same_key = [](const ShiftTable::IndexedKey& a,
-                     const ShiftTable::IndexedKey& b) {
-    return a.packed_key == b.packed_key;
-  };
-  table.index.erase(
-      std::unique(table.index.begin(), table.index.end(), same_key),
-      table.index.end());
 }
 
 void read_shift_table(Channels& channels, ShiftTable& table) {
@@ -73,14 +77,10 @@ void load_shift_table(Channels& channels, ShiftTable& table) {
 
 const ShiftEntry* look_up_shift(const ShiftTable& table,
                                 std::string_view sheet_name, Shift& shift) {
-  const ShiftTable::IndexedKey wanted{
-      packed_key(sheet_name.substr(0, kPrefixLength)), 0};
-  auto found = std::lower_bound(table.index.begin(), table.index.end(), wanted,
-                                key_before);
-  if (found == table.index.end() || found->packed_key != wanted.packed_key) {
-    return nullptr;
-  }
-  const ShiftEntry& entry = table.rows[found->row];
+  const ShiftTable::IndexedKey& found = table.index[slot_of(
+      table, packed_key(sheet_name.substr(0, kPrefixLength)))];
+  if (found.row == 0) return nullptr;
+  const ShiftEntry& entry = table.rows[found.row];
   shift.dy = entry.dy;
   shift.dx = entry.dx;
   return &entry;

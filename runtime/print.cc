@@ -57,6 +57,11 @@ void print_text(PrintTarget& target, std::string_view text,
   write_item(target, text, {}, separator);
 }
 
+void print_text(PrintTarget& target, std::string_view first,
+                std::string_view second, Separator separator) {
+  write_item(target, first, second, separator);
+}
+
 void print_real(PrintTarget& target, Single value, Separator separator) {
   RealText text = real_text(value);
   write_item(target, text.view(), " ", separator);

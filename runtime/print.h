@@ -25,6 +25,13 @@ enum class Separator {
 void print_text(PrintTarget& target, std::string_view text,
                 Separator separator);
 
+// Writes the bytes of `first` and then those of `second`, as print_text()
+// of the two joined, without joining them.
+//   print_text(screen, "K3120001", ".tfw", kEndOfStatement)
+//     -> "K3120001.tfw\r\n"
+void print_text(PrintTarget& target, std::string_view first,
+                std::string_view second, Separator separator);
+
 // Writes real_text(value) and one space.
 //   2.5 -> " 2.5 "   -1 -> "-1 "
 void print_real(PrintTarget& target, Single value, Separator separator);

@@ -165,6 +165,29 @@ TEST(Print, AnUnlimitedTargetNeverBreaksALine) {
   EXPECT_EQ(file.bytes(), expected + std::string(300, 'z') + "\r\n");
 }
 
+// An item given in two parts writes what the parts joined write: the same
+// line break before it, bytes and column, the line end after it.
+TEST(Print, AnItemInTwoPartsPrintsAsThePartsJoined) {
+  const std::string firsts[] = {"", "K3120001", std::string(76, 'x'),
+                                std::string(300, 'n'), "a\rb"};
+  for (const std::string& first : firsts) {
+    for (std::string_view second : {"", ".tfw", "\r.t"}) {
+      for (int column : {0, 5, 75, 76, 79}) {
+        for (Separator separator : {kContinue, kEnd}) {
+          Recorder joined(kScreenWidth);
+          Recorder parts(kScreenWidth);
+          joined.column = column;
+          parts.column = column;
+          print_text(joined, first + std::string(second), separator);
+          print_text(parts, first, second, separator);
+          EXPECT_EQ(parts.bytes(), joined.bytes()) << first << column;
+          EXPECT_EQ(parts.column, joined.column) << first << column;
+        }
+      }
+    }
+  }
+}
+
 // Statements put together beforehand write what printing their items one
 // by one would, on a screen line that is already partly used, too.
 TEST(Print, StatementsPutTogetherPrintAsTheirItems) {

@@ -64,7 +64,6 @@ TEST_F(SheetFilesTest, NamesAreTheSheetNameWithTheirEndings) {
   ListedSheet listed = sheet("K3120001");
   EXPECT_EQ(listed.files.registration_table, "K3120001.tab");
   EXPECT_EQ(listed.files.world_file, "K3120001.TFW");
-  EXPECT_EQ(listed.files.world_file_shown, "K3120001.tfw");
 }
 
 TEST_F(SheetFilesTest, ANameTooLongForItsFilesRaises5AndLeavesNoOldNames) {
