@@ -35,7 +35,7 @@ void check_short_form(std::string_view component, bool checked) {
 // Components of a host path: leading ".." only, as many as `parents`
 // counts, none empty or ".".
 void check_host_path(const FileName& name) {
-  const std::string& path = name.host_path;
+  const std::string_view path = name.host_path;
   require(path.find('\\') == std::string::npos,
           "a host path separates with '/' only");
   require(name.file_start <= path.size(), "the file part lies in the path");

@@ -9,6 +9,8 @@ void Connection::reset() {
   device = Device::kDisk;
   handle = -1;
   path.clear();
+  file_start = 0;
+  new_file_place = {};
   found_as = Match::kAsWritten;
   trial = false;
   identity.reset();

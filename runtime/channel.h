@@ -37,6 +37,10 @@ struct Connection {
   // A disk name's host path: the file read, or the file that output
   // replaces or is written to.
   std::string path;
+  std::size_t file_start = 0;  // where the file's own name begins in `path`
+  // For output to a new file: where its name was looked up in its folder's
+  // listing, to add it there when made (FolderIndex::NamePlace).
+  FolderIndex::NamePlace new_file_place;
   // How a disk file's entry was found for its name.
   Match found_as = Match::kAsWritten;
   // Output opened only to learn whether it could be written
@@ -93,6 +97,7 @@ class Channel final : public PrintTarget {
   }
   // A disk name's host path: the file read, or the file output replaces.
   const std::string& host_path() const { return connection_.path; }
+  const Connection& connection() const { return connection_; }
   // How a disk file's entry was found for its name.
   Match found_as() const { return connection_.found_as; }
   // Which file the channel holds, when known or askable; asks the host

@@ -279,7 +279,7 @@ void Channels::close(int number, RunEnd end) {
     channel.abandon();
     return;
   }
-  if (channel.complete()) disk_.note_new_file(channel.output_path());
+  if (channel.complete()) disk_.note_new_file(channel.connection());
 }
 
 void Channels::close_all_channels(RunEnd end) {

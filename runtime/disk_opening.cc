@@ -31,6 +31,11 @@ void DiskOpener::fail(HostOperation operation, int failure) const {
 
 void DiskOpener::resolve_folder(std::string_view written,
                                 std::string& resolved) {
+  // The current folder, where a list names its sheets' files, is itself.
+  if (written.empty()) {
+    resolved.clear();
+    return;
+  }
   int status = folders_.resolve_folder(written, resolved);
   if (status != 0) fail(HostOperation::kFolderListing, status);
 }
@@ -86,6 +91,7 @@ void DiskOpener::open_input(const FileName& name, Connection& connection) {
 void DiskOpener::resolve_output(const FileName& name, ShortFormEntry short_form,
                                 OutputTarget& target) {
   target.existing.reset();
+  target.place = {};
   resolve_folder(name.folder(), target.path);
   target.file_start = target.path.size();
   target.path.append(name.file());
@@ -95,7 +101,8 @@ void DiskOpener::resolve_output(const FileName& name, ShortFormEntry short_form,
   }
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
-  FoundEntry entry = folders_.find_entry(target.folder(), name.file());
+  FoundEntry entry =
+      folders_.find_entry(target.folder(), name.file(), target.place);
   if (entry.match == Match::kShortForm &&
       short_form != ShortFormEntry::kTaken) {
     entry = FoundEntry{};
@@ -112,6 +119,7 @@ void DiskOpener::resolve_output(const FileName& name, ShortFormEntry short_form,
        condition == HostCondition::kNameTooLong) &&
       entry.match != Match::kNone) {
     target.path.replace(target.file_start, std::string::npos, entry.name);
+    target.place = {};
     status = file_system_.describe_path(target.path, info);
     condition = host_.condition(status);
   }
@@ -139,6 +147,7 @@ void DiskOpener::follow_link(OutputTarget& target, ListedAs listed) {
   if (final_path == target.path) return;
   target.path = std::move(final_path);
   target.file_start = file_start(target.path);
+  target.place = {};
 }
 
 void DiskOpener::new_target(OutputTarget& target, ShortFormEntry rule) const {
@@ -150,12 +159,15 @@ void DiskOpener::new_target(OutputTarget& target, ShortFormEntry rule) const {
       raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
     }
     target.path.replace(target.file_start, std::string::npos, short_form(file));
+    target.place = {};
   }
 }
 
 void DiskOpener::open_output(const OutputTarget& target, OutputUse use,
                              Connection& connection) {
   connection.path = target.path;
+  connection.file_start = target.file_start;
+  connection.new_file_place = target.place;
   connection.trial = use == OutputUse::kTrial;
   if (target.existing) {
     const FileInfo& info = *target.existing;
@@ -257,6 +269,16 @@ int DiskOpener::other_writer(std::string_view path) {
 
 void DiskOpener::note_new_file(std::string_view path) {
   folders_.add_entry(folder_of(path), file_of(path));
+}
+
+void DiskOpener::note_new_file(const Connection& connection) {
+  const std::string_view path = connection.path;
+  if (!connection.new_file_place.known()) {
+    note_new_file(path);
+    return;
+  }
+  folders_.add_entry(connection.new_file_place,
+                     path.substr(connection.file_start));
 }
 
 }  // namespace korveld

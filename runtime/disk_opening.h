@@ -24,6 +24,10 @@ struct OutputTarget {
   std::string path;            // host path of the file written or replaced
   std::size_t file_start = 0;  // where the file's own name begins in `path`
   std::optional<FileInfo> existing;  // nothing when there is no such file
+  // Where the look-up of file() left off in its folder's listing, for
+  // adding it there once made; not known() when the file is another name
+  // than the one looked up.
+  FolderIndex::NamePlace place;
 
   std::string_view folder() const {
     return std::string_view(path).substr(0, file_start);
@@ -112,6 +116,9 @@ class DiskOpener {
 
   // Records the new file that a completed output channel made at `path`.
   void note_new_file(std::string_view path);
+  // The same for the file of a connection that open_output() made: at the
+  // place where its name was looked up, when known.
+  void note_new_file(const Connection& connection);
 
   // The run's one index of the folders it lists, for every file it looks
   // for besides its channels' own (a scan, a sidecar).

@@ -13,19 +13,31 @@ constexpr std::string_view kDrivePrefix = "C:\\";
 
 bool is_separator(char byte) { return byte == '\\' || byte == '/'; }
 
-// The bytes DOS refuses in a name: control characters and "+,:;<=>[]|*?,
-// one table so that a name is checked with one look per byte.
-constexpr std::array<bool, 256> make_forbidden_bytes() {
-  std::array<bool, 256> forbidden{};
-  for (int byte = 0; byte < 0x20; ++byte) forbidden[byte] = true;
-  for (unsigned char byte : std::string_view("\"+,:;<=>[]|*?")) {
-    forbidden[byte] = true;
-  }
-  return forbidden;
-}
-constexpr std::array<bool, 256> kForbiddenBytes = make_forbidden_bytes();
+// What a byte is in a DOS name, in one table so that a name is checked
+// with one look per byte: DOS refuses control characters and
+// "+,:;<=>[]|*?; a dot ends the base; '\' and '/' separate components.
+enum class ByteClass : unsigned char { kPlain, kDot, kSeparator, kForbidden };
 
-bool is_forbidden(unsigned char byte) { return kForbiddenBytes[byte]; }
+constexpr std::array<ByteClass, 256> make_byte_classes() {
+  std::array<ByteClass, 256> classes{};
+  for (int byte = 0; byte < 0x20; ++byte) classes[byte] = ByteClass::kForbidden;
+  for (unsigned char byte : std::string_view("\"+,:;<=>[]|*?")) {
+    classes[byte] = ByteClass::kForbidden;
+  }
+  classes['.'] = ByteClass::kDot;
+  classes['\\'] = ByteClass::kSeparator;
+  classes['/'] = ByteClass::kSeparator;
+  return classes;
+}
+constexpr std::array<ByteClass, 256> kByteClasses = make_byte_classes();
+
+ByteClass class_of(char byte) {
+  return kByteClasses[static_cast<unsigned char>(byte)];
+}
+
+bool is_forbidden(unsigned char byte) {
+  return kByteClasses[byte] == ByteClass::kForbidden;
+}
 
 [[noreturn]] void bad_name() {
   raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
@@ -66,14 +78,33 @@ std::size_t skip_drive(std::string_view name) {
 }
 
 // A name of one component without a drive, as a list names its sheets'
-// files: the host path is the name itself.
-bool is_plain_component(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
+// files, is its own host path: checked here in one pass. False, raising
+// nothing, for any other name, which the general way takes; a byte DOS
+// refuses raises 64 at once, as it would there, where every component
+// that holds one is kept and checked. A leading or second dot is judged
+// only once the name is known to be one component: "." and ".." are
+// not.
+bool checked_plain_component(std::string_view name) {
+  if (name.empty() || (name.size() >= 2 && name[1] == ':')) return false;
+  bool dot_seen = false;
+  bool bad_dot = name.front() == '.';
   for (char byte : name) {
-    if (is_separator(byte)) return false;
+    switch (class_of(byte)) {
+      case ByteClass::kPlain:
+        break;
+      case ByteClass::kDot:
+        bad_dot = bad_dot || dot_seen;
+        dot_seen = true;
+        break;
+      case ByteClass::kSeparator:
+        return false;
+      case ByteClass::kForbidden:
+        bad_name();
+    }
   }
-  return true;
+  if (!bad_dot) return true;
+  if (name == "." || name == "..") return false;
+  bad_name();
 }
 
 // The host path of a name, built one component at a time: "." is dropped,
@@ -152,17 +183,21 @@ class HostPath {
 }  // namespace
 
 bool is_dos_name(std::string_view component) {
-  std::size_t dot = component.find('.');
-  std::size_t base = dot == std::string_view::npos ? component.size() : dot;
-  std::size_t extension =
-      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
-  if (base < 1 || base > 8 || extension > 3) return false;
-  if (dot != std::string_view::npos && extension == 0) return false;
+  std::size_t dot = std::string_view::npos;
   for (std::size_t i = 0; i < component.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(component[i]);
-    if (is_forbidden(byte) || (byte == '.' && i != dot)) return false;
+    const ByteClass byte = class_of(component[i]);
+    if (byte == ByteClass::kForbidden) return false;
+    if (byte == ByteClass::kDot) {
+      if (dot != std::string_view::npos) return false;
+      dot = i;
+    }
   }
-  return true;
+  const std::size_t base =
+      dot == std::string_view::npos ? component.size() : dot;
+  const std::size_t extension =
+      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  return base >= 1 && base <= 8 && extension <= 3 &&
+         (dot == std::string_view::npos || extension >= 1);
 }
 
 void fold_case(std::string_view text, std::string& out) {
@@ -197,11 +232,10 @@ std::string short_form(std::string_view component) {
 }
 
 void normalise_file_name(std::string_view name, FileName& out) {
-  if (is_plain_component(name)) {
-    // Its short form, at most 12 characters, keeps the DOS path far within
-    // its limit.
-    checked_short_length(name);
-    out.host_path.assign(name);
+  // Its short form, at most 12 characters, keeps the DOS path of a name of
+  // one component far within its limit.
+  if (checked_plain_component(name)) {
+    out.host_path = name;
     out.file_start = 0;
     out.parents = 0;
     return;
@@ -209,7 +243,7 @@ void normalise_file_name(std::string_view name, FileName& out) {
   std::size_t at = skip_drive(name);
   const bool absolute = at < name.size() && is_separator(name[at]);
   if (absolute) ++at;
-  HostPath path(out.host_path, absolute);
+  HostPath path(out.built, absolute);
   for (;;) {
     std::size_t end = at;
     while (end < name.size() && !is_separator(name[end])) ++end;
@@ -219,6 +253,7 @@ void normalise_file_name(std::string_view name, FileName& out) {
     at = end + 1;
   }
   if (path.dos_length() > kLongestDosPath) bad_name();
+  out.host_path = out.built;
   out.parents = path.parents();
   out.file_start = file_start(out.host_path);
 }

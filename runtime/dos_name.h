@@ -14,18 +14,24 @@ namespace korveld {
 // A disk file name checked against the DOS rules and turned into a host
 // path. Components are kept as written (the host resolves letter case and
 // short forms later); "." components are dropped and ".." removes the
-// component before it.
+// component before it. The host path is a view: of the name itself for a
+// name of one component, which is its own host path, else of `built`; it
+// holds while the name does, until the next normalise_file_name() into
+// this FileName.
 struct FileName {
-  std::string host_path;       // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
+  FileName() = default;
+  FileName(const FileName&) = delete;
+  FileName& operator=(const FileName&) = delete;
+
+  std::string_view host_path;  // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
   std::size_t file_start = 0;  // where the last component begins
   std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
+  std::string built;           // the host path of a name of more components
 
   std::string_view folder() const {  // "maps/", "/data/", "" for the current
-    return std::string_view(host_path).substr(0, file_start);
+    return host_path.substr(0, file_start);
   }
-  std::string_view file() const {
-    return std::string_view(host_path).substr(file_start);
-  }
+  std::string_view file() const { return host_path.substr(file_start); }
 };
 
 // Checks `name` and fills `out`; raises 64 "Bad file name" or, for a drive

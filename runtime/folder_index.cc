@@ -62,8 +62,15 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
 
 FoundEntry FolderIndex::find_entry(std::string_view folder,
                                    std::string_view name) {
-  const NameTable& names = listing(folder).names;
-  const NameTable::Entry folded = names.find(FoldedName(name));
+  NamePlace place;
+  return find_entry(folder, name, place);
+}
+
+FoundEntry FolderIndex::find_entry(std::string_view folder,
+                                   std::string_view name, NamePlace& place) {
+  place.listing_ = &listing(folder);
+  const NameTable& names = place.listing_->names;
+  const NameTable::Entry folded = names.find(FoldedName(name), place.place_);
   if (!folded.name.empty()) {
     return {folded.name,
             folded.name == name ? Match::kAsWritten : Match::kIgnoringCase,
@@ -90,6 +97,13 @@ void FolderIndex::add_entry(std::string_view folder, std::string_view name) {
   Listing& entries = listing(folder);
   std::string_view other = entries.names.add(
       FoldedName(name), static_cast<NameTable::Kind>(ListedAs::kRegularFile));
+  if (!other.empty()) entries.other_spellings.emplace_back(other);
+}
+
+void FolderIndex::add_entry(const NamePlace& place, std::string_view name) {
+  Listing& entries = *place.listing_;
+  std::string_view other = entries.names.add(
+      name, place.place_, static_cast<NameTable::Kind>(ListedAs::kRegularFile));
   if (!other.empty()) entries.other_spellings.emplace_back(other);
 }
 

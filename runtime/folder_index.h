@@ -37,7 +37,23 @@ struct FoundEntry {
 };
 
 class FolderIndex {
+ private:
+  struct Listing;
+
  public:
+  // Where find_entry() looked a name up: its folder's listing and its
+  // place there, so that add_entry() adds that name, once made, without
+  // looking it up again.
+  class NamePlace {
+   public:
+    bool known() const { return listing_ != nullptr; }
+
+   private:
+    friend class FolderIndex;
+    Listing* listing_ = nullptr;
+    NameTable::Place place_;
+  };
+
   explicit FolderIndex(FileSystem& file_system) : file_system_(file_system) {}
 
   // The host form of a folder path as written ("" the current folder, else
@@ -59,6 +75,9 @@ class FolderIndex {
   //   "longsheetname.tab" with "LONGSHEE.TAB"   -> "LONGSHEE.TAB", kShortForm
   //   "longname2.tab" with only "longname1.tab" -> kNone
   FoundEntry find_entry(std::string_view folder, std::string_view name);
+  // The same, telling in `place` where `name` was looked up.
+  FoundEntry find_entry(std::string_view folder, std::string_view name,
+                        NamePlace& place);
 
   // True when `folder` could be listed, so that find_entry() knows every
   // entry it holds: a name it does not find is not there.
@@ -78,6 +97,9 @@ class FolderIndex {
 
   // Records a regular file that this run created in `folder`.
   void add_entry(std::string_view folder, std::string_view name);
+  // The same for the file `name` whose name find_entry() looked up at
+  // `place` (known()).
+  void add_entry(const NamePlace& place, std::string_view name);
 
   // Adds to `names` every entry of `folder` (a resolved folder) equal to
   // `name` ignoring letter case: the one find_entry() names first, then the

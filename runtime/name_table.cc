@@ -98,6 +98,15 @@ NameTable::Entry NameTable::find(const FoldedName& key) const {
   return {name_at(slot), slot.kind};
 }
 
+NameTable::Entry NameTable::find(const FoldedName& key, Place& place) const {
+  place.hash_ = key.hash;
+  place.version_ = version_;
+  if (slots_.empty()) return {{}, 0};
+  place.slot_ = slot_for(key);
+  const Slot& slot = slots_[place.slot_];
+  return {name_at(slot), slot.kind};
+}
+
 NameTable::Slot NameTable::store(const FoldedName& key, Kind kind) {
   if (key.name.size() > std::numeric_limits<std::uint16_t>::max() ||
       names_.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -113,14 +122,26 @@ NameTable::Slot NameTable::store(const FoldedName& key, Kind kind) {
 }
 
 std::string_view NameTable::add(const FoldedName& key, Kind kind) {
+  return add_at(key, kind, nullptr);
+}
+
+std::string_view NameTable::add(std::string_view name, const Place& place,
+                                Kind kind) {
+  return add_at(FoldedName(name, place.hash_), kind, &place);
+}
+
+std::string_view NameTable::add_at(const FoldedName& key, Kind kind,
+                                   const Place* place) {
   if (key.name.empty()) return {};
   if (2 * (used_ + 1) > slots_.size()) {
     rehash(slots_.empty() ? kSmallestCapacity : 2 * slots_.size());
   }
-  Slot& slot = slots_[slot_for(key)];
+  const bool slot_known = place != nullptr && place->version_ == version_;
+  Slot& slot = slots_[slot_known ? place->slot_ : slot_for(key)];
   if (slot.length == 0) {
     slot = store(key, kind);
     ++used_;
+    ++version_;
     return {};
   }
   if (name_at(slot) == key.name) return {};
@@ -129,10 +150,12 @@ std::string_view NameTable::add(const FoldedName& key, Kind kind) {
   // for names that differ in letter case alone.
   const Slot larger = slot;
   slot = store(key, kind);
+  ++version_;
   return name_at(larger);
 }
 
 void NameTable::rehash(std::size_t capacity) {
+  ++version_;
   std::vector<Slot> old(capacity);
   old.swap(slots_);
   const std::size_t mask = capacity - 1;

@@ -21,6 +21,9 @@ namespace korveld {
 //   FoldedName("a1.tab").hash == FoldedName("A1.TAB").hash
 struct FoldedName {
   explicit FoldedName(std::string_view name);
+  // A name whose hash is known already (NameTable::Place).
+  FoldedName(std::string_view known_name, std::uint32_t known_hash)
+      : name(known_name), hash(known_hash) {}
   std::string_view name;
   std::uint32_t hash;
 };
@@ -36,6 +39,20 @@ class NameTable {
     Kind kind;
   };
 
+  // Where a look-up of a name ended: its hash and the slot that holds it or
+  // where it would go, while the table stays as the look-up left it, so
+  // that adding the name after the look-up needs no second one.
+  class Place {
+   public:
+    std::uint32_t hash() const { return hash_; }
+
+   private:
+    friend class NameTable;
+    std::uint32_t hash_ = 0;
+    std::size_t slot_ = 0;
+    std::uint64_t version_ = 0;  // of the table at the look-up
+  };
+
   // Room for `names` names of `bytes` bytes together without growing.
   void reserve(std::size_t names, std::size_t bytes);
 
@@ -43,6 +60,8 @@ class NameTable {
   // nothing (an empty name). The view holds until the next add().
   //   add("A1.TAB"), then find("a1.tab") -> "A1.TAB"
   Entry find(const FoldedName& key) const;
+  // The same, telling in `place` where the look-up ended.
+  Entry find(const FoldedName& key, Place& place) const;
 
   // Adds a name that is not empty and shorter than 65,536 bytes (std::bad_alloc
   // beyond that, or beyond 4 GiB of names). Of the names with one upper-case
@@ -52,6 +71,9 @@ class NameTable {
   //   add("a1.TAB"), add("A1.TAB") -> find("A1.tab") is "A1.TAB"; "a1.TAB"
   //   add("A1.TAB"), add("a1.TAB") -> still "A1.TAB"; "a1.TAB"
   std::string_view add(const FoldedName& key, Kind kind);
+  // The same for the name whose look-up ended at `place`: its hash is
+  // taken from there, and its slot too while the table is unchanged.
+  std::string_view add(std::string_view name, const Place& place, Kind kind);
 
   // Calls `visit` with each entry, in no particular order.
   template <class Visit>
@@ -75,6 +97,8 @@ class NameTable {
 
   // The slot that holds `key`, or the free slot where it would go.
   std::size_t slot_for(const FoldedName& key) const;
+  // add() with the slot of `key`, when known, after the table has grown.
+  std::string_view add_at(const FoldedName& key, Kind kind, const Place* place);
   std::string_view name_at(const Slot& slot) const {
     return std::string_view(names_).substr(slot.offset, slot.length);
   }
@@ -86,6 +110,9 @@ class NameTable {
   std::string names_;
   std::vector<Slot> slots_;  // a power of two of them, at most half used
   std::size_t used_ = 0;
+  // Counts the changes of the slots, so that a Place tells whether its
+  // slot still is the name's.
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace korveld

@@ -99,12 +99,16 @@ void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
 void write_temporary_path(std::string_view folder, std::string_view file,
                           std::string_view mark, TemporaryName form,
                           int attempt, std::string& path) {
-  path.assign(folder);
-  if (form == TemporaryName::kWithTargetName) {
-    path.push_back('.');
-    path.append(file);
+  const bool with_name = form == TemporaryName::kWithTargetName;
+  // Its pieces put in their places at once, as every output open makes one.
+  path.resize(folder.size() + (with_name ? 1 + file.size() : 0) + mark.size());
+  char* out = path.data();
+  out = std::copy(folder.begin(), folder.end(), out);
+  if (with_name) {
+    *out++ = '.';
+    out = std::copy(file.begin(), file.end(), out);
   }
-  path.append(mark);
+  std::copy(mark.begin(), mark.end(), out);
   if (attempt > 0) {
     path.push_back('-');
     path.append(std::to_string(attempt));

@@ -199,6 +199,46 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
   }
 }
 
+// Every name of up to 6 bytes made of "a", "B", ".", "+" and " ": dots
+// leading, doubled, trailing, or the whole name, in the one-pass check of a
+// name of one component and the general way alike; and is_dos_name() as
+// the rule says it.
+TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
+  const std::string bytes = "aB.+ ";
+  std::vector<std::string> names = {""};
+  for (std::size_t begin = 0, size = 0; size < 6; ++size) {
+    const std::size_t end = names.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      for (char byte : bytes) names.push_back(names[i] + byte);
+    }
+    begin = end;
+  }
+  for (const std::string& name : names) {
+    FileName plain;
+    FileName through_folder;
+    const int plain_error =
+        raised([&] { normalise_file_name(name, plain); }).number();
+    const int folder_error =
+        raised([&] {
+          normalise_file_name("x\\..\\" + name, through_folder);
+        }).number();
+    ASSERT_EQ(plain_error, folder_error) << '"' << name << '"';
+    if (plain_error == 0) {
+      EXPECT_EQ(plain.host_path, through_folder.host_path) << name;
+      EXPECT_EQ(plain.parents, through_folder.parents) << name;
+    }
+    const std::size_t dot = name.find('.');
+    const std::size_t base = std::min(dot, name.size());
+    const std::size_t extension =
+        dot == std::string::npos ? 0 : name.size() - dot - 1;
+    const bool dos = base >= 1 && base <= 8 && extension <= 3 &&
+                     (dot == std::string::npos || extension >= 1) &&
+                     name.find('.', base + 1) == std::string::npos &&
+                     name.find('+') == std::string::npos;
+    EXPECT_EQ(is_dos_name(name), dos) << '"' << name << '"';
+  }
+}
+
 TEST(NormaliseFileName, SplitsFolderAndFile) {
   struct Case {
     const char* name;

@@ -135,6 +135,32 @@ TEST_F(FolderIndexTest, KnowsEntriesAddedByTheRun) {
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
 }
 
+// A new file added where its name was looked up: at once, or after other
+// files were added and the table grew in between.
+TEST_F(FolderIndexTest, AddsANewFileWhereItsNameWasLookedUp) {
+  folder_.write("A1.TAB", "");
+  FolderIndex::NamePlace first;
+  EXPECT_EQ(index_.find_entry("", "A1.TFW", first).match, Match::kNone);
+  ASSERT_TRUE(first.known());
+  FolderIndex::NamePlace later;
+  EXPECT_EQ(index_.find_entry("", "LATER.TFW", later).match, Match::kNone);
+  index_.add_entry(first, "A1.TFW");
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "S%05d.TFW", i);
+    FolderIndex::NamePlace place;
+    index_.find_entry("", name, place);
+    index_.add_entry(place, name);
+  }
+  index_.add_entry(later, "LATER.TFW");
+  EXPECT_EQ(found("", "a1.tfw"), "A1.TFW");
+  EXPECT_EQ(found("", "later.tfw"), "LATER.TFW");
+  EXPECT_EQ(found("", "s00042.tfw"), "S00042.TFW");
+  EXPECT_EQ(index_.listed_as("", "S00099.TFW"), ListedAs::kRegularFile);
+  EXPECT_EQ(found("", "a1.tab"), "A1.TAB");
+  EXPECT_EQ(files_.count(Call::kListFolder), 1);
+}
+
 // A run that creates thousands of files in a small folder: every name, long
 // or 8.3, stays findable as the index grows.
 TEST_F(FolderIndexTest, KeepsEveryNameAsTheRunAddsThousands) {

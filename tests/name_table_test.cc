@@ -154,5 +154,48 @@ TEST(NameTableTest, AgreesWithAMapAsItGrows) {
   }
 }
 
+// A name added at the place its look-up left off, right after the look-up
+// or after other names were added and the table grew (the place then no
+// longer holds), ends as it would added by its name alone.
+TEST(NameTableTest, AddingAtALookedUpPlaceIsAddingByName) {
+  struct Pending {
+    std::string name;
+    NameTable::Place place;
+  };
+  NameTable by_place;
+  NameTable by_name;
+  std::vector<Pending> pending;
+  std::vector<std::string> seen;
+  std::mt19937 random(11);
+  const std::string letters = "abAB1.";
+  for (int i = 0; i < 20000; ++i) {
+    std::string name;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    Pending looked_up{name, {}};
+    by_place.find(FoldedName(name), looked_up.place);
+    EXPECT_EQ(looked_up.place.hash(), FoldedName(name).hash);
+    pending.push_back(looked_up);
+    seen.push_back(name);
+    // Mostly at once, now and then a few look-ups later.
+    while (!pending.empty() && (random() % 4 != 0 || pending.size() > 5)) {
+      const std::size_t at = random() % pending.size();
+      const Pending added = pending[at];
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(at));
+      const NameTable::Kind kind = static_cast<NameTable::Kind>(i % 3);
+      ASSERT_EQ(by_place.add(added.name, added.place, kind),
+                by_name.add(FoldedName(added.name), kind))
+          << added.name;
+    }
+  }
+  ASSERT_EQ(by_place.size(), by_name.size());
+  for (const std::string& name : seen) {
+    const NameTable::Entry expected = by_name.find(FoldedName(name));
+    const NameTable::Entry entry = by_place.find(FoldedName(name));
+    ASSERT_EQ(entry.name, expected.name) << name;
+    ASSERT_EQ(entry.kind, expected.kind) << name;
+  }
+}
+
 }  // namespace
 }  // namespace korveld
