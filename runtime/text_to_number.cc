@@ -236,61 +236,18 @@ double radix_integer(const char* p, const char* end) {
   return value < 0x8000 ? unsigned_value : unsigned_value - 65536.0;
 }
 
-// Whether a character after a number's digits asks the general reading to
-// go on: an exponent letter or a type suffix.
-bool continues_beyond_digits(char c) {
-  return is_exponent_letter(c) || c == '#' || c == '!' || c == '%' || c == '&';
-}
-
-// Adds the decimal digits at p to `whole` (times ten and plus the digit);
-// returns their end.
-const char* add_digits(const char* p, const char* end, std::uint64_t& whole) {
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) break;
-    whole = whole * 10 + digit;
-  }
-  return p;
-}
-
 // The general reading of the text after its leading spaces.
 double number_after_spaces(const char* p, const char* end) {
   if (p != end && *p == '&') return radix_integer(p + 1, end);
   return decimal_number(p, end);
 }
 
-const char* skip_spaces(const char* p, const char* end) {
-  while (p != end && *p == ' ') ++p;
-  return p;
-}
-
 }  // namespace
 
 double general_text_to_number(std::string_view text) {
   const char* const end = text.data() + text.size();
-  return number_after_spaces(skip_spaces(text.data(), end), end);
-}
-
-bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
-  const char* const end = text.data() + text.size();
-  const char* p = skip_spaces(text.data(), end);
-  number.negative = false;
-  if (p != end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
-  // The digits on both sides of the point, as one whole number.
-  const char* const first = p;
-  std::uint64_t digits = 0;
-  p = add_digits(p, end, digits);
-  const char* point = nullptr;
-  if (p != end && *p == '.') {
-    point = p;
-    p = add_digits(p + 1, end, digits);
-  }
-  const auto written = (p - first) - (point != nullptr ? 1 : 0);
-  if (written == 0 || written > kPlainDecimalDigits) return false;
-  if (p != end && continues_beyond_digits(*p)) return false;
-  number.digits = digits;
-  number.decimals = point != nullptr ? static_cast<int>(p - point - 1) : 0;
-  return true;
+  return number_after_spaces(
+      plain_decimal_reading::skip_spaces(text.data(), end), end);
 }
 
 double text_to_number(std::string_view text) {

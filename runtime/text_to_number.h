@@ -57,7 +57,7 @@ inline constexpr int kPlainDecimalDigits = 15;
 // other text, which only the general reading takes.
 //   "  -3400.125" -> true, {3400125, 3, negative}   "5." -> true, {5, 0}
 //   "12 34" -> true, {12, 0}   "1E3" -> false   "." -> false   "&H1" -> false
-bool read_plain_decimal(std::string_view text, PlainDecimal& number);
+inline bool read_plain_decimal(std::string_view text, PlainDecimal& number);
 
 // The nearest double of a plain decimal, which text_to_number gives: the
 // whole number and the power of ten are exact doubles, so one division
@@ -69,6 +69,74 @@ inline double plain_decimal_value(const PlainDecimal& number) {
   const double magnitude =
       static_cast<double>(number.digits) / kPowersOfTen[number.decimals];
   return number.negative ? -magnitude : magnitude;
+}
+
+// ---------------------------------------------------------------------------
+// read_plain_decimal is inline, as each of a registration line's 16 slices
+// is one reading; these are its steps.
+
+namespace plain_decimal_reading {
+
+inline const char* skip_spaces(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p;
+}
+
+// Adds the decimal digits at p to `whole` (times ten and plus the digit);
+// returns their end.
+inline const char* add_digits(const char* p, const char* end,
+                              std::uint64_t& whole) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
+  }
+  return p;
+}
+
+// Whether a character after a number's digits asks the general reading to
+// go on: an exponent letter or a type suffix.
+inline bool continues_beyond_digits(char c) {
+  switch (c) {
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case '#':
+    case '!':
+    case '%':
+    case '&':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace plain_decimal_reading
+
+inline bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
+  using plain_decimal_reading::add_digits;
+  const char* const end = text.data() + text.size();
+  const char* p = plain_decimal_reading::skip_spaces(text.data(), end);
+  number.negative = false;
+  if (p != end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
+  // The digits on both sides of the point, as one whole number.
+  const char* const first = p;
+  std::uint64_t digits = 0;
+  p = add_digits(p, end, digits);
+  const char* point = nullptr;
+  if (p != end && *p == '.') {
+    point = p;
+    p = add_digits(p + 1, end, digits);
+  }
+  const auto written = (p - first) - (point != nullptr ? 1 : 0);
+  if (written == 0 || written > kPlainDecimalDigits) return false;
+  if (p != end && plain_decimal_reading::continues_beyond_digits(*p)) {
+    return false;
+  }
+  number.digits = digits;
+  number.decimals = point != nullptr ? static_cast<int>(p - point - 1) : 0;
+  return true;
 }
 
 }  // namespace korveld
