@@ -4,6 +4,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/path_parts.h"
+#include "runtime/upper_case_words.h"
 
 namespace korveld {
 namespace {
@@ -205,12 +206,25 @@ void fold_case(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = upper_case(text[i]);
 }
 
+// Eight bytes at a time; the last few as the end of the last eight, or
+// for names shorter than eight, one by one.
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper_case(a[i]) != upper_case(b[i])) return false;
+  const std::size_t size = a.size();
+  if (b.size() != size) return false;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (upper_case(a[i]) != upper_case(b[i])) return false;
+    }
+    return true;
   }
-  return true;
+  auto same_at = [&](std::size_t at) {
+    return upper_case_word(load_word(a.data() + at)) ==
+           upper_case_word(load_word(b.data() + at));
+  };
+  for (std::size_t at = 0; at + 8 <= size; at += 8) {
+    if (!same_at(at)) return false;
+  }
+  return size % 8 == 0 || same_at(size - 8);
 }
 
 std::string short_form(std::string_view component) {

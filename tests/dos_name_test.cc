@@ -379,5 +379,36 @@ TEST(FoldCase, UpperCasesOnlyTheLettersAToZ) {
   EXPECT_EQ(folded, "");
 }
 
+// Names compared eight bytes at a time agree with a comparison byte by
+// byte: every pair of byte values at every place of names of the sizes
+// around a word's, the short ones, the whole words and the overlapping
+// last word among them.
+TEST(EqualIgnoringCase, AgreesWithUpperCaseByteByByte) {
+  auto bytewise = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (upper_case(a[i]) != upper_case(b[i])) return false;
+    }
+    return true;
+  };
+  for (std::size_t size : {1, 7, 8, 9, 15, 16, 17}) {
+    const std::string base(size, 'k');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int first = 0; first < 256; ++first) {
+        std::string a = base;
+        a[at] = static_cast<char>(first);
+        for (int second = 0; second < 256; ++second) {
+          std::string b = base;
+          b[at] = static_cast<char>(second);
+          ASSERT_EQ(equal_ignoring_case(a, b), bytewise(a, b))
+              << size << " " << at << " " << first << " " << second;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(equal_ignoring_case("a1.tab", "A1.TAB "));
+  EXPECT_TRUE(equal_ignoring_case("", ""));
+}
+
 }  // namespace
 }  // namespace korveld
