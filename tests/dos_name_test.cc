@@ -190,6 +190,7 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
       if (plain_error == 0) {
         EXPECT_EQ(plain.host_path, through_folder.host_path) << code;
         EXPECT_EQ(plain.file(), through_folder.file()) << code;
+        EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << code;
       }
     }
     const bool dos_byte =
@@ -199,7 +200,8 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
   }
 }
 
-// Every name of up to 6 bytes made of "a", "B", ".", "+" and " ": dots
+// Every name of up to 6 bytes made of "a", "B", ".", "+" and " ", and each
+// after seven letters: dots
 // leading, doubled, trailing, or the whole name, in the one-pass check of a
 // name of one component and the general way alike; and is_dos_name() as
 // the rule says it.
@@ -212,6 +214,10 @@ TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
       for (char byte : bytes) names.push_back(names[i] + byte);
     }
     begin = end;
+  }
+  // The same after seven letters too: bases and extensions too long.
+  for (std::size_t i = 0, size = names.size(); i < size; ++i) {
+    names.push_back("aaaaaaa" + names[i]);
   }
   for (const std::string& name : names) {
     FileName plain;
@@ -226,6 +232,8 @@ TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
     if (plain_error == 0) {
       EXPECT_EQ(plain.host_path, through_folder.host_path) << name;
       EXPECT_EQ(plain.parents, through_folder.parents) << name;
+      EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << name;
+      EXPECT_EQ(through_folder.file_is_dos_name, is_dos_name(plain.file()));
     }
     const std::size_t dot = name.find('.');
     const std::size_t base = std::min(dot, name.size());
