@@ -26,7 +26,7 @@ class WorldFileText {
   // A printed real and its one space, as print_real writes them.
   void size_line(Single value) {
     append(kIndent);
-    append(real_text(value).view());
+    advance_to(write_real_text(value, bytes_ + length_).end);
     append(" ");
     append(kLineEnd);
   }
@@ -38,9 +38,9 @@ class WorldFileText {
   // number.
   void origin_line(Single value) {
     append(kIndent);
-    const RealText printed = real_text(value);
+    const WrittenReal printed = write_real_text(value, bytes_ + length_);
     if (printed.whole) {
-      append(printed.view());
+      advance_to(printed.end);
       append(".00");
     } else {
       append(fixed_two_decimals(value).view());
@@ -49,6 +49,11 @@ class WorldFileText {
   }
 
  private:
+  // Takes the bytes written in place up to `end`.
+  void advance_to(const char* end) {
+    length_ = static_cast<std::size_t>(end - bytes_);
+  }
+
   static constexpr std::size_t kLongestValueLine =
       kIndent.size() + kRealTextCapacity + 4;
   char bytes_[4 * kLongestValueLine + 2 * (kZeroTerm.size() + 2) + 3];

@@ -276,17 +276,22 @@ char* write_magnitude(BinaryParts parts, char* out, bool& whole) {
 
 }  // namespace
 
-RealText real_text(Single value) {
-  RealText text;
-  char* out = text.bytes;
+WrittenReal write_real_text(Single value, char* out) {
   *out++ = value < 0 ? '-' : ' ';
   if (value == 0) {
     *out++ = '0';
-    text.whole = true;
-  } else {
-    out = write_magnitude(binary_parts(value), out, text.whole);
+    return {out, true};
   }
-  text.length = static_cast<std::size_t>(out - text.bytes);
+  bool whole;
+  out = write_magnitude(binary_parts(value), out, whole);
+  return {out, whole};
+}
+
+RealText real_text(Single value) {
+  RealText text;
+  const WrittenReal written = write_real_text(value, text.bytes);
+  text.length = static_cast<std::size_t>(written.end - text.bytes);
+  text.whole = written.whole;
   return text;
 }
 

@@ -36,6 +36,16 @@ struct RealText {
 // The value must be finite.
 RealText real_text(Single value);
 
+// What write_real_text wrote: the text's end and its `whole` flag.
+struct WrittenReal {
+  char* end;
+  bool whole;
+};
+
+// Writes real_text(value) at `out`, which has room for kRealTextCapacity
+// bytes, so that a caller putting a line together needs no copy.
+WrittenReal write_real_text(Single value, char* out);
+
 // A Single with exactly two decimals, rounded from its exact binary value
 // with ties to even, after the same sign position:
 //   123456.5 -> " 123456.50"   -567891.25 -> "-567891.25"   0.75 -> " 0.75"

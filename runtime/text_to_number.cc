@@ -274,8 +274,8 @@ double general_text_to_number(std::string_view text) {
 bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
   const char* const end = text.data() + text.size();
   const char* p = skip_spaces(text.data(), end);
-  number.negative = p != end && *p == '-';
-  if (p != end && (*p == '+' || *p == '-')) ++p;
+  number.negative = false;
+  if (p != end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
   // The digits on both sides of the point, as one whole number.
   const char* const first = p;
   std::uint64_t digits = 0;
