@@ -86,7 +86,7 @@ SheetCheck check_one_sheet(Channels& channels, ListedSheet& sheet,
   const bool on_disk = outcome.world_file == WorldFileFate::kWritten &&
                        outcome.replaces_existing;
   if (on_disk) {
-    channels.open_channel(sheet.files.world_file, kWorldFileChannel,
+    channels.open_channel(sheet.files.world_file(), kWorldFileChannel,
                           kDefaultRecordLength, ChannelMode::kInput);
     read_world_file_text(channels, line, text);
     channels.close_channel(kWorldFileChannel);

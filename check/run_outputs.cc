@@ -233,8 +233,8 @@ void RunOutputs::guard_sheet(ListedSheet& sheet) {
   } catch (const RuntimeError&) {
     return;
   }
-  guard_input(sheet.files.registration_table, "is an input of this run");
-  guard_input(sheet.files.world_file, "is a sheet's world file");
+  guard_input(sheet.files.registration_table(), "is an input of this run");
+  guard_input(sheet.files.world_file(), "is a sheet's world file");
   // A scan is an input of the GIS and of the annotations, and no output
   // may take its place through a link.
   for (std::string_view extension : {".tif", ".tiff"}) {

@@ -61,7 +61,7 @@ class Conversion final : public SheetVisitor {
     PrintTarget& screen = channels_.screen();
     print_text(screen, sheet.name, Separator::kEndOfStatement);
     name_files(sheet);
-    print_text(screen, sheet.files.registration_table,
+    print_text(screen, sheet.files.registration_table(),
                Separator::kEndOfStatement);
     // The screen shows ".tfw"; the file is created as ".TFW".
     print_text(screen, sheet.name, ".tfw", Separator::kEndOfStatement);

@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::string_view kListPrompt = "enter filename of mapsheet list";
 
+// The endings of a sheet's files, of one length.
+constexpr std::string_view kTableEnding = ".tab";
+constexpr std::string_view kWorldFileEnding = ".TFW";
+constexpr std::string_view kFileEnding = kTableEnding;
+static_assert(kTableEnding.size() == kWorldFileEnding.size());
+
 // Runs the visitor on one sheet and returns the run-time error it raised,
 // if any, after abandoning the sheet's channels: the registration table is
 // closed and an unfinished world file removed, so the sheet keeps its
@@ -39,9 +45,9 @@ std::optional<RuntimeError> attempt_sheet(Channels& channels,
 std::string_view ListedSheet::file_at_work() const {
   switch (at_work) {
     case SheetFile::kRegistrationTable:
-      return files.registration_table;
+      return files.registration_table();
     case SheetFile::kWorldFile:
-      return files.world_file;
+      return files.world_file();
     case SheetFile::kBeside:
       return files.beside;
     case SheetFile::kNone:
@@ -57,21 +63,35 @@ void append_failed_file(std::string& line, std::string_view file) {
 }
 
 void name_files(ListedSheet& sheet) {
+  SheetFiles& files = sheet.files;
   // A name too long for its files leaves none of an earlier sheet's.
-  sheet.files.registration_table.clear();
-  sheet.files.world_file.clear();
-  sheet.files.beside.clear();
-  join_into(sheet.files.registration_table, sheet.name, ".tab");
-  join_into(sheet.files.world_file, sheet.name, ".TFW");
+  files.names_.clear();
+  files.length_ = 0;
+  files.beside.clear();
+  const std::string_view name = sheet.name;
+  const std::size_t length = name.size() + kFileEnding.size();
+  if (length > kLongestString) {
+    raise_error(ErrorNumber::kIllegalFunctionCall, ErrorSite::kStringOperation);
+  }
+  try {
+    files.names_.resize(2 * length);
+  } catch (const std::bad_alloc&) {
+    raise_error(ErrorNumber::kOutOfStringSpace, ErrorSite::kStringOperation);
+  }
+  char* out = files.names_.data();
+  for (std::string_view ending : {kTableEnding, kWorldFileEnding}) {
+    out = std::copy(name.begin(), name.end(), out);
+    out = std::copy(ending.begin(), ending.end(), out);
+  }
+  files.length_ = length;
 }
 
 void open_registration_table(Channels& channels, ListedSheet& sheet) {
   sheet.at_work = SheetFile::kRegistrationTable;
-  channels.open_channel(sheet.files.registration_table, kRegistrationChannel,
+  channels.open_channel(sheet.files.registration_table(), kRegistrationChannel,
                         kDefaultRecordLength, ChannelMode::kInput);
   sheet.resolved.registration_table_found_as =
       channels.found_as(kRegistrationChannel);
-  sheet.resolved.registration_table = channels.host_path(kRegistrationChannel);
 }
 
 void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use) {
@@ -80,7 +100,7 @@ void open_world_file(Channels& channels, ListedSheet& sheet, OutputUse use) {
   output.short_form =
       short_form_entry_beside(sheet.resolved.registration_table_found_as);
   output.use = use;
-  channels.open_channel(sheet.files.world_file, kWorldFileChannel,
+  channels.open_channel(sheet.files.world_file(), kWorldFileChannel,
                         kDefaultRecordLength, ChannelMode::kOutput, output);
   sheet.resolved.world_file = channels.host_path(kWorldFileChannel);
 }
@@ -123,7 +143,6 @@ NamesLeft for_each_listed_sheet(Channels& channels,
     if (row != nullptr) sheet.shift_key = row->key;
     sheet.at_work = SheetFile::kNone;
     sheet.resolved.registration_table_found_as = Match::kAsWritten;
-    sheet.resolved.registration_table.clear();
     sheet.resolved.world_file.clear();
     if (rules.failures == SheetFailure::kEndsTheRun) {
       visitor.visit(sheet);

@@ -14,13 +14,29 @@
 
 namespace korveld {
 
-// The names of a sheet's files, made from its name in one place.
-struct SheetFiles {
-  std::string registration_table;  // "K3120001.tab"
-  std::string world_file;          // "K3120001.TFW"
+struct ListedSheet;
+
+// The names of a sheet's files, made from its name in one place (see
+// name_files()): its table's and its world file's, laid out back to back in
+// one buffer and handed out as views of it, which hold until the next
+// name_files().
+class SheetFiles {
+ public:
+  std::string_view registration_table() const {  // "K3120001.tab"
+    return std::string_view(names_).substr(0, length_);
+  }
+  std::string_view world_file() const {  // "K3120001.TFW"
+    return std::string_view(names_).substr(length_, length_);
+  }
+
   // A file of the sheet's own that the visitor writes beside its table,
   // such as the check's "K3120001.points"; empty until the visitor names it.
   std::string beside;
+
+ private:
+  friend void name_files(ListedSheet& sheet);
+  std::string names_;
+  std::size_t length_ = 0;  // of each name
 };
 
 // The host files a sheet's names resolved to, as each was opened.
@@ -28,8 +44,7 @@ struct ResolvedFiles {
   // How the registration table was found for its name, which decides the
   // world file's (see short_form_entry_beside()).
   Match registration_table_found_as = Match::kAsWritten;
-  std::string registration_table;  // "maps/K3120001.TAB"
-  std::string world_file;          // the file written or replaced
+  std::string world_file;  // the file written or replaced
 };
 
 // Which of its files a sheet's work is on, so that a failure can name it.

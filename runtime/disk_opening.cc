@@ -101,8 +101,8 @@ void DiskOpener::resolve_output(const FileName& name, ShortFormEntry short_form,
   }
   // A folder's listing tells at once that a name is new; only a name it
   // holds, in some letter case or short form, needs looking at.
-  FoundEntry entry =
-      folders_.find_entry(target.folder(), name.file(), target.place);
+  FoundEntry entry = folders_.find_entry(target.folder(), name.file(),
+                                         target.place, name.file_is_dos_name);
   if (entry.match == Match::kShortForm &&
       short_form != ShortFormEntry::kTaken) {
     entry = FoundEntry{};

@@ -4,6 +4,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/path_parts.h"
+#include "runtime/upper_case_words.h"
 
 namespace korveld {
 namespace {
@@ -78,23 +79,23 @@ std::size_t skip_drive(std::string_view name) {
 }
 
 // A name of one component without a drive, as a list names its sheets'
-// files, is its own host path: checked here in one pass. False, raising
-// nothing, for any other name, which the general way takes; a byte DOS
-// refuses raises 64 at once, as it would there, where every component
-// that holds one is kept and checked. A leading or second dot is judged
-// only once the name is known to be one component: "." and ".." are
-// not.
-bool checked_plain_component(std::string_view name) {
+// files, is its own host path: checked here in one pass, which also tells
+// whether it is 8.3 (is_dos_name()). False, raising nothing, for any other
+// name, which the general way takes; a byte DOS refuses raises 64 at once,
+// as it would there, where every component that holds one is kept and
+// checked. A leading or second dot is judged only once the name is known
+// to be one component: "." and ".." are not.
+bool checked_plain_component(std::string_view name, bool& is_dos) {
   if (name.empty() || (name.size() >= 2 && name[1] == ':')) return false;
-  bool dot_seen = false;
-  bool bad_dot = name.front() == '.';
-  for (char byte : name) {
-    switch (class_of(byte)) {
+  std::size_t dot = std::string_view::npos;
+  bool bad_dot = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    switch (class_of(name[i])) {
       case ByteClass::kPlain:
         break;
       case ByteClass::kDot:
-        bad_dot = bad_dot || dot_seen;
-        dot_seen = true;
+        bad_dot = bad_dot || i == 0 || dot != std::string_view::npos;
+        dot = i;
         break;
       case ByteClass::kSeparator:
         return false;
@@ -102,9 +103,16 @@ bool checked_plain_component(std::string_view name) {
         bad_name();
     }
   }
-  if (!bad_dot) return true;
-  if (name == "." || name == "..") return false;
-  bad_name();
+  if (bad_dot) {
+    if (name == "." || name == "..") return false;
+    bad_name();
+  }
+  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  const std::size_t extension =
+      dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+  is_dos = base <= 8 && extension <= 3 &&
+           (dot == std::string_view::npos || extension >= 1);
+  return true;
 }
 
 // The host path of a name, built one component at a time: "." is dropped,
@@ -205,12 +213,25 @@ void fold_case(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = upper_case(text[i]);
 }
 
+// Eight bytes at a time; the last few as the end of the last eight, or
+// for names shorter than eight, one by one.
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper_case(a[i]) != upper_case(b[i])) return false;
+  const std::size_t size = a.size();
+  if (b.size() != size) return false;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (upper_case(a[i]) != upper_case(b[i])) return false;
+    }
+    return true;
   }
-  return true;
+  auto same_at = [&](std::size_t at) {
+    return upper_case_word(load_word(a.data() + at)) ==
+           upper_case_word(load_word(b.data() + at));
+  };
+  for (std::size_t at = 0; at + 8 <= size; at += 8) {
+    if (!same_at(at)) return false;
+  }
+  return size % 8 == 0 || same_at(size - 8);
 }
 
 std::string short_form(std::string_view component) {
@@ -234,7 +255,7 @@ std::string short_form(std::string_view component) {
 void normalise_file_name(std::string_view name, FileName& out) {
   // Its short form, at most 12 characters, keeps the DOS path of a name of
   // one component far within its limit.
-  if (checked_plain_component(name)) {
+  if (checked_plain_component(name, out.file_is_dos_name)) {
     out.host_path = name;
     out.file_start = 0;
     out.parents = 0;
@@ -256,6 +277,7 @@ void normalise_file_name(std::string_view name, FileName& out) {
   out.host_path = out.built;
   out.parents = path.parents();
   out.file_start = file_start(out.host_path);
+  out.file_is_dos_name = is_dos_name(out.file());
 }
 
 void HostRoot::check(const FileName& name) {

@@ -23,10 +23,11 @@ struct FileName {
   FileName(const FileName&) = delete;
   FileName& operator=(const FileName&) = delete;
 
-  std::string_view host_path;  // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
-  std::size_t file_start = 0;  // where the last component begins
-  std::size_t parents = 0;     // leading "..": "../../A1.tab" -> 2
-  std::string built;           // the host path of a name of more components
+  std::string_view host_path;     // "maps/A1.tab", "/data/A1.tab", "../A1.tab"
+  std::size_t file_start = 0;     // where the last component begins
+  std::size_t parents = 0;        // leading "..": "../../A1.tab" -> 2
+  bool file_is_dos_name = false;  // is_dos_name(file())
+  std::string built;              // the host path of a name of more components
 
   std::string_view folder() const {  // "maps/", "/data/", "" for the current
     return host_path.substr(0, file_start);

@@ -63,11 +63,12 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
 FoundEntry FolderIndex::find_entry(std::string_view folder,
                                    std::string_view name) {
   NamePlace place;
-  return find_entry(folder, name, place);
+  return find_entry(folder, name, place, is_dos_name(name));
 }
 
 FoundEntry FolderIndex::find_entry(std::string_view folder,
-                                   std::string_view name, NamePlace& place) {
+                                   std::string_view name, NamePlace& place,
+                                   bool name_is_dos) {
   place.listing_ = &listing(folder);
   const NameTable& names = place.listing_->names;
   const NameTable::Entry folded = names.find(FoldedName(name), place.place_);
@@ -76,7 +77,7 @@ FoundEntry FolderIndex::find_entry(std::string_view folder,
             folded.name == name ? Match::kAsWritten : Match::kIgnoringCase,
             kind_of(folded)};
   }
-  if (is_dos_name(name)) return {};
+  if (name_is_dos) return {};
   const std::string short_name = short_form(name);
   const NameTable::Entry short_entry = names.find(FoldedName(short_name));
   if (!short_entry.name.empty() && is_dos_name(short_entry.name)) {

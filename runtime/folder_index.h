@@ -75,9 +75,10 @@ class FolderIndex {
   //   "longsheetname.tab" with "LONGSHEE.TAB"   -> "LONGSHEE.TAB", kShortForm
   //   "longname2.tab" with only "longname1.tab" -> kNone
   FoundEntry find_entry(std::string_view folder, std::string_view name);
-  // The same, telling in `place` where `name` was looked up.
+  // The same, telling in `place` where `name` was looked up, for a name
+  // whose caller knows whether it is 8.3 (is_dos_name()).
   FoundEntry find_entry(std::string_view folder, std::string_view name,
-                        NamePlace& place);
+                        NamePlace& place, bool name_is_dos);
 
   // True when `folder` could be listed, so that find_entry() knows every
   // entry it holds: a name it does not find is not there.

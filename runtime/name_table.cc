@@ -1,42 +1,18 @@
 #include "runtime/name_table.h"
 
-#include <cstring>
 #include <limits>
 #include <new>
 
 #include "runtime/dos_name.h"
+#include "runtime/upper_case_words.h"
 
 namespace korveld {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHashStart = 0x9e3779b97f4a7c15u;
 constexpr std::uint64_t kHashFactor = 0xff51afd7ed558ccdu;
 
 constexpr std::size_t kSmallestCapacity = 16;
-
-// The 8 bytes at `bytes` as one number, the first byte lowest on every
-// host, so that a name hashes alike everywhere.
-std::uint64_t load_word(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-
-// `word` with each byte a to z upper-cased, as upper_case() does it, and
-// every other byte as it is: bit 7 of a byte's low seven bits plus 1Fh is
-// set from 'a' on, plus 05h from '{' on; a byte with its own bit 7 set is
-// no letter.
-std::uint64_t upper_case_word(std::uint64_t word) {
-  const std::uint64_t low_bits = word & (0x7f * kOnes);
-  const std::uint64_t from_a = low_bits + (0x80 - 'a') * kOnes;
-  const std::uint64_t past_z = low_bits + (0x80 - 'z' - 1) * kOnes;
-  const std::uint64_t letters = (from_a ^ past_z) & ~word & (0x80 * kOnes);
-  return word - (letters >> 2);  // 80h >> 2 is the 20h between the cases
-}
 
 std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
   return (hash ^ word) * kHashFactor;

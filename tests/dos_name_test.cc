@@ -190,6 +190,7 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
       if (plain_error == 0) {
         EXPECT_EQ(plain.host_path, through_folder.host_path) << code;
         EXPECT_EQ(plain.file(), through_folder.file()) << code;
+        EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << code;
       }
     }
     const bool dos_byte =
@@ -199,7 +200,8 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
   }
 }
 
-// Every name of up to 6 bytes made of "a", "B", ".", "+" and " ": dots
+// Every name of up to 6 bytes made of "a", "B", ".", "+" and " ", and each
+// after seven letters: dots
 // leading, doubled, trailing, or the whole name, in the one-pass check of a
 // name of one component and the general way alike; and is_dos_name() as
 // the rule says it.
@@ -212,6 +214,10 @@ TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
       for (char byte : bytes) names.push_back(names[i] + byte);
     }
     begin = end;
+  }
+  // The same after seven letters too: bases and extensions too long.
+  for (std::size_t i = 0, size = names.size(); i < size; ++i) {
+    names.push_back("aaaaaaa" + names[i]);
   }
   for (const std::string& name : names) {
     FileName plain;
@@ -226,6 +232,8 @@ TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
     if (plain_error == 0) {
       EXPECT_EQ(plain.host_path, through_folder.host_path) << name;
       EXPECT_EQ(plain.parents, through_folder.parents) << name;
+      EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << name;
+      EXPECT_EQ(through_folder.file_is_dos_name, is_dos_name(plain.file()));
     }
     const std::size_t dot = name.find('.');
     const std::size_t base = std::min(dot, name.size());
@@ -377,6 +385,37 @@ TEST(FoldCase, UpperCasesOnlyTheLettersAToZ) {
   EXPECT_EQ(folded, "A1.TAB@[`{Z\xE9");
   fold_case("", folded);
   EXPECT_EQ(folded, "");
+}
+
+// Names compared eight bytes at a time agree with a comparison byte by
+// byte: every pair of byte values at every place of names of the sizes
+// around a word's, the short ones, the whole words and the overlapping
+// last word among them.
+TEST(EqualIgnoringCase, AgreesWithUpperCaseByteByByte) {
+  auto bytewise = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (upper_case(a[i]) != upper_case(b[i])) return false;
+    }
+    return true;
+  };
+  for (std::size_t size : {1, 7, 8, 9, 15, 16, 17}) {
+    const std::string base(size, 'k');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int first = 0; first < 256; ++first) {
+        std::string a = base;
+        a[at] = static_cast<char>(first);
+        for (int second = 0; second < 256; ++second) {
+          std::string b = base;
+          b[at] = static_cast<char>(second);
+          ASSERT_EQ(equal_ignoring_case(a, b), bytewise(a, b))
+              << size << " " << at << " " << first << " " << second;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(equal_ignoring_case("a1.tab", "A1.TAB "));
+  EXPECT_TRUE(equal_ignoring_case("", ""));
 }
 
 }  // namespace

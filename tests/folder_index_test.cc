@@ -140,16 +140,17 @@ TEST_F(FolderIndexTest, KnowsEntriesAddedByTheRun) {
 TEST_F(FolderIndexTest, AddsANewFileWhereItsNameWasLookedUp) {
   folder_.write("A1.TAB", "");
   FolderIndex::NamePlace first;
-  EXPECT_EQ(index_.find_entry("", "A1.TFW", first).match, Match::kNone);
+  EXPECT_EQ(index_.find_entry("", "A1.TFW", first, true).match, Match::kNone);
   ASSERT_TRUE(first.known());
   FolderIndex::NamePlace later;
-  EXPECT_EQ(index_.find_entry("", "LATER.TFW", later).match, Match::kNone);
+  EXPECT_EQ(index_.find_entry("", "LATER.TFW", later, true).match,
+            Match::kNone);
   index_.add_entry(first, "A1.TFW");
   for (int i = 0; i < 100; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "S%05d.TFW", i);
     FolderIndex::NamePlace place;
-    index_.find_entry("", name, place);
+    index_.find_entry("", name, place, true);
     index_.add_entry(place, name);
   }
   index_.add_entry(later, "LATER.TFW");

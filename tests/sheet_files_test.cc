@@ -62,19 +62,26 @@ class SheetFilesTest : public ::testing::Test {
 
 TEST_F(SheetFilesTest, NamesAreTheSheetNameWithTheirEndings) {
   ListedSheet listed = sheet("K3120001");
-  EXPECT_EQ(listed.files.registration_table, "K3120001.tab");
-  EXPECT_EQ(listed.files.world_file, "K3120001.TFW");
+  EXPECT_EQ(listed.files.registration_table(), "K3120001.tab");
+  EXPECT_EQ(listed.files.world_file(), "K3120001.TFW");
+  // The names of a shorter sheet after it, and of one copied.
+  listed.name = "A1";
+  name_files(listed);
+  const ListedSheet copied = listed;
+  EXPECT_EQ(copied.files.registration_table(), "A1.tab");
+  EXPECT_EQ(copied.files.world_file(), "A1.TFW");
 }
 
 TEST_F(SheetFilesTest, ANameTooLongForItsFilesRaises5AndLeavesNoOldNames) {
   ListedSheet listed = sheet("K3120001");
   listed.name.assign(32763, 'N');
   name_files(listed);
-  EXPECT_EQ(listed.files.registration_table.size(), kLongestString);
+  EXPECT_EQ(listed.files.registration_table().size(), kLongestString);
+  EXPECT_EQ(listed.files.world_file(), listed.name + ".TFW");
   listed.name.assign(32764, 'N');
   EXPECT_EQ(raised([&] { name_files(listed); }).number(), 5);
-  EXPECT_EQ(listed.files.registration_table, "");
-  EXPECT_EQ(listed.files.world_file, "");
+  EXPECT_EQ(listed.files.registration_table(), "");
+  EXPECT_EQ(listed.files.world_file(), "");
   EXPECT_EQ(listed.file_at_work(), "");
 }
 
