@@ -90,18 +90,12 @@ bool checked_plain_component(std::string_view name, bool& is_dos) {
   std::size_t dot = std::string_view::npos;
   bool bad_dot = false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    switch (class_of(name[i])) {
-      case ByteClass::kPlain:
-        break;
-      case ByteClass::kDot:
-        bad_dot = bad_dot || i == 0 || dot != std::string_view::npos;
-        dot = i;
-        break;
-      case ByteClass::kSeparator:
-        return false;
-      case ByteClass::kForbidden:
-        bad_name();
-    }
+    const ByteClass byte = class_of(name[i]);
+    if (byte == ByteClass::kPlain) continue;
+    if (byte == ByteClass::kSeparator) return false;
+    if (byte == ByteClass::kForbidden) bad_name();
+    bad_dot = bad_dot || i == 0 || dot != std::string_view::npos;
+    dot = i;
   }
   if (bad_dot) {
     if (name == "." || name == "..") return false;
