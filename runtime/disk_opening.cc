@@ -244,21 +244,24 @@ int DiskOpener::create_temporary(const OutputTarget& target,
 
 int DiskOpener::other_writer(std::string_view path) {
   std::string_view file = file_of(path);
-  std::vector<FolderEntry> entries;
-  if (file_system_.list_folder(std::string(folder_of(path)), entries) != 0) {
+  // The marks of the temporaries named after the target: "." + the target
+  // + the mark.
+  std::vector<std::string> marks;
+  auto take = [&](const FolderEntry& entry) {
+    std::string_view name = entry.name;
+    if (name.size() > file.size() + 1 && name.front() == '.' &&
+        name.substr(1, file.size()) == file) {
+      marks.emplace_back(name.substr(file.size() + 1));
+    }
+  };
+  if (list_folder_with(file_system_, std::string(folder_of(path)), take) != 0) {
     return 0;
   }
   const std::string machine = file_system_.machine_name();
   const int own = file_system_.process_id();
   int lowest = 0;
-  for (const FolderEntry& entry : entries) {
-    std::string_view name = entry.name;
-    // A temporary named after its target: "." + the target + the mark.
-    if (name.size() <= file.size() + 1 || name.front() != '.' ||
-        name.substr(1, file.size()) != file) {
-      continue;
-    }
-    int owner = temporary_owner(name.substr(file.size() + 1), machine);
+  for (const std::string& mark : marks) {
+    int owner = temporary_owner(mark, machine);
     if (owner != 0 && owner != own && (lowest == 0 || owner < lowest) &&
         file_system_.process_is_running(owner)) {
       lowest = owner;

@@ -53,14 +53,26 @@ struct FileInfo {
   std::uint64_t size = 0;  // of a regular file, in bytes; else 0
 };
 
-// An entry of a folder listing.
+// An entry of a folder listing, as the host hands it on: its name is valid
+// only during the call that takes it.
 struct FolderEntry {
-  std::string name;
+  std::string_view name;
   // True when the listing itself says the entry is a regular file; false
   // for anything else and when it does not say.
   bool is_regular_file = false;
   // True when the listing says the entry is a symbolic link.
   bool is_link = false;
+};
+
+// Takes a folder's entries one at a time as the host lists them, so that
+// a listing goes straight to where it is kept, with no copy of every name
+// in between.
+class FolderEntrySink {
+ public:
+  virtual void take(const FolderEntry& entry) = 0;
+
+ protected:
+  ~FolderEntrySink() = default;
 };
 
 // The few kinds of host failure that the run time acts on beyond reporting
@@ -184,10 +196,11 @@ class FileSystem {
   virtual int resolve_link(const std::string& path, std::string& target) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
-  // Replaces `entries` with the entries of a folder ("" is the root
-  // folder), without "." and ".."; 0 or a failure.
+  // Hands the entries of a folder ("" is the root folder), without "."
+  // and "..", to `entries`; 0 or a failure, after which the entries handed
+  // on so far are not the whole folder.
   virtual int list_folder(const std::string& path,
-                          std::vector<FolderEntry>& entries) = 0;
+                          FolderEntrySink& entries) = 0;
 
   virtual bool is_terminal(int handle) = 0;
   // The value of an environment variable, or nullptr.
@@ -235,6 +248,23 @@ inline void tell_standard_error(FileSystem& file_system,
 // within one sheet.
 inline void stop_if_requested(FileSystem& file_system) {
   if (int status = file_system.stop_requested()) throw StopRequest{status};
+}
+
+// Lists a folder through `take`, called with each entry:
+//   list_folder_with(files, "maps/", [&](const FolderEntry& entry) {...});
+template <class Take>
+int list_folder_with(FileSystem& file_system, const std::string& path,
+                     Take take) {
+  class Sink final : public FolderEntrySink {
+   public:
+    explicit Sink(Take& take) : take_(take) {}
+    void take(const FolderEntry& entry) override { take_(entry); }
+
+   private:
+    Take& take_;
+  };
+  Sink sink(take);
+  return file_system.list_folder(path, sink);
 }
 
 }  // namespace korveld

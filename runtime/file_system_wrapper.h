@@ -69,7 +69,7 @@ class FileSystemWrapper : public FileSystem {
   }
   int remove(const std::string& path) override { return target_.remove(path); }
   int list_folder(const std::string& path,
-                  std::vector<FolderEntry>& entries) override {
+                  FolderEntrySink& entries) override {
     return target_.list_folder(path, entries);
   }
   bool is_terminal(int handle) override { return target_.is_terminal(handle); }

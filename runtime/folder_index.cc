@@ -37,26 +37,41 @@ const FolderIndex::Listing* FolderIndex::listing_read(std::string_view folder) {
 
 void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
   listing.read = true;
-  // A folder that cannot be listed simply has no entries to offer.
-  std::vector<FolderEntry> entries;
-  const std::string path(folder);
-  listing.failure = file_system_.list_folder(path, entries);
-  listing.complete = listing.failure == 0;
-  if (!listing.complete) return;
-  remove_stale_temporaries(file_system_, path, entries);
-  // Room for the entries themselves; the world files a run adds make the
-  // table grow once or twice, which costs less memory than room for them
-  // beforehand in a folder that holds far more than the sheets.
-  std::size_t bytes = 0;
-  for (const FolderEntry& entry : entries) bytes += entry.name.size();
-  listing.names.reserve(entries.size(), bytes);
-  for (const FolderEntry& entry : entries) {
+  auto add = [&listing](const FolderEntry& entry) {
     const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
                           : entry.is_link       ? ListedAs::kLink
                                                 : ListedAs::kUnknown;
     std::string_view other = listing.names.add(
         FoldedName(entry.name), static_cast<NameTable::Kind>(kind));
     if (!other.empty()) listing.other_spellings.emplace_back(other);
+  };
+  // Each entry goes straight into the table, but a hidden one may be a
+  // temporary that a killed run left, which is removed rather than listed:
+  // those few wait until the listing is done. Of names that differ in
+  // letter case alone the table keeps the same one in any order, and a
+  // hidden name is the same ignoring case only as another hidden one,
+  // whose order among them is kept.
+  std::vector<StoredEntry> hidden;
+  const std::string path(folder);
+  listing.failure =
+      list_folder_with(file_system_, path, [&](const FolderEntry& entry) {
+        if (may_be_temporary(entry.name)) {
+          hidden.push_back(
+              {std::string(entry.name), entry.is_regular_file, entry.is_link});
+        } else {
+          add(entry);
+        }
+      });
+  listing.complete = listing.failure == 0;
+  if (!listing.complete) {
+    // A folder that cannot be listed simply has no entries to offer.
+    listing.names = NameTable();
+    listing.other_spellings.clear();
+    return;
+  }
+  remove_stale_temporaries(file_system_, path, hidden);
+  for (const StoredEntry& entry : hidden) {
+    add({entry.name, entry.is_regular_file, entry.is_link});
   }
 }
 

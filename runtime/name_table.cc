@@ -49,13 +49,6 @@ FoldedName::FoldedName(std::string_view text) : name(text) {
   hash = static_cast<std::uint32_t>(folded);
 }
 
-void NameTable::reserve(std::size_t names, std::size_t bytes) {
-  std::size_t capacity = kSmallestCapacity;
-  while (capacity < 2 * names) capacity *= 2;
-  if (capacity > slots_.size()) rehash(capacity);
-  names_.reserve(bytes);
-}
-
 std::size_t NameTable::slot_for(const FoldedName& key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {

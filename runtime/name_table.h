@@ -53,9 +53,6 @@ class NameTable {
     std::uint64_t version_ = 0;  // of the table at the look-up
   };
 
-  // Room for `names` names of `bytes` bytes together without growing.
-  void reserve(std::size_t names, std::size_t bytes);
-
   // The entry whose name equals `key` once letters are upper-cased, or
   // nothing (an empty name). The view holds until the next add().
   //   add("A1.TAB"), then find("a1.tab") -> "A1.TAB"

@@ -349,8 +349,7 @@ int PosixFileSystem::remove(const std::string& path) {
 }
 
 int PosixFileSystem::list_folder(const std::string& path,
-                                 std::vector<FolderEntry>& entries) {
-  entries.clear();
+                                 FolderEntrySink& entries) {
   int handle =
       ::openat(root_, host_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return failure();
@@ -363,7 +362,7 @@ int PosixFileSystem::list_folder(const std::string& path,
   while (const struct dirent* entry = ::readdir(folder)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    entries.push_back(
+    entries.take(
         FolderEntry{name, entry->d_type == DT_REG, entry->d_type == DT_LNK});
   }
   ::closedir(folder);

@@ -79,11 +79,11 @@ int temporary_owner(std::string_view entry, std::string_view machine) {
 }
 
 void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
-                              std::vector<FolderEntry>& entries) {
+                              std::vector<StoredEntry>& entries) {
   const std::string prefix = owner_prefix(file_system.machine_name());
   const int own = file_system.process_id();
   std::string path;
-  auto stale = [&](const FolderEntry& entry) {
+  auto stale = [&](const StoredEntry& entry) {
     int owner = owner_after(entry.name, prefix);
     if (owner == 0 || owner == own || file_system.process_is_running(owner)) {
       return false;

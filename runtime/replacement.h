@@ -80,11 +80,25 @@ std::string temporary_mark(int process_id, std::string_view machine);
 //   ".A1.TFW.korveld-pc8-42", "pc7" -> 0    "A1.TFW" -> 0
 int temporary_owner(std::string_view entry, std::string_view machine);
 
-// Removes from `folder` (a resolved folder) and from `entries`, its
-// listing, every temporary that a run on this machine left behind when it
-// was killed: one whose process no longer runs. Never one of a live run.
+// Whether a listed name can be a temporary's: every temporary is hidden.
+//   ".A1.TFW.korveld-42" -> true   "A1.TFW" -> false
+inline bool may_be_temporary(std::string_view entry) {
+  return !entry.empty() && entry.front() == '.';
+}
+
+// A listed entry that keeps its own name, for the few that a listing
+// holds on to.
+struct StoredEntry {
+  std::string name;
+  bool is_regular_file = false;
+  bool is_link = false;
+};
+
+// Removes from `folder` (a resolved folder) and from `entries`, entries of
+// its listing, every temporary that a run on this machine left behind when
+// it was killed: one whose process no longer runs. Never one of a live run.
 void remove_stale_temporaries(FileSystem& file_system, std::string_view folder,
-                              std::vector<FolderEntry>& entries);
+                              std::vector<StoredEntry>& entries);
 
 // Writes into `path` the path of a temporary for `file` in `folder` (a
 // resolved folder), with `mark` from temporary_mark(): hidden beside its

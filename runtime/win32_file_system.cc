@@ -385,8 +385,7 @@ int Win32FileSystem::remove(const std::string& path) {
 }
 
 int Win32FileSystem::list_folder(const std::string& path,
-                                 std::vector<FolderEntry>& entries) {
-  entries.clear();
+                                 FolderEntrySink& entries) {
   std::wstring pattern = paths_.system_path(path);
   if (pattern.empty()) return -ERROR_INVALID_NAME;
   if (pattern.back() != L'\\') pattern.push_back(L'\\');
@@ -404,7 +403,7 @@ int Win32FileSystem::list_folder(const std::string& path,
   // The devices are in every folder, though no listing shows them; listed,
   // they are opened as the devices they are, as under DOS.
   for (const char* device : kReservedDeviceNames) {
-    entries.push_back(FolderEntry{device, false});
+    entries.take(FolderEntry{device, false});
   }
   std::string name;
   do {
@@ -417,8 +416,7 @@ int Win32FileSystem::list_folder(const std::string& path,
     bool is_link =
         (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
         data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
-    entries.push_back(
-        FolderEntry{name, is_regular(data.dwFileAttributes), is_link});
+    entries.take(FolderEntry{name, is_regular(data.dwFileAttributes), is_link});
   } while (::FindNextFileW(find, &data));
   DWORD error = ::GetLastError();
   ::FindClose(find);

@@ -65,7 +65,7 @@ class Win32FileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
-                  std::vector<FolderEntry>& entries) override;
+                  FolderEntrySink& entries) override;
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;

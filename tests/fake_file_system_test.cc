@@ -39,9 +39,11 @@ TEST(FakeFileSystem, FilesInMemoryBehaveAsOnTheHost) {
     EXPECT_EQ(files->read(handle, bytes, sizeof bytes), 3);
     EXPECT_EQ(files->read(handle, bytes, sizeof bytes), 0);
     EXPECT_EQ(files->close(handle), 0);
-    std::vector<FolderEntry> entries;
-    EXPECT_EQ(files->list_folder("", entries), 0);
-    EXPECT_EQ(entries.size(), 2u);
+    std::size_t entries = 0;
+    EXPECT_EQ(
+        list_folder_with(*files, "", [&](const FolderEntry&) { ++entries; }),
+        0);
+    EXPECT_EQ(entries, 2u);
     EXPECT_EQ(files->open_handles(), 0u);
   }
 }

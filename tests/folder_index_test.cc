@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/dos_name.h"
+#include "runtime/file_system_wrapper.h"
 #include "tests/host_facts.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/test_folder.h"
@@ -214,6 +216,29 @@ TEST_F(FolderIndexTest, AFolderThatCannotBeListedHasNoEntries) {
   EXPECT_EQ(found("", "a1.tab"), "(none)");
   EXPECT_EQ(found("", "a1.tab"), "(none)");
   EXPECT_EQ(files_.count(Call::kListFolder), 1);
+}
+
+// A host whose listing fails after the entries it has handed on.
+class ListingBreaksOff final : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int list_folder(const std::string& path, FolderEntrySink& entries) override {
+    FileSystemWrapper::list_folder(path, entries);
+    return -EIO;
+  }
+  void pause(int) override {}
+};
+
+TEST_F(FolderIndexTest, AListingThatBreaksOffHasNoEntries) {
+  folder_.write("A1.TAB", "");
+  folder_.write("B1.tab", "");
+  ListingBreaksOff host(files_);
+  FolderIndex index(host);
+  EXPECT_EQ(index.find_entry("", "a1.tab").match, Match::kNone);
+  EXPECT_EQ(index.find_entry("", "B1.tab").match, Match::kNone);
+  std::vector<std::string> names;
+  EXPECT_FALSE(index.add_names("", 10, names));
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(FolderIndexTest, ACrowdedFolderIsListedOnce) {

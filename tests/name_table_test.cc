@@ -122,36 +122,31 @@ TEST(NameTableTest, AnEmptyNameIsNeverAdded) {
 }
 
 // Against a map of upper-case names over many names, some of them of one
-// hash bucket's neighbourhood, as the table grows from empty and from a
-// reserved size.
+// hash bucket's neighbourhood, as the table grows from empty.
 TEST(NameTableTest, AgreesWithAMapAsItGrows) {
-  for (std::size_t reserved : {0, 30000}) {
-    NameTable table;
-    table.reserve(reserved, 8 * reserved);
-    std::map<std::string, std::string> expected;
-    std::mt19937 random(7);
-    const std::string letters = "abAB01._~";
-    for (int i = 0; i < 30000; ++i) {
-      std::string name;
-      const int length = 1 + static_cast<int>(random() % 12);
-      for (int k = 0; k < length; ++k)
-        name += letters[random() % letters.size()];
-      table.add(FoldedName(name), 1);
-      std::string folded;
-      fold_case(name, folded);
-      auto [kept, added] = expected.emplace(folded, name);
-      if (!added && name < kept->second) kept->second = name;
-      if (i % 1000 == 0) {
-        // A view found before the table grows is looked at again after.
-        ASSERT_EQ(found(table, folded), expected[folded]);
-      }
+  NameTable table;
+  std::map<std::string, std::string> expected;
+  std::mt19937 random(7);
+  const std::string letters = "abAB01._~";
+  for (int i = 0; i < 30000; ++i) {
+    std::string name;
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    table.add(FoldedName(name), 1);
+    std::string folded;
+    fold_case(name, folded);
+    auto [kept, added] = expected.emplace(folded, name);
+    if (!added && name < kept->second) kept->second = name;
+    if (i % 1000 == 0) {
+      // A view found before the table grows is looked at again after.
+      ASSERT_EQ(found(table, folded), expected[folded]);
     }
-    ASSERT_EQ(table.size(), expected.size());
-    for (const auto& [folded, name] : expected) {
-      ASSERT_EQ(found(table, folded), name) << folded;
-    }
-    EXPECT_EQ(found(table, "not there, too long to be made"), "");
   }
+  ASSERT_EQ(table.size(), expected.size());
+  for (const auto& [folded, name] : expected) {
+    ASSERT_EQ(found(table, folded), name) << folded;
+  }
+  EXPECT_EQ(found(table, "not there, too long to be made"), "");
 }
 
 // A name added at the place its look-up left off, right after the look-up

@@ -166,7 +166,7 @@ int FakeFileSystem::remove(const std::string& path) {
 }
 
 int FakeFileSystem::list_folder(const std::string& path,
-                                std::vector<FolderEntry>& entries) {
+                                FolderEntrySink& entries) {
   notice(path);
   if (int error = injected(Call::kListFolder)) return error;
   return target().list_folder(path, entries);

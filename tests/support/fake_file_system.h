@@ -160,7 +160,7 @@ class FakeFileSystem final : private FakeFileSystemFiles,
   // remove its temporary.
   int remove(const std::string& path) override;
   int list_folder(const std::string& path,
-                  std::vector<FolderEntry>& entries) override;
+                  FolderEntrySink& entries) override;
 
   // The console and the process, played by the fake.
   bool is_terminal(int handle) override;

@@ -228,14 +228,14 @@ int MemoryFileSystem::remove(const std::string& path) {
 }
 
 int MemoryFileSystem::list_folder(const std::string& path,
-                                  std::vector<FolderEntry>& entries) {
-  entries.clear();
+                                  FolderEntrySink& entries) {
   std::string folder = without_trailing_slash(path);
   if (!folder_exists(folder)) return -ENOENT;
   auto add_child = [&](const std::string& child, bool is_regular_file) {
     if (child != folder && parent_of(child) == folder) {
-      entries.push_back(
-          FolderEntry{folder.empty() ? child : child.substr(folder.size() + 1),
+      const std::string_view name(child);
+      entries.take(
+          FolderEntry{folder.empty() ? name : name.substr(folder.size() + 1),
                       is_regular_file});
     }
   };
