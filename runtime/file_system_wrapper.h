@@ -68,8 +68,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.rename(from, to);
   }
   int remove(const std::string& path) override { return target_.remove(path); }
-  int list_folder(const std::string& path,
-                  FolderEntrySink& entries) override {
+  int list_folder(const std::string& path, FolderEntrySink& entries) override {
     return target_.list_folder(path, entries);
   }
   bool is_terminal(int handle) override { return target_.is_terminal(handle); }

@@ -54,8 +54,7 @@ class PosixFileSystem final : public FileSystem {
   int resolve_link(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
-  int list_folder(const std::string& path,
-                  FolderEntrySink& entries) override;
+  int list_folder(const std::string& path, FolderEntrySink& entries) override;
   bool is_terminal(int handle) override;
   const char* environment_value(const char* name) override;
   int process_id() override;

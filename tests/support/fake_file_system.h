@@ -159,8 +159,7 @@ class FakeFileSystem final : private FakeFileSystemFiles,
   // Not counted under kAnyCall: a run that fails must still be able to
   // remove its temporary.
   int remove(const std::string& path) override;
-  int list_folder(const std::string& path,
-                  FolderEntrySink& entries) override;
+  int list_folder(const std::string& path, FolderEntrySink& entries) override;
 
   // The console and the process, played by the fake.
   bool is_terminal(int handle) override;

@@ -58,8 +58,7 @@ class MemoryFileSystem final : public FileSystem {
   }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
-  int list_folder(const std::string& path,
-                  FolderEntrySink& entries) override;
+  int list_folder(const std::string& path, FolderEntrySink& entries) override;
   // The console belongs to the layer above: these are never asked.
   bool is_terminal(int) override { return false; }
   const char* environment_value(const char*) override { return nullptr; }
