@@ -86,7 +86,7 @@ NameTable::Slot NameTable::store(const FoldedName& key, Kind kind) {
   slot.length = static_cast<std::uint16_t>(key.name.size());
   slot.hash = key.hash;
   slot.kind = kind;
-  names_.append(key.name);
+  names_.insert(names_.end(), key.name.begin(), key.name.end());
   return slot;
 }
 

@@ -97,14 +97,14 @@ class NameTable {
   // add() with the slot of `key`, when known, after the table has grown.
   std::string_view add_at(const FoldedName& key, Kind kind, const Place* place);
   std::string_view name_at(const Slot& slot) const {
-    return std::string_view(names_).substr(slot.offset, slot.length);
+    return {names_.data() + slot.offset, slot.length};
   }
   // Puts the name in the block and returns the slot that describes it.
   Slot store(const FoldedName& key, Kind kind);
   // Re-spreads the slots over `capacity` (a power of two), by their hashes.
   void rehash(std::size_t capacity);
 
-  std::string names_;
+  std::vector<char> names_;
   std::vector<Slot> slots_;  // a power of two of them, at most half used
   std::size_t used_ = 0;
   // Counts the changes of the slots, so that a Place tells whether its
