@@ -56,7 +56,8 @@ struct ListedSheet {
   Shift shift;       // its own, or the one kept from an earlier sheet
   // The key of shift.txt's row whose shift the sheet has: its own match,
   // or the one an earlier sheet matched; empty while none has matched.
-  std::string shift_key;
+  // It shows the key in the walk's shift table, which lasts the walk.
+  std::string_view shift_key;
   // False when the name matched no key and the sheet keeps the shift of
   // the sheet before it.
   bool shift_matched = false;
