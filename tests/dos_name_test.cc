@@ -168,6 +168,26 @@ const NameCase kLengths[] = {
 INSTANTIATE_TEST_SUITE_P(Lengths, NormaliseFileName,
                          ::testing::ValuesIn(kLengths));
 
+// A name of one component, which takes the one-pass check, is refused or
+// taken as the same name after "x\..\", which takes the general way.
+void expect_taken_as_through_a_folder(const std::string& name) {
+  FileName plain;
+  FileName through_folder;
+  const int plain_error =
+      raised([&] { normalise_file_name(name, plain); }).number();
+  const int folder_error =
+      raised([&] {
+        normalise_file_name("x\\..\\" + name, through_folder);
+      }).number();
+  ASSERT_EQ(plain_error, folder_error) << '"' << name << '"';
+  if (plain_error != 0) return;
+  EXPECT_EQ(plain.host_path, through_folder.host_path) << name;
+  EXPECT_EQ(plain.file(), through_folder.file()) << name;
+  EXPECT_EQ(plain.parents, through_folder.parents) << name;
+  EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << name;
+  EXPECT_EQ(through_folder.file_is_dos_name, is_dos_name(plain.file())) << name;
+}
+
 // A name of one component takes a shorter way than one with folders; every
 // byte (but a colon after the first, which names a drive) is accepted or
 // refused alike on both, and by is_dos_name().
@@ -178,20 +198,7 @@ TEST(NormaliseFileName, ANameOfOneComponentFollowsTheSameRules) {
     for (const std::string& name :
          {std::string("ab") + byte + "1.tab", std::string(1, byte) + "b",
           std::string("ab") + byte}) {
-      FileName plain;
-      FileName through_folder;
-      const int plain_error =
-          raised([&] { normalise_file_name(name, plain); }).number();
-      const int folder_error =
-          raised([&] {
-            normalise_file_name("x\\..\\" + name, through_folder);
-          }).number();
-      ASSERT_EQ(plain_error, folder_error) << code << " " << name;
-      if (plain_error == 0) {
-        EXPECT_EQ(plain.host_path, through_folder.host_path) << code;
-        EXPECT_EQ(plain.file(), through_folder.file()) << code;
-        EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << code;
-      }
+      expect_taken_as_through_a_folder(name);
     }
     const bool dos_byte =
         code >= 0x20 && code != '.' &&
@@ -220,21 +227,7 @@ TEST(NormaliseFileName, ANameOfOneComponentTakesItsDotsAsEveryName) {
     names.push_back("aaaaaaa" + names[i]);
   }
   for (const std::string& name : names) {
-    FileName plain;
-    FileName through_folder;
-    const int plain_error =
-        raised([&] { normalise_file_name(name, plain); }).number();
-    const int folder_error =
-        raised([&] {
-          normalise_file_name("x\\..\\" + name, through_folder);
-        }).number();
-    ASSERT_EQ(plain_error, folder_error) << '"' << name << '"';
-    if (plain_error == 0) {
-      EXPECT_EQ(plain.host_path, through_folder.host_path) << name;
-      EXPECT_EQ(plain.parents, through_folder.parents) << name;
-      EXPECT_EQ(plain.file_is_dos_name, is_dos_name(plain.file())) << name;
-      EXPECT_EQ(through_folder.file_is_dos_name, is_dos_name(plain.file()));
-    }
+    expect_taken_as_through_a_folder(name);
     const std::size_t dot = name.find('.');
     const std::size_t base = std::min(dot, name.size());
     const std::size_t extension =
