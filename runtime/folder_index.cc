@@ -37,17 +37,16 @@ const FolderIndex::Listing* FolderIndex::listing_read(std::string_view folder) {
 
 void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
   listing.read = true;
-  auto add = [&listing](const FolderEntry& entry) {
+  auto kind_listed = [](const auto& entry) {
     const ListedAs kind = entry.is_regular_file ? ListedAs::kRegularFile
                           : entry.is_link       ? ListedAs::kLink
                                                 : ListedAs::kUnknown;
-    std::string_view other = listing.names.add(
-        FoldedName(entry.name), static_cast<NameTable::Kind>(kind));
-    if (!other.empty()) listing.other_spellings.emplace_back(other);
+    return static_cast<NameTable::Kind>(kind);
   };
-  // Each entry goes straight into the table, but a hidden one may be a
-  // temporary that a killed run left, which is removed rather than listed:
-  // those few wait until the listing is done. Of names that differ in
+  // Each entry's name is kept in the table as the listing gives it, and
+  // all are added at its end, with the slots sized once. A hidden one may
+  // be a temporary that a killed run left, which is removed rather than
+  // listed: those few wait until the listing is done. Of names that differ in
   // letter case alone the table keeps the same one in any order, and a
   // hidden name is the same ignoring case only as another hidden one,
   // whose order among them is kept.
@@ -59,7 +58,7 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
           hidden.push_back(
               {std::string(entry.name), entry.is_regular_file, entry.is_link});
         } else {
-          add(entry);
+          listing.names.keep(FoldedName(entry.name), kind_listed(entry));
         }
       });
   listing.complete = listing.failure == 0;
@@ -69,9 +68,12 @@ void FolderIndex::read_listing(std::string_view folder, Listing& listing) {
     listing.other_spellings.clear();
     return;
   }
+  listing.names.add_kept(listing.other_spellings);
   remove_stale_temporaries(file_system_, path, hidden);
   for (const StoredEntry& entry : hidden) {
-    add({entry.name, entry.is_regular_file, entry.is_link});
+    std::string_view other =
+        listing.names.add(FoldedName(entry.name), kind_listed(entry));
+    if (!other.empty()) listing.other_spellings.emplace_back(other);
   }
 }
 

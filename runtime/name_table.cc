@@ -102,25 +102,50 @@ std::string_view NameTable::add(std::string_view name, const Place& place,
 std::string_view NameTable::add_at(const FoldedName& key, Kind kind,
                                    const Place* place) {
   if (key.name.empty()) return {};
-  if (2 * (used_ + 1) > slots_.size()) {
-    rehash(slots_.empty() ? kSmallestCapacity : 2 * slots_.size());
-  }
+  grow_for(used_ + 1);
   const bool slot_known = place != nullptr && place->version_ == version_;
   Slot& slot = slots_[slot_known ? place->slot_ : slot_for(key)];
+  if (slot.length != 0 && name_at(slot) == key.name) return {};
+  return put(slot, store(key, kind));
+}
+
+void NameTable::keep(const FoldedName& key, Kind kind) {
+  if (!key.name.empty()) kept_.push_back(store(key, kind));
+}
+
+void NameTable::add_kept(std::vector<std::string>& others) {
+  grow_for(used_ + kept_.size());
+  for (const Slot& stored : kept_) {
+    const FoldedName key(name_at(stored), stored.hash);
+    Slot& slot = slots_[slot_for(key)];
+    if (slot.length != 0 && name_at(slot) == key.name) continue;
+    std::string_view other = put(slot, stored);
+    if (!other.empty()) others.emplace_back(other);
+  }
+  kept_ = std::vector<Slot>();
+}
+
+std::string_view NameTable::put(Slot& slot, const Slot& stored) {
   if (slot.length == 0) {
-    slot = store(key, kind);
+    slot = stored;
     ++used_;
     ++version_;
     return {};
   }
-  if (name_at(slot) == key.name) return {};
-  if (!(key.name < name_at(slot))) return key.name;
+  if (!(name_at(stored) < name_at(slot))) return name_at(stored);
   // The larger name's bytes stay in the block, unused: this happens only
   // for names that differ in letter case alone.
   const Slot larger = slot;
-  slot = store(key, kind);
+  slot = stored;
   ++version_;
   return name_at(larger);
+}
+
+void NameTable::grow_for(std::size_t names) {
+  if (2 * names <= slots_.size()) return;
+  std::size_t capacity = slots_.empty() ? kSmallestCapacity : slots_.size();
+  while (capacity < 2 * names) capacity *= 2;
+  rehash(capacity);
 }
 
 void NameTable::rehash(std::size_t capacity) {

@@ -72,6 +72,15 @@ class NameTable {
   // taken from there, and its slot too while the table is unchanged.
   std::string_view add(std::string_view name, const Place& place, Kind kind);
 
+  // A folder's listing is added in two steps, so that the slots are made
+  // once for all its names instead of growing name by name: keep() takes
+  // each name's bytes as the listing gives it, add_kept() then adds every
+  // kept name in turn, as add() would, and appends to `others` each
+  // spelling that the table does not keep. A kept name is found only once
+  // it is added.
+  void keep(const FoldedName& key, Kind kind);
+  void add_kept(std::vector<std::string>& others);
+
   // Calls `visit` with each entry, in no particular order.
   template <class Visit>
   void for_each(Visit&& visit) const {
@@ -101,11 +110,18 @@ class NameTable {
   }
   // Puts the name in the block and returns the slot that describes it.
   Slot store(const FoldedName& key, Kind kind);
+  // Puts the stored name `stored` in `slot`, the slot found for it, unless
+  // that holds a smaller spelling of it; returns the spelling that the
+  // table does not keep, if any. The slot never holds `stored`'s own.
+  std::string_view put(Slot& slot, const Slot& stored);
+  // Makes room for `names` names in all, at most half the slots.
+  void grow_for(std::size_t names);
   // Re-spreads the slots over `capacity` (a power of two), by their hashes.
   void rehash(std::size_t capacity);
 
   std::vector<char> names_;
   std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::vector<Slot> kept_;   // stored by keep(), not yet in slots_
   std::size_t used_ = 0;
   // Counts the changes of the slots, so that a Place tells whether its
   // slot still is the name's.

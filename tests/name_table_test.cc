@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/dos_name.h"
 
@@ -147,6 +148,39 @@ TEST(NameTableTest, AgreesWithAMapAsItGrows) {
     ASSERT_EQ(found(table, folded), name) << folded;
   }
   EXPECT_EQ(found(table, "not there, too long to be made"), "");
+}
+
+// A listing kept and then added at once ends as its names added one by
+// one: the same entries with their kinds, and the same spellings not kept,
+// in the same order, whatever the table held before.
+TEST(NameTableTest, KeptNamesEndAsNamesAddedInTurn) {
+  std::mt19937 random(11);
+  const std::string letters = "abAB1.";
+  NameTable in_turn;
+  NameTable kept;
+  for (const char* earlier : {"AB", "b1"}) {
+    in_turn.add(FoldedName(earlier), 7);
+    kept.add(FoldedName(earlier), 7);
+  }
+  std::vector<std::string> others_in_turn;
+  for (int i = 0; i < 5000; ++i) {
+    std::string name;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    const auto kind = static_cast<NameTable::Kind>(i % 3);
+    std::string_view other = in_turn.add(FoldedName(name), kind);
+    if (!other.empty()) others_in_turn.emplace_back(other);
+    kept.keep(FoldedName(name), kind);
+  }
+  std::vector<std::string> others_kept;
+  kept.add_kept(others_kept);
+  EXPECT_EQ(others_kept, others_in_turn);
+  ASSERT_EQ(kept.size(), in_turn.size());
+  in_turn.for_each([&](const NameTable::Entry& entry) {
+    const NameTable::Entry found = kept.find(FoldedName(entry.name));
+    EXPECT_EQ(found.name, entry.name);
+    EXPECT_EQ(found.kind, entry.kind) << entry.name;
+  });
 }
 
 // A name added at the place its look-up left off, right after the look-up
