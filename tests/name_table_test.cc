@@ -122,6 +122,15 @@ TEST(NameTableTest, AnEmptyNameIsNeverAdded) {
   EXPECT_EQ(found(table, ""), "");
 }
 
+// A name of 1 to `longest` bytes drawn from `letters`.
+std::string random_name(std::mt19937& random, const std::string& letters,
+                        unsigned longest) {
+  std::string name;
+  const int length = 1 + static_cast<int>(random() % longest);
+  for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+  return name;
+}
+
 // Against a map of upper-case names over many names, some of them of one
 // hash bucket's neighbourhood, as the table grows from empty.
 TEST(NameTableTest, AgreesWithAMapAsItGrows) {
@@ -130,9 +139,7 @@ TEST(NameTableTest, AgreesWithAMapAsItGrows) {
   std::mt19937 random(7);
   const std::string letters = "abAB01._~";
   for (int i = 0; i < 30000; ++i) {
-    std::string name;
-    const int length = 1 + static_cast<int>(random() % 12);
-    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    const std::string name = random_name(random, letters, 12);
     table.add(FoldedName(name), 1);
     std::string folded;
     fold_case(name, folded);
@@ -164,9 +171,7 @@ TEST(NameTableTest, KeptNamesEndAsNamesAddedInTurn) {
   }
   std::vector<std::string> others_in_turn;
   for (int i = 0; i < 5000; ++i) {
-    std::string name;
-    const int length = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    const std::string name = random_name(random, letters, 6);
     const auto kind = static_cast<NameTable::Kind>(i % 3);
     std::string_view other = in_turn.add(FoldedName(name), kind);
     if (!other.empty()) others_in_turn.emplace_back(other);
@@ -198,9 +203,7 @@ TEST(NameTableTest, AddingAtALookedUpPlaceIsAddingByName) {
   std::mt19937 random(11);
   const std::string letters = "abAB1.";
   for (int i = 0; i < 20000; ++i) {
-    std::string name;
-    const int length = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < length; ++k) name += letters[random() % letters.size()];
+    const std::string name = random_name(random, letters, 6);
     Pending looked_up{name, {}};
     by_place.find(FoldedName(name), looked_up.place);
     EXPECT_EQ(looked_up.place.hash(), FoldedName(name).hash);
