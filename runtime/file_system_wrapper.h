@@ -80,6 +80,7 @@ class FileSystemWrapper : public FileSystem {
   bool process_is_running(int id) override {
     return target_.process_is_running(id);
   }
+  void pause(int milliseconds) override { target_.pause(milliseconds); }
   int stop_requested() override { return target_.stop_requested(); }
   void watch_for_break(bool on) override { target_.watch_for_break(on); }
   bool break_requested() override { return target_.break_requested(); }

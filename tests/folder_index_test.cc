@@ -226,7 +226,6 @@ class ListingBreaksOff final : public FileSystemWrapper {
     FileSystemWrapper::list_folder(path, entries);
     return -EIO;
   }
-  void pause(int) override {}
 };
 
 TEST_F(FolderIndexTest, AListingThatBreaksOffHasNoEntries) {

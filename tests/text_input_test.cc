@@ -207,7 +207,6 @@ class OneByteReads final : public FileSystemWrapper {
   long read(int handle, char* buffer, std::size_t size) override {
     return FileSystemWrapper::read(handle, buffer, size == 0 ? 0 : 1);
   }
-  void pause(int milliseconds) override { target().pause(milliseconds); }
 };
 
 enum class FieldRead { kString, kListName, kReal };
