@@ -185,7 +185,7 @@ bool ScanFiles::write_sidecar(const std::string& scan, std::string_view text) {
   opener_.open_output(target, OutputUse::kWrite, channel.connection_to_open());
   channel.open(ChannelMode::kOutput);
   channel.write_bytes(text);
-  if (channel.complete()) opener_.note_new_file(channel.output_path());
+  if (channel.complete()) opener_.note_new_file(channel.connection());
   return true;
 }
 

@@ -270,18 +270,14 @@ int DiskOpener::other_writer(std::string_view path) {
   return lowest;
 }
 
-void DiskOpener::note_new_file(std::string_view path) {
-  folders_.add_entry(folder_of(path), file_of(path));
-}
-
 void DiskOpener::note_new_file(const Connection& connection) {
   const std::string_view path = connection.path;
-  if (!connection.new_file_place.known()) {
-    note_new_file(path);
-    return;
+  if (connection.new_file_place.known()) {
+    folders_.add_entry(connection.new_file_place,
+                       path.substr(connection.file_start));
+  } else {
+    folders_.add_entry(folder_of(path), file_of(path));
   }
-  folders_.add_entry(connection.new_file_place,
-                     path.substr(connection.file_start));
 }
 
 }  // namespace korveld

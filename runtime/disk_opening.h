@@ -114,10 +114,9 @@ class DiskOpener {
   //   4242 -> 4242
   int other_writer(std::string_view path);
 
-  // Records the new file that a completed output channel made at `path`.
-  void note_new_file(std::string_view path);
-  // The same for the file of a connection that open_output() made: at the
-  // place where its name was looked up, when known.
+  // Records the new file that a completed output channel made on
+  // `connection`, which open_output() filled: at the place where its name
+  // was looked up, when known.
   void note_new_file(const Connection& connection);
 
   // The run's one index of the folders it lists, for every file it looks

@@ -44,6 +44,25 @@ bool is_forbidden(unsigned char byte) {
   raise_error(ErrorNumber::kBadFileName, ErrorSite::kOpenChannel);
 }
 
+// A component's base and extension lengths, split at its only dot `dot`
+// (npos for none): "A1.tab" -> {2, 3}   "A1" -> {2, 0}   "A1." -> {2, 0}
+struct BaseAndExtension {
+  std::size_t base;
+  std::size_t extension;
+};
+BaseAndExtension split_at_dot(std::size_t size, std::size_t dot) {
+  if (dot == std::string_view::npos) return {size, 0};
+  return {dot, size - dot - 1};
+}
+
+// Whether a component so split is 8.3: a base of 1 to 8 bytes and, after
+// a dot, an extension of 1 to 3.
+bool has_dos_shape(std::size_t size, std::size_t dot) {
+  const auto [base, extension] = split_at_dot(size, dot);
+  return base >= 1 && base <= 8 && extension <= 3 &&
+         (dot == std::string_view::npos || extension >= 1);
+}
+
 // Length of a component's 8.3 form, or raises 64 for a component DOS
 // refuses: a forbidden character, a leading dot or a second dot.
 std::size_t checked_short_length(std::string_view component) {
@@ -56,9 +75,7 @@ std::size_t checked_short_length(std::string_view component) {
       dot = i;
     }
   }
-  std::size_t base = dot == std::string_view::npos ? component.size() : dot;
-  std::size_t extension =
-      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  auto [base, extension] = split_at_dot(component.size(), dot);
   if (dot == std::string_view::npos && base > 8) {
     extension = base - 8;
   }
@@ -101,11 +118,7 @@ bool checked_plain_component(std::string_view name, bool& is_dos) {
     if (name == "." || name == "..") return false;
     bad_name();
   }
-  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
-  const std::size_t extension =
-      dot == std::string_view::npos ? 0 : name.size() - dot - 1;
-  is_dos = base <= 8 && extension <= 3 &&
-           (dot == std::string_view::npos || extension >= 1);
+  is_dos = has_dos_shape(name.size(), dot);
   return true;
 }
 
@@ -194,12 +207,7 @@ bool is_dos_name(std::string_view component) {
       dot = i;
     }
   }
-  const std::size_t base =
-      dot == std::string_view::npos ? component.size() : dot;
-  const std::size_t extension =
-      dot == std::string_view::npos ? 0 : component.size() - dot - 1;
-  return base >= 1 && base <= 8 && extension <= 3 &&
-         (dot == std::string_view::npos || extension >= 1);
+  return has_dos_shape(component.size(), dot);
 }
 
 void fold_case(std::string_view text, std::string& out) {

@@ -94,12 +94,9 @@ double nearest_double_by_text(const char* significant, const char* end,
   return value;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-constexpr long long kLargestExactPowerOfTen = 22;
+using number_reading::kExactPowersOfTen;
+constexpr auto kLargestExactPowerOfTen =
+    static_cast<long long>(std::size(kExactPowersOfTen)) - 1;
 constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
 
 // The nearest double of mantissa * 10^written_exponent. Raises 6 beyond the
@@ -118,10 +115,6 @@ double nearest_double(const Mantissa& mantissa, long long written_exponent) {
                         : exact * kExactPowersOfTen[exponent];
   }
   return nearest_double_by_text(mantissa.significant, mantissa.end, exponent);
-}
-
-bool is_exponent_letter(char c) {
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
 // The value a type suffix demands of a number, checked against it.
@@ -170,7 +163,7 @@ double decimal_number(const char* p, const char* end) {
   // An exponent letter counts only when digits follow it (after an optional
   // sign); otherwise the number ends before the letter.
   long long written_exponent = 0;
-  if (p != end && is_exponent_letter(*p)) {
+  if (p != end && number_reading::is_exponent_letter(*p)) {
     const char* q = p + 1;
     bool exponent_negative = false;
     if (q != end && (*q == '+' || *q == '-')) {
@@ -246,8 +239,8 @@ double number_after_spaces(const char* p, const char* end) {
 
 double general_text_to_number(std::string_view text) {
   const char* const end = text.data() + text.size();
-  return number_after_spaces(
-      plain_decimal_reading::skip_spaces(text.data(), end), end);
+  return number_after_spaces(number_reading::skip_spaces(text.data(), end),
+                             end);
 }
 
 double text_to_number(std::string_view text) {

@@ -4,7 +4,9 @@
 #ifndef KORVELD_RUNTIME_TEXT_TO_NUMBER_H_
 #define KORVELD_RUNTIME_TEXT_TO_NUMBER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace korveld {
@@ -62,20 +64,22 @@ inline bool read_plain_decimal(std::string_view text, PlainDecimal& number);
 // The nearest double of a plain decimal, which text_to_number gives: the
 // whole number and the power of ten are exact doubles, so one division
 // rounds correctly. {3400125, 3, negative} -> -3400.125
-inline double plain_decimal_value(const PlainDecimal& number) {
-  static constexpr double kPowersOfTen[kPlainDecimalDigits + 1] = {
-      1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double magnitude =
-      static_cast<double>(number.digits) / kPowersOfTen[number.decimals];
-  return number.negative ? -magnitude : magnitude;
-}
+inline double plain_decimal_value(const PlainDecimal& number);
 
 // ---------------------------------------------------------------------------
-// read_plain_decimal is inline, as each of a registration line's 16 slices
-// is one reading; these are its steps.
+// read_plain_decimal and plain_decimal_value are inline, as each of a
+// registration line's 16 slices is one reading; these are their steps,
+// which the general reading shares.
 
-namespace plain_decimal_reading {
+namespace number_reading {
+
+// Powers of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+static_assert(static_cast<std::size_t>(kPlainDecimalDigits) <
+              std::size(kExactPowersOfTen));
 
 inline const char* skip_spaces(const char* p, const char* end) {
   while (p != end && *p == ' ') ++p;
@@ -94,30 +98,22 @@ inline const char* add_digits(const char* p, const char* end,
   return p;
 }
 
+inline bool is_exponent_letter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
 // Whether a character after a number's digits asks the general reading to
 // go on: an exponent letter or a type suffix.
 inline bool continues_beyond_digits(char c) {
-  switch (c) {
-    case 'E':
-    case 'e':
-    case 'D':
-    case 'd':
-    case '#':
-    case '!':
-    case '%':
-    case '&':
-      return true;
-    default:
-      return false;
-  }
+  return is_exponent_letter(c) || c == '#' || c == '!' || c == '%' || c == '&';
 }
 
-}  // namespace plain_decimal_reading
+}  // namespace number_reading
 
 inline bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
-  using plain_decimal_reading::add_digits;
+  using number_reading::add_digits;
   const char* const end = text.data() + text.size();
-  const char* p = plain_decimal_reading::skip_spaces(text.data(), end);
+  const char* p = number_reading::skip_spaces(text.data(), end);
   number.negative = false;
   if (p != end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
   // The digits on both sides of the point, as one whole number.
@@ -131,12 +127,18 @@ inline bool read_plain_decimal(std::string_view text, PlainDecimal& number) {
   }
   const auto written = (p - first) - (point != nullptr ? 1 : 0);
   if (written == 0 || written > kPlainDecimalDigits) return false;
-  if (p != end && plain_decimal_reading::continues_beyond_digits(*p)) {
+  if (p != end && number_reading::continues_beyond_digits(*p)) {
     return false;
   }
   number.digits = digits;
   number.decimals = point != nullptr ? static_cast<int>(p - point - 1) : 0;
   return true;
+}
+
+inline double plain_decimal_value(const PlainDecimal& number) {
+  const double magnitude = static_cast<double>(number.digits) /
+                           number_reading::kExactPowersOfTen[number.decimals];
+  return number.negative ? -magnitude : magnitude;
 }
 
 }  // namespace korveld
